@@ -1,0 +1,31 @@
+// Installation settings: built-in values that a settings file (INI) may override.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace settings {
+
+struct ConfigRow {
+    int number = 0;
+    std::string device;
+    std::string server;
+};
+
+struct StartupConfig {
+    std::vector<ConfigRow> rows;          // the built-in table, rows 1..3
+    std::vector<std::string> devices;     // the default offered at startup
+    std::vector<std::string> servers;
+    std::string printer = "USB";
+};
+
+StartupConfig LoadStartupConfig();
+// Command-line overrides (--server, --device) replace the default lists.
+void SetCommandLineOverrides(const std::string& server, const std::string& device);
+
+int TransferTimeoutMs();
+// Folder for files the program writes (PDF print jobs, exports); created when first needed.
+QString WorkingFolder();
+
+}  // namespace settings
