@@ -1,0 +1,390 @@
+#include "vbUDF.h"
+
+#include <array>
+#include <limits>
+
+namespace vbUDF {
+
+namespace {
+
+// The product of two amounts needs 128 bits before it is scaled back.
+__extension__ typedef __int128 Wide;
+
+constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int64_t>::max();
+
+constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Amounts saturate symmetrically, so negating a saturated amount stays in range.
+std::int64_t Saturate(Wide value) {
+    if (value > kMaxTicks) return kMaxTicks;
+    if (value < -kMaxTicks) return -kMaxTicks;
+    return static_cast<std::int64_t>(value);
+}
+
+std::uint64_t Magnitude(std::int64_t value) {
+    return value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                     : static_cast<std::uint64_t>(value);
+}
+
+// value / divisor rounded half away from zero; divisor > 0.
+std::int64_t DivideRounded(std::int64_t value, std::int64_t divisor) {
+    std::int64_t quotient = value / divisor;
+    const std::int64_t remainder = value % divisor;
+    const std::uint64_t twice = Magnitude(remainder) * 2;
+    if (twice >= static_cast<std::uint64_t>(divisor)) quotient += value < 0 ? -1 : 1;
+    return quotient;
+}
+
+std::string Digits(std::uint64_t value) {
+    char buffer[24];
+    std::size_t at = sizeof buffer;
+    do {
+        buffer[--at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return std::string(buffer + at, sizeof buffer - at);
+}
+
+// "1234567" -> "1,234,567".
+std::string GroupedDigits(std::uint64_t value) {
+    const std::string plain = Digits(value);
+    std::string out;
+    out.reserve(plain.size() + plain.size() / 3);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (i != 0 && (plain.size() - i) % 3 == 0) out += ',';
+        out += plain[i];
+    }
+    return out;
+}
+
+std::string TwoDigits(int value) {
+    const int v = value < 0 ? 0 : value % 100;
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+std::string FourDigits(int value) {
+    const int v = value < 0 ? 0 : value % 10000;
+    return TwoDigits(v / 100) + TwoDigits(v % 100);
+}
+
+// Reads count digits from text at offset; -1 when any is not a digit or the text is short.
+int ReadNumber(std::string_view text, std::size_t offset, std::size_t count) {
+    if (offset > text.size() || text.size() - offset < count) return -1;
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = text[offset + i];
+        if (!IsDigit(c)) return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && IsLeapYear(year)) return 29;
+    return kDays[static_cast<std::size_t>(month - 1)];
+}
+
+// Days since 1970-01-01 of a valid proleptic Gregorian date (H. Hinnant's civil algorithms).
+std::int64_t DaysFromCivil(int year, int month, int day) {
+    const std::int64_t y = year - (month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+CivilDate CivilFromDays(std::int64_t days) {
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+}
+
+std::string ShortDateText(const CivilDate& date) {
+    return TwoDigits(date.day) + "-" + kMonthNames[static_cast<std::size_t>(date.month - 1)] + "-" +
+           FourDigits(date.year);
+}
+
+}  // namespace
+
+// ---- Money ----
+
+bool Money::FromDecimal(std::string_view text, Money& out) {
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++at;
+
+    // Whole units beyond this bound saturate anyway; stop accumulating to stay in range.
+    constexpr std::uint64_t kWholeBound = static_cast<std::uint64_t>(kMaxTicks / kScale) + 1;
+    std::uint64_t whole = 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at, ++digits) {
+        if (whole < kWholeBound) whole = whole * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    }
+    std::uint64_t fraction = 0;
+    bool roundUp = false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        std::size_t places = 0;
+        for (; at < text.size() && IsDigit(text[at]); ++at, ++digits, ++places) {
+            const auto digit = static_cast<std::uint64_t>(text[at] - '0');
+            if (places < 4) {
+                fraction = fraction * 10 + digit;
+            } else if (places == 4) {
+                roundUp = digit >= 5;  // half away from zero: the fifth decimal alone decides
+            }
+        }
+        for (; places < 4; ++places) fraction *= 10;
+    }
+    if (digits == 0 || at != text.size()) return false;
+
+    Wide ticks = static_cast<Wide>(whole) * kScale + fraction + (roundUp ? 1 : 0);
+    if (negative) ticks = -ticks;
+    out = Money(Saturate(ticks));
+    return true;
+}
+
+std::int64_t Money::RoundedUnits() const { return DivideRounded(ticks_, kScale); }
+
+std::string Money::DecimalText() const {
+    const std::uint64_t magnitude = Magnitude(ticks_);
+    std::string text = ticks_ < 0 ? "-" : "";
+    text += Digits(magnitude / kScale);
+    std::uint64_t fraction = magnitude % kScale;
+    if (fraction != 0) {
+        std::string decimals = FourDigits(static_cast<int>(fraction));
+        decimals.erase(decimals.find_last_not_of('0') + 1);
+        text += '.';
+        text += decimals;
+    }
+    return text;
+}
+
+Money Money::Times(Money factor) const {
+    const Wide product = static_cast<Wide>(ticks_) * factor.ticks_;
+    Wide quotient = product / kScale;
+    const Wide remainder = product % kScale;
+    if ((remainder < 0 ? -remainder : remainder) * 2 >= kScale) quotient += product < 0 ? -1 : 1;
+    return Money(Saturate(quotient));
+}
+
+// ---- CivilDate ----
+
+bool CivilDate::IsValid() const {
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
+}
+
+int CivilDate::Weekday() const {
+    if (!IsValid()) return 0;
+    const std::int64_t days = DaysFromCivil(year, month, day);
+    // 1970-01-01 was a Thursday.
+    return static_cast<int>(((days % 7) + 7 + 4) % 7);
+}
+
+std::string CivilDate::Ymd() const {
+    if (!IsValid()) return Missing().Ymd();
+    return FourDigits(year) + TwoDigits(month) + TwoDigits(day);
+}
+
+CivilDate CivilDate::AddDays(int days) const {
+    if (!IsValid()) return *this;
+    static const std::int64_t kFirst = DaysFromCivil(1, 1, 1);
+    static const std::int64_t kLast = DaysFromCivil(9999, 12, 31);
+    std::int64_t target = DaysFromCivil(year, month, day) + days;
+    if (target < kFirst) target = kFirst;
+    if (target > kLast) target = kLast;
+    return CivilFromDays(target);
+}
+
+bool CivilDate::operator<(const CivilDate& o) const {
+    if (year != o.year) return year < o.year;
+    if (month != o.month) return month < o.month;
+    return day < o.day;
+}
+
+// ---- Text routines ----
+
+std::string PadRight(std::string_view text, std::size_t width) {
+    std::string out(text.substr(0, width));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+    if (text.size() >= width) return std::string(text.substr(text.size() - width));
+    std::string out(width - text.size(), ' ');
+    out += text;
+    return out;
+}
+
+std::string FormatMoney(Money amount, std::size_t width) {
+    const std::int64_t cents = DivideRounded(amount.Ticks(), Money::kScale / 100);
+    const std::uint64_t magnitude = Magnitude(cents);
+    // A value that rounds to zero shows as 0.00, never -0.00.
+    std::string text = cents < 0 ? "-" : "";
+    text += GroupedDigits(magnitude / 100);
+    text += '.';
+    text += TwoDigits(static_cast<int>(magnitude % 100));
+    return PadLeft(text, width);
+}
+
+std::string FormatCount(Money amount, std::size_t width) {
+    const std::int64_t units = amount.RoundedUnits();
+    std::string text = units < 0 ? "-" : "";
+    text += GroupedDigits(Magnitude(units));
+    return PadLeft(text, width);
+}
+
+Money ParseAmount(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        if (IsDigit(c) || c == '.' || c == '-') kept += c;
+    }
+    // The longest leading "-digits.digits" prefix; whatever follows is ignored.
+    std::size_t end = 0;
+    if (end < kept.size() && kept[end] == '-') ++end;
+    bool seenPoint = false;
+    for (; end < kept.size(); ++end) {
+        if (kept[end] == '.' && !seenPoint) {
+            seenPoint = true;
+        } else if (!IsDigit(kept[end])) {
+            break;
+        }
+    }
+    Money amount;
+    if (!Money::FromDecimal(std::string_view(kept).substr(0, end), amount)) return Money();
+    return amount;
+}
+
+std::string DigitsOnly(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (IsDigit(c)) out += c;
+    }
+    return out;
+}
+
+CivilDate ParseYmdDate(std::string_view text) {
+    if (text.size() != 8) return CivilDate::Missing();
+    const CivilDate date{ReadNumber(text, 0, 4), ReadNumber(text, 4, 2), ReadNumber(text, 6, 2)};
+    return date.IsValid() ? date : CivilDate::Missing();
+}
+
+std::string FormatShortDate(const CivilDate& date) {
+    if (date.IsMissing() || !date.IsValid()) return std::string(11, ' ');
+    return ShortDateText(date);
+}
+
+std::string FormatDayDate(const CivilDate& date) {
+    if (date.IsMissing() || !date.IsValid()) return std::string(15, ' ');
+    return std::string(kDayNames[static_cast<std::size_t>(date.Weekday())]) + " " +
+           ShortDateText(date);
+}
+
+std::string FormatTimestamp(std::string_view text) {
+    if (IsBlankText(text)) return "Not Reconciled             ";
+    const CivilDate date{ReadNumber(text, 0, 4), ReadNumber(text, 4, 2), ReadNumber(text, 6, 2)};
+    const int hour = ReadNumber(text, 8, 2);
+    const int minute = ReadNumber(text, 10, 2);
+    const int second = ReadNumber(text, 12, 2);
+    if (!date.IsValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second > 59) {
+        return "Invalid Date               ";
+    }
+    const int clockHour = hour % 12 == 0 ? 12 : hour % 12;
+    return std::string(kDayNames[static_cast<std::size_t>(date.Weekday())]) + " " +
+           ShortDateText(date) + " " + TwoDigits(clockHour) + ":" + TwoDigits(minute) + ":" +
+           TwoDigits(second) + (hour < 12 ? " AM" : " PM");
+}
+
+std::string GameTypeName(std::string_view code) {
+    struct Entry {
+        std::string_view code;
+        const char* name;
+    };
+    static constexpr std::array<Entry, 10> kNames = {{{"2", "2 Ball  "},
+                                                      {"P", "P Front4"},
+                                                      {"C", "C Center"},
+                                                      {"S", "S Back 4"},
+                                                      {"F", "F Front3"},
+                                                      {"R", "R Back 3"},
+                                                      {"3", "3 Ball  "},
+                                                      {"4", "4 Ball  "},
+                                                      {"B", "Borlette"},
+                                                      {"M", "Marriage"}}};
+    for (const Entry& entry : kNames) {
+        if (entry.code == code) return entry.name;
+    }
+    std::string out(code.substr(0, 8));
+    out.resize(8, '*');
+    return out;
+}
+
+std::string TransTypeName(std::string_view code) {
+    static constexpr std::array<const char*, 6> kNames = {"Sales   ", "Cash In ", "Add On  ",
+                                                          "Paid Out", "Withdraw", "Deposit "};
+    if (code.size() == 1 && code[0] >= '1' && code[0] <= '6') {
+        return kNames[static_cast<std::size_t>(code[0] - '1')];
+    }
+    return "Error***";
+}
+
+bool IsFlagSet(std::string_view text) { return text != "N"; }
+
+std::string FlagText(bool value) { return value ? "Y" : "N"; }
+
+std::string NumberText(Money number) {
+    std::string text = number.DecimalText();
+    const bool negative = text[0] == '-';
+    if (negative) text.erase(0, 1);
+    // No "0" before the point for values between -1 and 1.
+    if (text.size() > 1 && text[0] == '0' && text[1] == '.') text.erase(0, 1);
+    return (negative ? "-" : " ") + text;
+}
+
+std::string NumberText(std::int64_t number) {
+    return (number < 0 ? "-" : " ") + Digits(Magnitude(number));
+}
+
+std::string Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+std::string TrimLeft(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string TrimRight(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string ToUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+}  // namespace vbUDF
