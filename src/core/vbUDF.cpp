@@ -202,6 +202,7 @@ int CivilDate::Weekday() const {
 }
 
 std::string CivilDate::Ymd() const {
+    // An impossible date goes out as the missing one rather than as a malformed field.
     if (!IsValid()) return Missing().Ymd();
     return FourDigits(year) + TwoDigits(month) + TwoDigits(day);
 }
