@@ -2,6 +2,7 @@
 // Qt-free so that the reference server builds its records with the same code.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,11 +26,12 @@ public:
     // The exact decimal text without trailing zeros, e.g. "-1234.5", "0", "0.0001".
     std::string DecimalText() const;
 
-    constexpr Money operator+(Money other) const { return Money(ticks_ + other.ticks_); }
-    constexpr Money operator-(Money other) const { return Money(ticks_ - other.ticks_); }
-    constexpr Money operator-() const { return Money(-ticks_); }
-    Money& operator+=(Money other) { ticks_ += other.ticks_; return *this; }
-    Money& operator-=(Money other) { ticks_ -= other.ticks_; return *this; }
+    // Sums saturate rather than overflow: totals of hostile replies stay defined.
+    constexpr Money operator+(Money other) const { return Money(SaturatingSum(ticks_, other.ticks_, false)); }
+    constexpr Money operator-(Money other) const { return Money(SaturatingSum(ticks_, other.ticks_, true)); }
+    constexpr Money operator-() const { return Money(SaturatingSum(0, ticks_, true)); }
+    Money& operator+=(Money other) { return *this = *this + other; }
+    Money& operator-=(Money other) { return *this = *this - other; }
     // Product of two amounts (an amount times a rate), rounded half away from zero to 4 places.
     Money Times(Money factor) const;
 
@@ -42,6 +44,14 @@ public:
 
 private:
     constexpr explicit Money(std::int64_t ticks) : ticks_(ticks) {}
+    // On overflow the true result has the sign of a; INT64_MIN is kept out so negation stays defined.
+    static constexpr std::int64_t SaturatingSum(std::int64_t a, std::int64_t b, bool subtract) {
+        std::int64_t result = 0;
+        const bool overflow =
+            subtract ? __builtin_sub_overflow(a, b, &result) : __builtin_add_overflow(a, b, &result);
+        if (overflow) return a >= 0 ? INT64_MAX : -INT64_MAX;
+        return result == INT64_MIN ? -INT64_MAX : result;
+    }
     std::int64_t ticks_ = 0;
 };
 

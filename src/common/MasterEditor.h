@@ -1,0 +1,57 @@
+// The master editor's blank and edit states, and Save that replaces a listed row in place.
+// The window supplies its fields and the four steps that are its own.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CommandLabel;
+class QLineEdit;
+class QWidget;
+class RowList;
+
+class MasterEditor : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        QLineEdit* code = nullptr;
+        std::vector<QWidget*> fields;  // enabled only while editing
+        QWidget* firstField = nullptr; // takes the focus when editing starts
+        CommandLabel* save = nullptr;
+        CommandLabel* close = nullptr;
+        CommandLabel* deleteLabel = nullptr;  // kept hidden
+        RowList* list = nullptr;
+        std::size_t codeWidth = 8;
+    };
+    struct Steps {
+        std::function<void()> clearFields;                   // empty / defaults
+        std::function<void(const std::string& row)> fillFromRow;
+        std::function<std::string()> buildRow;
+        std::function<void()> post;                          // send and report a failure
+        std::function<void()> closeWindow;
+    };
+
+    MasterEditor(QWidget* window, Parts parts, Steps steps);
+
+    void Blank();                // blank state
+    bool Open();                 // Enter in the code field: edit state; false when the code is empty
+    void RowClicked(int row);
+    void Save();                 // replace in place or add, post, blank
+    void CloseClicked();         // "Close" unloads, "Cancel" blanks
+    bool Editing() const { return editing_; }
+    // The row whose leading code equals the padded code, or -1.
+    int FindRow(const std::string& paddedCode) const;
+    // Put the row in place of the listed one with the same code, or at the end.
+    void ReplaceOrAdd(const std::string& row);
+
+private:
+    void SetEditing(bool editing);
+
+    QPointer<QWidget> window_;
+    Parts parts_;
+    Steps steps_;
+    bool editing_ = false;
+};

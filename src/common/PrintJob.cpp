@@ -1,0 +1,183 @@
+#include "PrintJob.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "Fonts.h"
+#include "Messages.h"
+#include "Settings.h"
+#include "Clock.h"
+
+namespace {
+
+// Safe file-name characters only: titles can carry codes that came from the server.
+QString SafeFileName(const std::string& text) {
+    QString name;
+    for (const char c : text) {
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_';
+        name += safe ? QChar(c) : QChar('_');
+    }
+    return name.isEmpty() ? QStringLiteral("report") : name;
+}
+
+class PrinterJob : public PrintJob {
+public:
+    PrinterJob(QWidget* owner, const std::string& title) : owner_(owner) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            pdfPath_ = QDir(settings::WorkingFolder())
+                           .filePath(SafeFileName(title) + Clock::Now().toString("-yyyyMMdd-HHmmss") + ".pdf");
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            printer_->setOutputFileName(pdfPath_);
+        } else {
+            printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        }
+        printer_->setDocName(QString::fromLatin1(title.c_str()));
+        font_ = fonts::ListFont(12);
+    }
+
+    void SetFont(const std::string& name, double pointSize) override {
+        font_ = QFont(QString::fromLatin1(name.c_str()));
+        font_.setStyleHint(QFont::TypeWriter);
+        font_.setPointSizeF(pointSize);
+        if (painter_.isActive()) ApplyFont();
+    }
+
+    void PrintLine(std::string_view line) override {
+        Begin();
+        if (y_ + lineHeight_ > painter_.viewport().height() && y_ > 0) NewPage();
+        y_ += ascent_;
+        painter_.drawText(0, y_, QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+        y_ += lineHeight_ - ascent_;
+    }
+
+    void NewPage() override {
+        Begin();
+        printer_->newPage();
+        y_ = 0;
+    }
+
+    void EndDoc() override {
+        if (!painter_.isActive()) return;
+        painter_.end();
+        if (!pdfPath_.isEmpty()) {
+            Messages::Information(owner_, "No printer is installed. The report was saved as " +
+                                              QDir::toNativeSeparators(pdfPath_).toStdString());
+        }
+    }
+
+    ~PrinterJob() override { EndDoc(); }
+
+private:
+    void Begin() {
+        if (painter_.isActive()) return;
+        if (!painter_.begin(printer_.get())) {
+            Messages::Warning(owner_, "The report could not be printed.");
+            return;
+        }
+        ApplyFont();
+    }
+    void ApplyFont() {
+        painter_.setFont(QFont(font_, painter_.device()));
+        const QFontMetrics metrics(painter_.font(), painter_.device());
+        lineHeight_ = metrics.lineSpacing();
+        ascent_ = metrics.ascent();
+    }
+
+    QWidget* owner_;
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+    QFont font_;
+    QString pdfPath_;
+    int y_ = 0;
+    int lineHeight_ = 0;
+    int ascent_ = 0;
+};
+
+std::function<std::unique_ptr<PrintJob>(QWidget*, const std::string&)> installed;
+
+}  // namespace
+
+namespace Printing {
+
+std::unique_ptr<PrintJob> StartJob(QWidget* owner, const std::string& title) {
+    if (installed) return installed(owner, title);
+    return std::make_unique<PrinterJob>(owner, title);
+}
+
+void Install(std::function<std::unique_ptr<PrintJob>(QWidget*, const std::string&)> factory) {
+    installed = std::move(factory);
+}
+
+}  // namespace Printing
+
+PageHeader PageHeader::Built(std::function<std::vector<std::string>(int page)> lines) {
+    PageHeader header;
+    header.form = Form::Built;
+    header.build = std::move(lines);
+    return header;
+}
+
+PageHeader PageHeader::FromList(std::size_t rows) {
+    PageHeader header;
+    header.form = Form::FromList;
+    header.listHeaderRows = rows;
+    return header;
+}
+
+PageHeader PageHeader::FixedTitle(std::string titleText) {
+    PageHeader header;
+    header.form = Form::FixedTitle;
+    header.title = std::move(titleText);
+    return header;
+}
+
+bool PrintReport(QWidget* owner, const std::string& title, std::size_t rowCount,
+                 const std::function<std::string(std::size_t)>& row, const PageHeader& header,
+                 double fontSize, std::size_t rowsPerPage) {
+    if (rowCount == 0 || rowsPerPage == 0) return false;
+    const std::size_t firstData =
+        header.form == PageHeader::Form::FromList ? std::min(header.listHeaderRows, rowCount) : 0;
+    auto job = Printing::StartJob(owner, title);
+    job->SetFont("Courier New", fontSize);
+
+    auto printHeader = [&](int page) {
+        const std::string number = std::to_string(page);
+        switch (header.form) {
+            case PageHeader::Form::Built:
+                if (header.build) {
+                    for (const auto& line : header.build(page)) job->PrintLine(line);
+                }
+                break;
+            case PageHeader::Form::FromList:
+                for (std::size_t i = 0; i < firstData; ++i) {
+                    job->PrintLine(i == 0 ? row(i) + " :Page " + number : row(i));
+                }
+                break;
+            case PageHeader::Form::FixedTitle:
+                job->PrintLine(header.title + number);
+                job->PrintLine("");
+                break;
+        }
+    };
+
+    int page = 0;
+    std::size_t left = 0;
+    for (std::size_t i = firstData; i < rowCount; ++i) {
+        if (left == 0) {
+            if (page > 0) job->NewPage();
+            printHeader(page + 1);
+            ++page;
+            left = rowsPerPage;
+        }
+        job->PrintLine(row(i));
+        --left;
+    }
+    job->EndDoc();
+    return page > 0;
+}

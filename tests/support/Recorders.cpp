@@ -1,0 +1,82 @@
+#include "Recorders.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+
+#include "CommandLabel.h"
+#include "RowList.h"
+
+MessageRecorder::MessageRecorder() { Messages::Install(this); }
+MessageRecorder::~MessageRecorder() { Messages::Install(nullptr); }
+
+void MessageRecorder::Warning(QWidget*, const std::string& text) { entries.push_back({"warning", text}); }
+void MessageRecorder::Information(QWidget*, const std::string& text) {
+    entries.push_back({"information", text});
+}
+bool MessageRecorder::AskYesNo(QWidget*, const std::string& text) {
+    entries.push_back({"question", text});
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+std::vector<std::string> MessageRecorder::Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : entries) texts.push_back(entry.text);
+    return texts;
+}
+
+namespace {
+class RecordingJob : public PrintJob {
+public:
+    RecordingJob(PrintRecorder& recorder, std::size_t index) : recorder_(recorder), index_(index) {}
+    PrintRecorder::Job& job() { return recorder_.jobs[index_]; }
+    void SetFont(const std::string& name, double pointSize) override {
+        job().fontName = name;
+        job().fontSize = pointSize;
+    }
+    void PrintLine(std::string_view line) override {
+        if (job().pages.empty()) job().pages.emplace_back();
+        job().pages.back().emplace_back(line);
+    }
+    void NewPage() override { job().pages.emplace_back(); }
+    void EndDoc() override { job().ended = true; }
+
+private:
+    PrintRecorder& recorder_;
+    std::size_t index_;
+};
+}  // namespace
+
+PrintRecorder::PrintRecorder() {
+    Printing::Install([this](QWidget*, const std::string& title) -> std::unique_ptr<PrintJob> {
+        jobs.push_back(Job{title, {}, 0, {}, false});
+        return std::make_unique<RecordingJob>(*this, jobs.size() - 1);
+    });
+}
+PrintRecorder::~PrintRecorder() { Printing::Install({}); }
+
+void Click(CommandLabel* label) {
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+}
+
+void ClickRow(RowList* list, int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+}
+
+void PressEnter(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}

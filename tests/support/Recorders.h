@@ -1,0 +1,56 @@
+// Test stand-ins for the message boxes and the printer, and small drivers for windows.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Messages.h"
+#include "PrintJob.h"
+
+class CommandLabel;
+class QWidget;
+class RowList;
+
+// Keeps every message; answers questions from a script (Yes when the script runs out).
+class MessageRecorder : public MessageSink {
+public:
+    struct Entry {
+        std::string kind;  // "warning", "information", "question"
+        std::string text;
+    };
+    MessageRecorder();
+    ~MessageRecorder() override;
+
+    void Warning(QWidget* owner, const std::string& text) override;
+    void Information(QWidget* owner, const std::string& text) override;
+    bool AskYesNo(QWidget* owner, const std::string& text) override;
+
+    std::vector<Entry> entries;
+    std::deque<bool> answers;
+    std::vector<std::string> Texts() const;
+};
+
+// Keeps every print job as pages of lines.
+class PrintRecorder {
+public:
+    struct Job {
+        std::string title;
+        std::string fontName;
+        double fontSize = 0;
+        std::vector<std::vector<std::string>> pages;
+        bool ended = false;
+    };
+    PrintRecorder();
+    ~PrintRecorder();
+    std::vector<Job> jobs;
+};
+
+// Drivers: what a user does, through the real widgets.
+void Click(CommandLabel* label);
+void ClickRow(RowList* list, int row);
+void PressEnter(QWidget* widget);
+// Processes events until the condition holds or the time runs out.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
