@@ -1,0 +1,163 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include "SchemaSql.h"
+
+namespace kazserver {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
+        Fail(db_, "prepare");
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK) {
+        Fail(db_, "bind");
+    }
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t number) {
+    if (sqlite3_bind_int64(stmt_, index, number) != SQLITE_OK) Fail(db_, "bind");
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) Fail(db_, "bind");
+    return *this;
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(db_, "step");
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+std::string Statement::Text(int column) const {
+    const auto* text = sqlite3_column_text(stmt_, column);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Database::Database(const std::string& path) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError("cannot open " + path + ": " + message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // Writers wait for each other instead of failing at once.
+    sqlite3_busy_timeout(db_, 10000);
+    try {
+        // WAL with FULL sync: a commit that returned is on disk, so an acknowledged change
+        // survives a crash or power loss.
+        ExecuteScript(
+            "PRAGMA journal_mode=WAL;"
+            "PRAGMA synchronous=FULL;"
+            "PRAGMA foreign_keys=ON;"
+            "PRAGMA trusted_schema=OFF;");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+void Database::ExecuteScript(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw DatabaseError("script: " + message);
+    }
+}
+
+WriteTransaction::WriteTransaction(Database& db) : db_(db) {
+    db_.Prepare("BEGIN IMMEDIATE").Run();
+}
+
+WriteTransaction::~WriteTransaction() {
+    if (!done_) {
+        try {
+            db_.Prepare("ROLLBACK").Run();
+        } catch (const DatabaseError&) {
+            // The transaction is gone already (SQLite rolled it back itself).
+        }
+    }
+}
+
+void WriteTransaction::Commit() {
+    db_.Prepare("COMMIT").Run();
+    done_ = true;
+}
+
+ConnectionPool::Lease ConnectionPool::Acquire() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!idle_.empty()) {
+            auto db = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(db));
+        }
+    }
+    return Lease(*this, std::make_unique<Database>(path_));
+}
+
+void ConnectionPool::Return(std::unique_ptr<Database> db) {
+    if (!db) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(std::move(db));
+}
+
+void EnsureSchema(Database& db) {
+    WriteTransaction transaction(db);
+    db.ExecuteScript(kSchemaSql);
+    if (!db.Prepare("SELECT 1 FROM schema_version").Step()) {
+        db.Prepare("INSERT INTO schema_version (version) VALUES (1)").Run();
+    }
+    db.Prepare("INSERT OR IGNORE INTO system_settings (id) VALUES (1)").Run();
+    transaction.Commit();
+}
+
+bool IsEmpty(Database& db) { return !db.Prepare("SELECT 1 FROM users LIMIT 1").Step(); }
+
+}  // namespace kazserver

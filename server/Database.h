@@ -1,0 +1,122 @@
+// SQLite access for the reference server: one connection per worker thread, prepared
+// statements only, immediate write transactions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kazserver {
+
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+
+    // Parameters are 1-based, as in SQLite. Text is bound byte-exact (NULs included).
+    Statement& Bind(int index, std::string_view text);
+    Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+    Statement& Bind(int index, std::int64_t number);
+    Statement& Bind(int index, int number) { return Bind(index, static_cast<std::int64_t>(number)); }
+    Statement& BindNull(int index);
+
+    // True while a row is available; false when done. Throws on errors.
+    bool Step();
+    // Runs a statement that returns no rows.
+    void Run();
+    void Reset();
+
+    std::string Text(int column) const;  // 0-based; NULL reads as ""
+    std::int64_t Int(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+public:
+    // Opens (creating if needed) the file and sets the connection's pragmas.
+    explicit Database(const std::string& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+    // For fixed schema text only: never for anything built from a request.
+    void ExecuteScript(const char* sql);
+
+    sqlite3* Handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT; rolls back unless Commit() ran.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(Database& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void Commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Connections handed to worker threads; a connection is used by one thread at a time.
+class ConnectionPool {
+public:
+    explicit ConnectionPool(std::string path) : path_(std::move(path)) {}
+
+    class Lease {
+    public:
+        Lease(ConnectionPool& pool, std::unique_ptr<Database> db) : pool_(pool), db_(std::move(db)) {}
+        ~Lease() { pool_.Return(std::move(db_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Database& operator*() const { return *db_; }
+        Database* operator->() const { return db_.get(); }
+
+    private:
+        ConnectionPool& pool_;
+        std::unique_ptr<Database> db_;
+    };
+
+    Lease Acquire();
+    const std::string& Path() const { return path_; }
+
+private:
+    void Return(std::unique_ptr<Database> db);
+
+    std::string path_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Database>> idle_;
+};
+
+// Creates the tables when missing (the embedded schema) and the system record.
+void EnsureSchema(Database& db);
+// True when no user exists yet: a fresh database that the demo may fill.
+bool IsEmpty(Database& db);
+
+}  // namespace kazserver

@@ -1,0 +1,208 @@
+#include "Dispatch.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "Actions.h"
+#include "vbUDF.h"
+
+namespace kazserver {
+
+namespace {
+
+// Levels follow the menus that open each window: System items S; Manager items M and S;
+// Admin items A, M and S; Reports items M and S. An action sent from windows of several
+// menus is open to the union of their levels.
+constexpr const char* kSystem = "S";
+constexpr const char* kManager = "MS";
+constexpr const char* kAdmin = "AMS";
+constexpr const char* kReports = "MS";
+constexpr const char* kEveryLevel = "AMS";
+constexpr const char* kAnyUser = "*";
+
+const std::vector<ActionEntry> kActions = {
+    // Login and the shared lookups.
+    {"LogMeIn", kAnyUser, shell::LogMeIn},  // answers every enabled user with its level
+    {"ListHouses", kEveryLevel, shell::ListHouses},
+    {"ListWriters", kEveryLevel, shell::ListWriters},
+
+    // System menu: houses, limits, winning numbers, users, devices.
+    {"ListHouses3", kSystem, setup::ListHouses3},
+    {"PutHouses3", kSystem, setup::PutHouses3},
+    {"ListLimits", kSystem, setup::ListLimits},
+    {"PutLimits", kSystem, setup::PutLimits},
+    {"DeleteLimits", kSystem, setup::DeleteLimits},
+    {"GetWinningNumbers", kSystem, setup::GetWinningNumbers},
+    {"PutWinningNumbers2", kSystem, setup::PutWinningNumbers2},
+    {"ListUsers2", kSystem, setup::ListUsers2},
+    {"PutUsers", kSystem, setup::PutUsers},
+    {"ListDev", kSystem, setup::ListDev},
+    {"PutDev", kSystem, setup::PutDev},
+
+    // Manager menu: writers, payout, transaction review; ticket recall also opens from the
+    // winnings reports of the System menu, which M and S cover already.
+    {"ListWritersV4", kManager, writers::ListWritersV4},
+    {"PutWritersV2", kManager, writers::PutWritersV2},
+    {"CheckTicket", kManager, writers::CheckTicket},
+    {"PayTicket", kManager, writers::PayTicket},
+    {"Rekall", kManager, writers::Rekall},
+    {"TransactionVoid", kSystem, writers::TransactionVoid},
+    {"TransactionReview", kManager, writers::TransactionReview},
+
+    // Manager: sales activity (its writer list also serves the System deposits window),
+    // commissions, bet listing. System: receipt configuration. Reports: cash back, casino.
+    {"ListWritersV2", kManager, sales::ListWritersV2},
+    {"SalesActivityUsers", kManager, sales::SalesActivityUsers},
+    {"SalesActivityTotal", kManager, sales::SalesActivityTotal},
+    {"WatchList", kManager, sales::WatchList},
+    {"ForwardBalances2", kManager, sales::ForwardBalances2},
+    {"dCommissions", kManager, sales::dCommissions},
+    {"ListBets", kManager, sales::ListBets},
+    {"GetSys", kSystem, sales::GetSys},
+    {"PutSys", kSystem, sales::PutSys},
+    {"CashBack", kReports, sales::CashBack},
+    {"GameStats", kReports, sales::GameStats},
+
+    // Admin menu: accounts, authorizations, account payments.
+    {"ListAccounts3", kAdmin, accounts::ListAccounts3},
+    {"PutAccounts3", kAdmin, accounts::PutAccounts3},
+    {"AccountHistory", kAdmin, accounts::AccountHistory},
+    {"ListWritersV3", kAdmin, accounts::ListWritersV3},
+    {"PAuth", kAdmin, accounts::PAuth},
+    {"CAuth", kAdmin, accounts::CAuth},
+    {"ListAuth", kAdmin, accounts::ListAuth},
+    {"AuthInfo", kAdmin, accounts::AuthInfo},
+    {"KillAuth", kAdmin, accounts::KillAuth},
+    {"ListAccounts", kAdmin, accounts::ListAccounts},
+    {"AccountPayment", kAdmin, accounts::AccountPayment},
+    // System menu: writer deposits and their reconciliation.
+    {"WriterDeposit", kSystem, accounts::WriterDeposit},
+    {"ListRec", kSystem, accounts::ListRec},
+    {"RecIT", kSystem, accounts::RecIT},
+    // Reports menu: account transactions and balances.
+    {"ListTrans", kReports, accounts::ListTrans},
+    {"ListAccounts2", kReports, accounts::ListAccounts2},
+    {"ListCredits", kReports, accounts::ListCredits},
+
+    // System menu: winnings reports. Reports menu: the rest.
+    {"DetailedWinnings3", kSystem, reports::DetailedWinnings3},
+    {"SecondChance3", kSystem, reports::SecondChance3},
+    {"GameSummary", kReports, reports::GameSummary},
+    {"CashierSalesReport2", kReports, reports::CashierSalesReport2},
+    {"CashierSalesReport", kReports, reports::CashierSalesReport},
+    {"TopUpReport2", kReports, reports::TopUpReport2},
+    {"ListTimes", kReports, reports::ListTimes},
+};
+
+// Longest value of a standard field worth looking at; anything longer cannot match.
+constexpr std::size_t kMaxCredentialLength = 64;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A refusal must not read as success to the program, whatever a handler wrote.
+std::string SafeRefusal(std::string text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos) text.resize(end);
+    if (text.empty() || StartsWith(text, "ACK") || StartsWith(text, "999") ||
+        StartsWith(text, "NAK")) {
+        text = "Refused: " + text;
+    }
+    return text;
+}
+
+}  // namespace
+
+const std::vector<ActionEntry>& ActionTable() { return kActions; }
+
+const ActionEntry* FindAction(std::string_view name) {
+    for (const auto& entry : kActions) {
+        if (name == entry.name) return &entry;
+    }
+    return nullptr;
+}
+
+bool LevelAllows(const ActionEntry& entry, std::string_view level) {
+    const std::string_view allowed = entry.levels;
+    if (allowed == kAnyUser) return true;
+    return level.size() == 1 && allowed.find(level[0]) != std::string_view::npos;
+}
+
+std::string Printable(std::string_view text) {
+    constexpr std::size_t kMax = 40;
+    std::string out;
+    for (const char c : text.substr(0, kMax)) {
+        out += (c >= 0x20 && c <= 0x7e) ? c : '?';
+    }
+    if (text.size() > kMax) out += "...";
+    return out;
+}
+
+std::string Dispatcher::Handle(std::string_view body, std::time_t now) {
+    auto decoded = form::Decode(body);
+    if (!decoded) return refusal::kMalformed;
+    const RequestFields fields(std::move(*decoded));
+    if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
+    return HandleFields(fields, now);
+}
+
+std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t now) {
+    for (const char* name : {"akShun", "deVice", "userId", "passWord"}) {
+        if (!fields.Find(name)) return std::string("Missing field: ") + name;
+    }
+    const std::string_view action = *fields.Find("akShun");
+    const std::string_view device_sent = *fields.Find("deVice");
+    const std::string_view user_sent = *fields.Find("userId");
+    const std::string_view password = *fields.Find("passWord");
+
+    const std::string device = vbUDF::Trim(device_sent);
+    const std::string user_code = vbUDF::ToUpper(vbUDF::Trim(user_sent));
+    std::string action_name;
+    try {
+        auto db = pool_.Acquire();
+
+        if (device.empty() || device.size() > kMaxCredentialLength) return refusal::kUnknownDevice;
+        {
+            auto find_device = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
+            find_device.Bind(1, device);
+            if (!find_device.Step() || find_device.Int(0) != 0) return refusal::kUnknownDevice;
+        }
+
+        if (user_code.empty() || user_code.size() > kMaxCredentialLength ||
+            password.size() > kMaxCredentialLength) {
+            return refusal::kBadLogin;
+        }
+        AuthenticatedUser user;
+        bool disabled = false;
+        {
+            auto find_user =
+                db->Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
+            find_user.Bind(1, user_code);
+            if (!find_user.Step()) return refusal::kBadLogin;
+            if (!verified_.Verify(user_code, find_user.Text(0), password)) return refusal::kBadLogin;
+            user.code = user_code;
+            user.level = find_user.Text(1);
+            user.device = device;
+            disabled = find_user.Int(2) != 0;
+        }
+        if (disabled) return refusal::kUserDisabled;
+
+        const ActionEntry* entry = FindAction(action);
+        if (!entry) return "Unknown action: " + Printable(action);
+        action_name = entry->name;
+        if (!LevelAllows(*entry, user.level)) return "Not allowed for your level: " + action_name;
+
+        Context ctx{entry->name, *db, fields, user, RequestTime::FromTime(now), strength_};
+        return entry->handler(ctx);
+    } catch (const Refusal& refused) {
+        return SafeRefusal(refused.what());
+    } catch (const std::exception& error) {
+        // The message names the action and the failure, never a field value.
+        std::fprintf(stderr, "kaz-server: %s failed: %s\n",
+                     action_name.empty() ? "request" : action_name.c_str(), error.what());
+        return refusal::kServerError;
+    }
+}
+
+}  // namespace kazserver

@@ -1,0 +1,57 @@
+// The request pipeline: decode, authenticate, check the level, run the action's handler.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Context.h"
+#include "Database.h"
+#include "Passwords.h"
+
+namespace kazserver {
+
+// Level letters allowed to run an action; "*" lets any enabled user in.
+struct ActionEntry {
+    const char* name;
+    const char* levels;
+    Handler handler;
+};
+
+// The whole table, one entry per action the program sends.
+const std::vector<ActionEntry>& ActionTable();
+const ActionEntry* FindAction(std::string_view name);
+bool LevelAllows(const ActionEntry& entry, std::string_view level);
+
+// Refusal texts that callers and tests compare against.
+namespace refusal {
+inline constexpr const char* kMalformed = "Malformed request";
+inline constexpr const char* kTooLarge = "Request too large";
+inline constexpr const char* kBadLogin = "Invalid User ID/Password";
+inline constexpr const char* kUserDisabled = "User disabled";
+inline constexpr const char* kUnknownDevice = "Unknown device";
+inline constexpr const char* kServerError = "Server error, please try again";
+// Built with the offending name: "Missing field: X", "Unknown action: X",
+// "Not allowed for your level: X", "Not implemented: X", "Field given twice: X".
+}  // namespace refusal
+
+// A request field name or value made safe to echo in a one-line refusal.
+std::string Printable(std::string_view text);
+
+class Dispatcher {
+public:
+    Dispatcher(ConnectionPool& pool, HashStrength strength) : pool_(pool), strength_(strength) {}
+
+    // The complete answer to one posted body (application/x-www-form-urlencoded).
+    std::string Handle(std::string_view body, std::time_t now);
+
+private:
+    std::string HandleFields(const RequestFields& fields, std::time_t now);
+
+    ConnectionPool& pool_;
+    HashStrength strength_;
+    VerifiedCache verified_;
+};
+
+}  // namespace kazserver

@@ -1,0 +1,91 @@
+#include "Passwords.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "vbUDF.h"
+
+namespace kazserver {
+
+namespace {
+
+constexpr std::size_t kMaxCacheEntries = 4096;
+
+void InitSodium() {
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw std::runtime_error("libsodium initialisation failed");
+}
+
+}  // namespace
+
+std::string NormalizeSecret(std::string_view secret) { return vbUDF::ToUpper(vbUDF::Trim(secret)); }
+
+std::string HashSecret(std::string_view secret, HashStrength strength) {
+    InitSodium();
+    const std::string normalized = NormalizeSecret(secret);
+    const bool fast = strength == HashStrength::Fast;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, normalized.data(), normalized.size(),
+                          fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        throw std::runtime_error("password hashing ran out of memory");
+    }
+    return std::string(out);
+}
+
+bool VerifySecret(std::string_view stored_hash, std::string_view secret) {
+    InitSodium();
+    // crypto_pwhash_str_verify wants a NUL-terminated hash of bounded length.
+    if (stored_hash.empty() || stored_hash.size() >= crypto_pwhash_STRBYTES) return false;
+    if (stored_hash.find('\0') != std::string_view::npos) return false;
+    const std::string hash(stored_hash);
+    const std::string normalized = NormalizeSecret(secret);
+    return crypto_pwhash_str_verify(hash.c_str(), normalized.data(), normalized.size()) == 0;
+}
+
+VerifiedCache::VerifiedCache() {
+    InitSodium();
+    randombytes_buf(key_.data(), key_.size());
+}
+
+std::size_t VerifiedCache::DigestHash::operator()(const Digest& d) const {
+    std::size_t h = 0;
+    std::memcpy(&h, d.data(), sizeof h);
+    return h;
+}
+
+VerifiedCache::Digest VerifiedCache::DigestOf(std::string_view user, std::string_view stored_hash,
+                                              std::string_view secret) const {
+    const std::string normalized = NormalizeSecret(secret);
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, key_.data(), key_.size(), 32);
+    // Lengths first, so that no two different triples share an input.
+    const std::size_t lengths[3] = {user.size(), stored_hash.size(), normalized.size()};
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(lengths), sizeof lengths);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(user.data()), user.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(stored_hash.data()),
+                              stored_hash.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(normalized.data()),
+                              normalized.size());
+    Digest digest{};
+    crypto_generichash_final(&state, digest.data(), digest.size());
+    return digest;
+}
+
+bool VerifiedCache::Verify(std::string_view user, std::string_view stored_hash,
+                           std::string_view secret) {
+    const Digest digest = DigestOf(user, stored_hash, secret);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (verified_.count(digest) != 0) return true;
+    }
+    if (!VerifySecret(stored_hash, secret)) return false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (verified_.size() >= kMaxCacheEntries) verified_.clear();
+    verified_.insert(digest);
+    return true;
+}
+
+}  // namespace kazserver

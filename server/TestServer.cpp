@@ -1,0 +1,73 @@
+#include "TestServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "Demo.h"
+#include "vbUDF.h"
+
+namespace kazserver {
+
+TestServer::TestServer(TestServerOptions options) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kaz-server-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    folder_ = pattern;
+    dbPath_ = folder_ + "/kaz.db";
+
+    ServerOptions server_options;
+    server_options.dbPath = dbPath_;
+    server_options.demo = true;
+    server_options.demoScale = options.demoScale;
+    server_options.hashStrength = options.hashStrength;
+    if (options.clock) server_options.clock = options.clock;
+    server_ = std::make_unique<Server>(std::move(server_options));
+
+    port_ = server_->Bind("127.0.0.1", 0);
+    if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
+    thread_ = std::thread([this] { server_->Run(); });
+    // Stopping before the accept loop runs would hang the join, so wait for it here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->IsRunning() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TestServer::~TestServer() {
+    if (server_) server_->Stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string TestServer::Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string TestServer::PostBody(const std::string& body) const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(30, 0);
+    const auto result = client.Post("/do-it.php", body, "application/x-www-form-urlencoded");
+    if (!result) return "NAK" + httplib::to_string(result.error());
+    return result->body;
+}
+
+std::string TestServer::Post(const form::Fields& fields) const { return PostBody(form::Encode(fields)); }
+
+std::string TestServer::Request(const std::string& action, const std::string& user,
+                                const std::string& password, const form::Fields& extra) const {
+    form::Fields fields = {{"akShun", action},
+                           {"deVice", kTestDevice},
+                           {"userId", WireCredential(user)},
+                           {"passWord", WireCredential(password)}};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return Post(fields);
+}
+
+std::string WireCredential(const std::string& text) {
+    return vbUDF::ToUpper(vbUDF::PadRight(text, 8));
+}
+
+}  // namespace kazserver

@@ -1,0 +1,56 @@
+// The reference server in-process, for end-to-end tests: an ephemeral loopback port, a fresh
+// database in a temporary folder with the demo data, stopped and removed on destruction.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "FormCodec.h"
+#include "Server.h"
+
+namespace kazserver {
+
+struct TestServerOptions {
+    int demoScale = 1;
+    // Pins the server's clock (demo "today" and request times); empty means the real clock.
+    std::function<std::time_t()> clock;
+    // Real interactive hashing is slow; tests hash with minimal limits unless they ask.
+    HashStrength hashStrength = HashStrength::Fast;
+};
+
+class TestServer {
+public:
+    explicit TestServer(TestServerOptions options = {});
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    int Port() const { return port_; }
+    // "127.0.0.1:PORT", the form the program keeps as its server address.
+    std::string Address() const;
+    std::string DatabasePath() const { return dbPath_; }
+    Server& Instance() { return *server_; }
+
+    // Posts the fields (in order) to /do-it.php over HTTP and returns the body;
+    // "NAK" + reason when the exchange itself fails.
+    std::string Post(const form::Fields& fields) const;
+    std::string PostBody(const std::string& body) const;
+    // The four standard fields for a demo login on the test device, then the extra fields.
+    std::string Request(const std::string& action, const std::string& user,
+                        const std::string& password, const form::Fields& extra = {}) const;
+
+private:
+    std::string folder_;
+    std::string dbPath_;
+    std::unique_ptr<Server> server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+// "abc" -> "ABC     ": user IDs and passwords as the program sends them.
+std::string WireCredential(const std::string& text);
+
+}  // namespace kazserver

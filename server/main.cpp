@@ -1,0 +1,124 @@
+// kaz-server --listen HOST:PORT --db FILE [--demo] [--demo-scale N]
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Server.h"
+
+namespace {
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
+                 "  --listen      address to serve on (default 127.0.0.1:8765)\n"
+                 "  --db          SQLite database file, created with the demo data when missing\n"
+                 "  --demo        fill the demo data into an empty database\n"
+                 "  --demo-scale  N times more demo tickets (benchmarks)\n");
+}
+
+bool SplitAddress(const std::string& address, std::string& host, int& port) {
+    const std::size_t colon = address.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = address.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const std::string digits = address.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    port = std::atoi(digits.c_str());
+    return port > 0 && port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string listen = "127.0.0.1:8765";
+    kazserver::ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--listen" && has_value) {
+            listen = argv[++i];
+        } else if (arg == "--db" && has_value) {
+            options.dbPath = argv[++i];
+        } else if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--demo-scale" && has_value) {
+            const std::string value = argv[++i];
+            options.demoScale = std::atoi(value.c_str());
+            if (options.demoScale < 1 || options.demoScale > 10000) {
+                std::fprintf(stderr, "kaz-server: --demo-scale wants a number from 1 to 10000\n");
+                return 2;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    std::string host;
+    int port = 0;
+    if (options.dbPath.empty() || !SplitAddress(listen, host, port)) {
+        Usage();
+        return 2;
+    }
+
+    // SIGINT and SIGTERM are taken by one thread with sigwait, so a stop never runs inside a
+    // signal handler; block them before any other thread exists.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    try {
+        kazserver::Server server(options);
+        if (server.Bind(host, port) < 0) {
+            std::fprintf(stderr, "kaz-server: cannot listen on %s\n", listen.c_str());
+            return 1;
+        }
+        // The watcher may outlive the server; it only touches it under the lock.
+        static std::mutex server_lock;
+        static kazserver::Server* running = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(server_lock);
+            running = &server;
+        }
+        std::thread([stop_signals] {
+            int signal_number = 0;
+            sigwait(&stop_signals, &signal_number);
+            // A stop before the accept loop runs would be lost, so wait for it to run.
+            for (;;) {
+                {
+                    const std::lock_guard<std::mutex> lock(server_lock);
+                    if (!running) return;
+                    if (running->IsRunning()) {
+                        running->Stop();
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }).detach();
+        std::printf("listening on %s\n", listen.c_str());
+        std::fflush(stdout);
+        server.Run();
+        const std::lock_guard<std::mutex> lock(server_lock);
+        running = nullptr;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kaz-server: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,281 @@
+-- KAZ reference server: the whole store in one schema.
+--
+-- Conventions
+--   Money columns are INTEGER counts of ten-thousandths (the core's Money ticks), never REAL.
+--   Dates are TEXT 'yyyymmdd', times of day 'hhnnss', time stamps 'yyyymmddhhnnss' (server local
+--   time). Codes are stored trimmed and unpadded; replies pad them to their widths.
+--   Secrets (user, writer and account passwords, card PINs) are libsodium crypto_pwhash_str
+--   strings. The clear text is never stored.
+--   Flags are INTEGER 0/1.
+
+CREATE TABLE IF NOT EXISTS schema_version (
+    version INTEGER NOT NULL
+);
+
+-- The one operation-wide record: receipt texts, second chance and cash-back rules.
+CREATE TABLE IF NOT EXISTS system_settings (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    name TEXT NOT NULL DEFAULT '',
+    header1 TEXT NOT NULL DEFAULT '',
+    header2 TEXT NOT NULL DEFAULT '',
+    header3 TEXT NOT NULL DEFAULT '',
+    header4 TEXT NOT NULL DEFAULT '',
+    header5 TEXT NOT NULL DEFAULT '',
+    footer1 TEXT NOT NULL DEFAULT '',
+    footer2 TEXT NOT NULL DEFAULT '',
+    footer3 TEXT NOT NULL DEFAULT '',
+    footer4 TEXT NOT NULL DEFAULT '',
+    footer5 TEXT NOT NULL DEFAULT '',
+    second_chance_rate INTEGER NOT NULL DEFAULT 0,
+    cashback_writer_minimum INTEGER NOT NULL DEFAULT 0,
+    cashback_writer_rate INTEGER NOT NULL DEFAULT 0,   -- percent of the ticket amount
+    cashback_web_minimum INTEGER NOT NULL DEFAULT 0,
+    cashback_web_rate INTEGER NOT NULL DEFAULT 0
+);
+
+-- Terminals: the back-office program's own device code and the writers' sales devices.
+CREATE TABLE IF NOT EXISTS devices (
+    code TEXT PRIMARY KEY,
+    name TEXT NOT NULL DEFAULT '',
+    imei TEXT NOT NULL DEFAULT '',
+    sim TEXT NOT NULL DEFAULT '',
+    mac TEXT NOT NULL DEFAULT '',
+    disabled INTEGER NOT NULL DEFAULT 0 CHECK (disabled IN (0, 1))
+);
+
+-- Staff who log in to the administration program.
+CREATE TABLE IF NOT EXISTS users (
+    code TEXT PRIMARY KEY,
+    name TEXT NOT NULL DEFAULT '',
+    password_hash TEXT NOT NULL,
+    level TEXT NOT NULL,                               -- 'S', 'M', 'A' (another letter opens nothing)
+    disabled INTEGER NOT NULL DEFAULT 0 CHECK (disabled IN (0, 1)),
+    addon_limit INTEGER NOT NULL DEFAULT 0,
+    withdraw_limit INTEGER NOT NULL DEFAULT 0
+);
+
+-- Draws with their pay rates (whole-unit multipliers of the stake) and play days.
+CREATE TABLE IF NOT EXISTS houses (
+    code TEXT PRIMARY KEY,
+    name TEXT NOT NULL DEFAULT '',
+    cutoff TEXT NOT NULL DEFAULT '1200',               -- 'hhnn'
+    pay2 INTEGER NOT NULL DEFAULT 0,
+    pay3 INTEGER NOT NULL DEFAULT 0,
+    pay4 INTEGER NOT NULL DEFAULT 0,
+    bor1 INTEGER NOT NULL DEFAULT 0,
+    bor2 INTEGER NOT NULL DEFAULT 0,
+    bor3 INTEGER NOT NULL DEFAULT 0,
+    mar1 INTEGER NOT NULL DEFAULT 0,
+    web2 INTEGER NOT NULL DEFAULT 0,
+    web3 INTEGER NOT NULL DEFAULT 0,
+    web4 INTEGER NOT NULL DEFAULT 0,
+    play2 TEXT NOT NULL DEFAULT 'YYYYYYY',             -- Sunday first, 'Y' = played
+    play3 TEXT NOT NULL DEFAULT 'YYYYYYY',
+    play4 TEXT NOT NULL DEFAULT 'YYYYYYY',
+    playb TEXT NOT NULL DEFAULT 'YYYYYYY',
+    playm TEXT NOT NULL DEFAULT 'YYYYYYY',
+    disabled INTEGER NOT NULL DEFAULT 0 CHECK (disabled IN (0, 1))
+);
+
+-- Betting limits. writer is '*SYSTEM*', '*WRITER*', '*OFFLINE' or a writer code; house and
+-- number are '*ALL' or a code/number, so none of them can be a foreign key.
+CREATE TABLE IF NOT EXISTS limits (
+    game_type TEXT NOT NULL,
+    writer TEXT NOT NULL,
+    house TEXT NOT NULL,
+    number TEXT NOT NULL,
+    amount INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (game_type, writer, house, number)
+);
+
+-- Results of one draw; the 2 ball number is the last two digits of ball3.
+CREATE TABLE IF NOT EXISTS winning_numbers (
+    house TEXT NOT NULL REFERENCES houses (code),
+    draw_date TEXT NOT NULL,
+    ball3 TEXT NOT NULL DEFAULT '',
+    ball4 TEXT NOT NULL DEFAULT '',
+    entered_by TEXT NOT NULL DEFAULT '',
+    entered_at TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (house, draw_date)
+);
+
+-- Sales agents. 'ZNET' is the online channel, a writer so that every ticket has one.
+CREATE TABLE IF NOT EXISTS writers (
+    code TEXT PRIMARY KEY,
+    name TEXT NOT NULL DEFAULT '',
+    password_hash TEXT NOT NULL,
+    disabled INTEGER NOT NULL DEFAULT 0 CHECK (disabled IN (0, 1)),
+    commission_rate INTEGER NOT NULL DEFAULT 0,        -- percent
+    commission_type TEXT NOT NULL DEFAULT '0',         -- '0' on gross sales, '1' on net
+    balance INTEGER NOT NULL DEFAULT 0,
+    spin_percent INTEGER NOT NULL DEFAULT 0,
+    reserved INTEGER NOT NULL DEFAULT 0,
+    topup_allowed INTEGER NOT NULL DEFAULT 0 CHECK (topup_allowed IN (0, 1)),
+    cellular TEXT NOT NULL DEFAULT '',
+    device TEXT REFERENCES devices (code)
+);
+
+-- Player accounts (online play, add-ons and withdrawals at writers).
+CREATE TABLE IF NOT EXISTS accounts (
+    code TEXT PRIMARY KEY,
+    name TEXT NOT NULL DEFAULT '',
+    password_hash TEXT NOT NULL,
+    disabled INTEGER NOT NULL DEFAULT 0 CHECK (disabled IN (0, 1)),
+    balance INTEGER NOT NULL DEFAULT 0,
+    card_no TEXT NOT NULL DEFAULT '',
+    pin_hash TEXT NOT NULL,
+    addon_limit INTEGER NOT NULL DEFAULT 0,
+    withdraw_limit INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL DEFAULT ''
+);
+
+-- One sale (a receipt). trans_no is unique across writers; requests name both.
+CREATE TABLE IF NOT EXISTS tickets (
+    trans_no TEXT PRIMARY KEY,                         -- 8 digits
+    writer TEXT NOT NULL REFERENCES writers (code),
+    account TEXT REFERENCES accounts (code),           -- online sales only
+    device TEXT NOT NULL DEFAULT '',
+    sale_date TEXT NOT NULL,
+    sale_time TEXT NOT NULL,
+    total INTEGER NOT NULL DEFAULT 0,                  -- sum of the bets
+    cash_back INTEGER NOT NULL DEFAULT 0,
+    voided INTEGER NOT NULL DEFAULT 0 CHECK (voided IN (0, 1)),
+    voided_at TEXT NOT NULL DEFAULT '',
+    voided_by TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS tickets_by_date ON tickets (sale_date, writer);
+CREATE INDEX IF NOT EXISTS tickets_by_writer ON tickets (writer, sale_date);
+
+-- Bets of a ticket. won is the prize (zero until the draw is in); second_chance_won likewise.
+CREATE TABLE IF NOT EXISTS bets (
+    id INTEGER PRIMARY KEY,
+    trans_no TEXT NOT NULL REFERENCES tickets (trans_no) ON DELETE CASCADE,
+    line_no INTEGER NOT NULL,
+    house TEXT NOT NULL REFERENCES houses (code),
+    draw_date TEXT NOT NULL,
+    game_type TEXT NOT NULL CHECK (game_type IN ('2', '3', '4', 'B', 'M', 'P', 'C', 'S', 'F', 'R')),
+    number TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    won INTEGER NOT NULL DEFAULT 0,
+    second_chance_won INTEGER NOT NULL DEFAULT 0,
+    UNIQUE (trans_no, line_no)
+);
+CREATE INDEX IF NOT EXISTS bets_by_draw ON bets (house, draw_date, game_type, number);
+
+-- Payouts of winning tickets; partial payments are separate rows.
+CREATE TABLE IF NOT EXISTS ticket_payments (
+    id INTEGER PRIMARY KEY,
+    trans_no TEXT NOT NULL REFERENCES tickets (trans_no),
+    amount INTEGER NOT NULL,
+    paid_at TEXT NOT NULL,
+    paid_by TEXT NOT NULL DEFAULT '',                  -- writer code or user ID that paid
+    device TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS ticket_payments_by_ticket ON ticket_payments (trans_no);
+
+-- Add-on ('P') and withdrawal ('W') authorizations: '0' open, '1' processed, '9' cancelled.
+CREATE TABLE IF NOT EXISTS authorizations (
+    id INTEGER PRIMARY KEY,
+    created_by TEXT NOT NULL,
+    writer TEXT NOT NULL REFERENCES writers (code),
+    account TEXT NOT NULL REFERENCES accounts (code),
+    auth_date TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    type TEXT NOT NULL CHECK (type IN ('P', 'W')),
+    approval_code TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT '0' CHECK (status IN ('0', '1', '9')),
+    created_at TEXT NOT NULL DEFAULT '',
+    closed_at TEXT NOT NULL DEFAULT '',
+    closed_by TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS authorizations_by_date ON authorizations (auth_date);
+
+-- Money a writer hands in ('D' deposit) or a booked correction ('A' adjustment), and its
+-- reconciliation against the bank.
+CREATE TABLE IF NOT EXISTS writer_deposits (
+    id INTEGER PRIMARY KEY,
+    writer TEXT NOT NULL REFERENCES writers (code),
+    kind TEXT NOT NULL DEFAULT 'D' CHECK (kind IN ('D', 'A')),
+    amount INTEGER NOT NULL,
+    description TEXT NOT NULL DEFAULT '',
+    deposited_at TEXT NOT NULL,
+    deposited_by TEXT NOT NULL DEFAULT '',
+    reconciled_at TEXT NOT NULL DEFAULT '',            -- '' while not reconciled
+    reconciled_by TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS writer_deposits_by_time ON writer_deposits (deposited_at);
+
+-- Every money movement booked for accounts and writers.
+-- C cash drop off, D writer deposit, P add on, S sale, T ticket payout, W withdrawal.
+CREATE TABLE IF NOT EXISTS account_transactions (
+    id INTEGER PRIMARY KEY,
+    trans_date TEXT NOT NULL,
+    trans_time TEXT NOT NULL,
+    type TEXT NOT NULL CHECK (type IN ('C', 'D', 'P', 'S', 'T', 'W')),
+    account TEXT REFERENCES accounts (code),
+    writer TEXT REFERENCES writers (code),
+    amount INTEGER NOT NULL,                           -- magnitude; the type gives the sign
+    user TEXT NOT NULL DEFAULT '',
+    description TEXT NOT NULL DEFAULT '',
+    reference TEXT NOT NULL DEFAULT ''                 -- ticket, authorization or deposit it books
+);
+CREATE INDEX IF NOT EXISTS account_transactions_by_date ON account_transactions (trans_date);
+CREATE INDEX IF NOT EXISTS account_transactions_by_account ON account_transactions (account);
+
+-- A writer's settled day: the summary lines as processed and the balance carried forward.
+CREATE TABLE IF NOT EXISTS commissions (
+    id INTEGER PRIMARY KEY,
+    writer TEXT NOT NULL REFERENCES writers (code),
+    settle_date TEXT NOT NULL,
+    summary TEXT NOT NULL DEFAULT '',
+    new_balance INTEGER NOT NULL,
+    cellular TEXT NOT NULL DEFAULT '',
+    processed_by TEXT NOT NULL DEFAULT '',
+    processed_at TEXT NOT NULL DEFAULT '',
+    UNIQUE (writer, settle_date)
+);
+
+-- Casino rounds played at writers: outcome W win, L loss, P push; amount is the value.
+CREATE TABLE IF NOT EXISTS casino_results (
+    id INTEGER PRIMARY KEY,
+    game TEXT NOT NULL,
+    play_date TEXT NOT NULL,
+    writer TEXT REFERENCES writers (code),
+    account TEXT REFERENCES accounts (code),
+    outcome TEXT NOT NULL CHECK (outcome IN ('W', 'L', 'P')),
+    amount INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS casino_results_by_date ON casino_results (play_date, game);
+
+-- Casino money at writers: 'P' payments taken in, 'C' cash-outs paid.
+CREATE TABLE IF NOT EXISTS casino_cash (
+    id INTEGER PRIMARY KEY,
+    writer TEXT NOT NULL REFERENCES writers (code),
+    cash_date TEXT NOT NULL,
+    kind TEXT NOT NULL CHECK (kind IN ('P', 'C')),
+    amount INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS casino_cash_by_date ON casino_cash (cash_date, writer);
+
+-- Mobile top-ups sold by writers.
+CREATE TABLE IF NOT EXISTS topups (
+    id INTEGER PRIMARY KEY,
+    trans_no TEXT NOT NULL,
+    writer TEXT NOT NULL REFERENCES writers (code),
+    phone TEXT NOT NULL DEFAULT '',
+    topup_at TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    provider_ref TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'ok'
+);
+CREATE INDEX IF NOT EXISTS topups_by_time ON topups (topup_at, writer);
+
+-- Cashier clock-in ('I') and clock-out ('O') times.
+CREATE TABLE IF NOT EXISTS cashier_times (
+    id INTEGER PRIMARY KEY,
+    writer TEXT NOT NULL REFERENCES writers (code),
+    work_date TEXT NOT NULL,
+    work_time TEXT NOT NULL,
+    kind TEXT NOT NULL CHECK (kind IN ('I', 'O'))
+);
+CREATE INDEX IF NOT EXISTS cashier_times_by_date ON cashier_times (work_date, writer);
