@@ -1,0 +1,50 @@
+// The program: startup configuration, then the main window and the login.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <memory>
+
+#include "Artwork.h"
+#include "SelectConfig.h"
+#include "SetupWindows.h"
+#include "Settings.h"
+#include "SysValues.h"
+#include "WritersWindows.h"
+#include "fMain.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kaz"));
+    QApplication::setOrganizationName(QStringLiteral("kaz"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvona Administration System"));
+    QApplication::setWindowIcon(artwork::ProgramIcon());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("KAZ administration client"));
+    parser.addHelpOption();
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server address (host:port)."),
+                                    QStringLiteral("ADDRESS"));
+    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Device code."),
+                                    QStringLiteral("CODE"));
+    parser.addOption(server);
+    parser.addOption(device);
+    parser.process(app);
+    settings::SetCommandLineOverrides(parser.value(server).toStdString(), parser.value(device).toStdString());
+
+    RegisterSetupWindows();
+    RegisterWritersWindows();
+
+    std::unique_ptr<fMain> mainWindow;
+    auto* config = new SelectConfig(
+        settings::LoadStartupConfig(),
+        [&mainWindow](const std::string& deviceCode, const std::string& serverAddress,
+                      const std::string& printer) {
+            if (!mainWindow) mainWindow = std::make_unique<fMain>();
+            SysValues().SysDevice = deviceCode;
+            SysValues().SysServer = serverAddress;
+            SysValues().SysPrinter = printer;
+            mainWindow->showMaximized();
+        });
+    config->setAttribute(Qt::WA_DeleteOnClose);
+    config->show();
+    return QApplication::exec();
+}

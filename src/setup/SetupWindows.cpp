@@ -1,0 +1,5 @@
+#include "SetupWindows.h"
+
+#include "WindowRegistry.h"
+
+void RegisterSetupWindows() {}

@@ -1,0 +1,4 @@
+// Registers the lottery setup windows with their menu items.
+#pragma once
+
+void RegisterSetupWindows();

@@ -1,0 +1,281 @@
+#include "fMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "Artwork.h"
+#include "Clock.h"
+#include "Levels.h"
+#include "ProgramEnd.h"
+#include "QtText.h"
+#include "SysValues.h"
+#include "Version.h"
+#include "WindowRegistry.h"
+#include "fLogin.h"
+#include "vbUDF.h"
+
+namespace {
+
+struct MenuItemSpec {
+    const char* code;
+    const char* caption;
+};
+
+struct MenuSpec {
+    const char* code;
+    const char* caption;
+    std::vector<MenuItemSpec> items;
+};
+
+// "&&" shows a single "&".
+const std::vector<MenuSpec>& MenuTable() {
+    static const std::vector<MenuSpec> table = {
+        {"mf", "File", {{"mfcp", "Change Password"}, {"mflo", "Log Off"}, {"mfe", "Exit"}}},
+        {"ms",
+         "System",
+         {{"mssi", "Receipt Configuration"},
+          {"msd", "Devices"},
+          {"msu", "Users"},
+          {"mml", "Limits"},
+          {"mmh", "Houses"},
+          {"maewn", "Enter Winning Numbers"},
+          {"mrdpr", "Detailed Payouts Report"},
+          {"msscw", "Second Chance Winnings"},
+          {"mawd", "Writer Deposits && Adjustments"},
+          {"msrwd", "Reconcile Writer Deposits"}}},
+        {"mm",
+         "Manager",
+         {{"mmc", "Writers"},
+          {"mapay", "Payout"},
+          {"masa", "Sales Activity"},
+          {"malb", "List Bets"},
+          {"matr", "Transaction Review"},
+          {"menuProcessCommissions", "Process Commissions"}}},
+        {"ma",
+         "Admin",
+         {{"mma", "Accounts"}, {"mala", "List Authorizations"}, {"maapa", "Account Payments && Adjustments"}}},
+        {"mr",
+         "Reports",
+         {{"rcgs", "Casino Game Stats"},
+          {"mrcbp", "Cash Back Promotion"},
+          {"mrgs", "Game Summary"},
+          {"mratr", "Account Transaction Report"},
+          {"mrcsr", "Cashier Sales Report"},
+          {"mrtur", "Top Up Report"},
+          {"mrctr", "Cashier Time Report"},
+          {"mrar", "Accountant Report"},
+          {"mrabr", "Account Balance Report"},
+          {"mrwb", "Writer Balances"},
+          {"mrhc", "Hedge Calculator"}}},
+    };
+    return table;
+}
+
+// The editors that hold a half-edited record of the previous user's session.
+const char* const kClosedByLogOff[] = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
+                                       "fMUsers",   "fMSystem", "fSalesActivityReport"};
+
+}  // namespace
+
+fMain::fMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("fMain"));
+    setWindowIcon(artwork::ProgramIcon());
+    SysValues().SysUserID.clear();
+    SysValues().SysPassword.clear();
+
+    workspace_ = new QMdiArea(this);
+    workspace_->setObjectName(QStringLiteral("workspace"));
+    workspace_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    workspace_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(workspace_);
+    BuildMenus();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { setWindowTitle(CaptionText()); });
+    Timer1->start();
+    setWindowTitle(CaptionText());
+}
+
+QString fMain::CaptionText() const {
+    return ToQ("Tarvona Administration System v." + std::to_string(kVersionMajor) + "." +
+               std::to_string(kVersionMinor) + "-" + std::to_string(kVersionRevision) + " on " +
+               Clock::CaptionStamp(Clock::Now()) + " (" + vbUDF::Trim(SysValues().SysUserID) + ")");
+}
+
+void fMain::BuildMenus() {
+    for (const MenuSpec& spec : MenuTable()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(spec.caption));
+        menu->setObjectName(QString::fromLatin1(spec.code));
+        menus_[spec.code] = menu;
+        for (const MenuItemSpec& item : spec.items) {
+            QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+            action->setObjectName(QString::fromLatin1(item.code));
+            items_[item.code] = action;
+            const std::string code = item.code;
+            if (code == "mfcp") continue;  // shown, and does nothing
+            if (code == "mflo") {
+                connect(action, &QAction::triggered, this, &fMain::LogOff);
+            } else if (code == "mfe") {
+                connect(action, &QAction::triggered, this, [] { program::End(); });
+            } else {
+                // A window that is not built yet is offered but cannot be chosen.
+                action->setEnabled(FindWindowEntry(code) != nullptr);
+                connect(action, &QAction::triggered, this, [this, code] { OpenWindow(code); });
+            }
+        }
+    }
+    QMenu* windowMenu = menuBar()->addMenu(QStringLiteral("Window"));
+    windowMenu->setObjectName(QStringLiteral("mw"));
+    menus_["mw"] = windowMenu;
+    connect(windowMenu, &QMenu::aboutToShow, this, &fMain::FillWindowMenu);
+    FillWindowMenu();
+    // Until a login decides, no business menu is offered.
+    ApplyLevel("");
+}
+
+QAction* fMain::MenuItem(const std::string& code) const {
+    const auto found = items_.find(code);
+    return found == items_.end() ? nullptr : found->second;
+}
+
+QMenu* fMain::Menu(const std::string& code) const {
+    const auto found = menus_.find(code);
+    return found == menus_.end() ? nullptr : found->second;
+}
+
+void fMain::FillWindowMenu() {
+    QMenu* menu = menus_["mw"];
+    menu->clear();
+    const auto windows = workspace_->subWindowList();
+    for (QMdiSubWindow* window : windows) {
+        QAction* action = menu->addAction(window->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(window == workspace_->activeSubWindow());
+        connect(action, &QAction::triggered, this,
+                [this, target = QPointer<QMdiSubWindow>(window)] {
+                    if (target) workspace_->setActiveSubWindow(target);
+                });
+    }
+    if (windows.isEmpty()) menu->addAction(QStringLiteral("(no open windows)"))->setEnabled(false);
+}
+
+void fMain::ApplyLevel(const std::string& level) {
+    const MenuVisibility visible = MenusForLevel(level);
+    menus_["ms"]->menuAction()->setVisible(visible.system);
+    menus_["mm"]->menuAction()->setVisible(visible.manager);
+    menus_["ma"]->menuAction()->setVisible(visible.admin);
+    menus_["mr"]->menuAction()->setVisible(visible.reports);
+}
+
+QWidget* fMain::FindChildWindow(const std::string& windowName) const {
+    for (QMdiSubWindow* frame : workspace_->subWindowList()) {
+        if (frame->widget() && frame->widget()->objectName() == ToQ(windowName)) return frame->widget();
+    }
+    return nullptr;
+}
+
+void fMain::OpenWindow(const std::string& menuCode) {
+    const WindowEntry* entry = FindWindowEntry(menuCode);
+    if (!entry || !entry->create) return;
+    switch (entry->kind) {
+        case WindowKind::Child: {
+            if (QWidget* open = FindChildWindow(entry->windowName)) {
+                auto* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+                if (frame) {
+                    frame->showNormal();
+                    workspace_->setActiveSubWindow(frame);
+                }
+                return;
+            }
+            QWidget* window = entry->create();
+            QMdiSubWindow* frame = workspace_->addSubWindow(window);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            frame->setWindowIcon(windowIcon());
+            window->show();
+            frame->show();
+            workspace_->setActiveSubWindow(frame);
+            break;
+        }
+        case WindowKind::TopLevel: {
+            QPointer<QWidget>& open = separateWindows_[menuCode];
+            if (!open) {
+                open = entry->create();
+                open->setAttribute(Qt::WA_DeleteOnClose);
+                open->setWindowIcon(windowIcon());
+            }
+            open->show();
+            open->raise();
+            open->activateWindow();
+            break;
+        }
+        case WindowKind::Modal: {
+            QWidget* window = entry->create();
+            window->setParent(this, window->windowFlags() | Qt::Dialog);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->setWindowModality(Qt::ApplicationModal);
+            window->show();
+            break;
+        }
+    }
+}
+
+void fMain::LogOff() {
+    for (const char* name : kClosedByLogOff) {
+        if (QWidget* open = FindChildWindow(name)) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget())) frame->close();
+        }
+    }
+    ShowLogin();
+}
+
+void fMain::ShowLogin() {
+    if (login_) {
+        login_->show();
+        login_->raise();
+        return;
+    }
+    login_ = new fLogin([this](const std::string& level) { ApplyLevel(level); }, this);
+    login_->show();
+    login_->raise();
+    login_->activateWindow();
+}
+
+void fMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, [self = QPointer<fMain>(this)] {
+        if (self) self->Activated();
+    });
+}
+
+void fMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Activated();
+}
+
+void fMain::Activated() {
+    // The configuration window has done its work once the main window is up.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("SelectConfig") && top->isVisible()) {
+            top->close();
+            top->deleteLater();
+        }
+    }
+    if (!firstActivation_) return;
+    firstActivation_ = false;
+    ShowLogin();
+}
+
+// Closing the main window ends the program, separate windows included.
+void fMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    for (auto& [code, window] : separateWindows_) {
+        if (window) window->close();
+    }
+    program::End();
+}

@@ -1,0 +1,5 @@
+#include "WritersWindows.h"
+
+#include "WindowRegistry.h"
+
+void RegisterWritersWindows() {}

@@ -1,0 +1,4 @@
+// Registers the writer and ticket windows with their menu items.
+#pragma once
+
+void RegisterWritersWindows();

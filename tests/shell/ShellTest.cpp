@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+#include "ChildWindow.h"
+#include "Levels.h"
+#include "ProgramEnd.h"
+#include "Recorders.h"
+#include "ScriptedPeer.h"
+#include "SelectConfig.h"
+#include "SysValues.h"
+#include "WindowRegistry.h"
+#include "fLogin.h"
+#include "fMain.h"
+
+namespace {
+
+TEST(Levels, EachLetterOpensItsMenus) {
+    struct Case {
+        const char* level;
+        MenuVisibility menus;
+    };
+    const Case cases[] = {
+        {"S", {true, true, true, true}},   {"M", {false, true, true, true}},
+        {"A", {false, false, false, true}}, {"X", {false, false, false, false}},
+        {"", {false, false, false, false}}, {"s", {false, false, false, false}},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(MenusForLevel(c.level) == c.menus) << c.level;
+}
+
+class Placeholder : public ChildWindow {
+public:
+    explicit Placeholder(const char* name) : ChildWindow(name, QString::fromLatin1(name)) {}
+
+protected:
+    void FirstActivation() override {}
+};
+
+// The main window with the login over it, talking to a scripted peer.
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program::SetEnd([this] { ++ends; });
+        RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
+        RegisterWindow({"mrgs", "fGameSummary", WindowKind::Child, [] { return new Placeholder("fGameSummary"); }});
+        UsePeer(peer);
+        main = new fMain;
+        main->show();
+        ASSERT_TRUE(WaitUntil([this] { return main->LoginWindow() && main->LoginWindow()->isVisible(); }));
+        login = main->LoginWindow();
+    }
+    void TearDown() override {
+        program::SetEnd({});
+        delete main;
+    }
+
+    void LogIn(const char* user, const char* password) {
+        login->fUserID->setText(user);
+        PressEnter(login->fUserID);
+        login->fPassword->setText(password);
+        PressEnter(login->fPassword);
+    }
+
+    bool Visible(const char* menu) { return main->Menu(menu)->menuAction()->isVisible(); }
+
+    ScriptedPeer peer;
+    MessageRecorder messages;
+    fMain* main = nullptr;
+    QPointer<fLogin> login;
+    int ends = 0;
+};
+
+TEST_F(Shell, CaptionBeforeLoginEndsInEmptyBrackets) {
+    EXPECT_TRUE(main->windowTitle().startsWith("Tarvona Administration System v.2012.205-100 on "));
+    EXPECT_TRUE(main->windowTitle().endsWith(" ()"));
+}
+
+TEST_F(Shell, EveryMenuItemIsPresentUnderItsCode) {
+    struct Item {
+        const char* code;
+        const char* caption;
+    };
+    const Item items[] = {{"mfcp", "Change Password"}, {"mflo", "Log Off"}, {"mfe", "Exit"},
+                          {"mssi", "Receipt Configuration"}, {"mawd", "Writer Deposits && Adjustments"},
+                          {"menuProcessCommissions", "Process Commissions"},
+                          {"maapa", "Account Payments && Adjustments"}, {"mrhc", "Hedge Calculator"},
+                          {"mmh", "Houses"}, {"mrgs", "Game Summary"}};
+    for (const auto& item : items) {
+        QAction* action = main->MenuItem(item.code);
+        ASSERT_NE(action, nullptr) << item.code;
+        EXPECT_EQ(action->text(), item.caption) << item.code;
+    }
+    EXPECT_TRUE(main->MenuItem("mmh")->isEnabled());
+    EXPECT_FALSE(main->MenuItem("mrhc")->isEnabled()) << "a window not built yet cannot be chosen";
+    EXPECT_TRUE(main->MenuItem("mfcp")->isEnabled());
+}
+
+TEST_F(Shell, LoginPostsTheFourStandardFieldsPaddedAndUpperCased) {
+    SysValues().SysDevice = "BRENLOW1";
+    peer.Queue("999S");
+    LogIn("abc", "secretpass");
+    ASSERT_EQ(peer.Posted().size(), 1u);
+    const form::Fields expected = {
+        {"akShun", "LogMeIn"}, {"deVice", "BRENLOW1"}, {"userId", "ABC     "}, {"passWord", "SECRETPA"}};
+    EXPECT_EQ(peer.LastPosted(), expected);
+    EXPECT_EQ(SysValues().SysLevel, "S");
+    ASSERT_TRUE(WaitUntil([&] { return login.isNull() || !login->isVisible(); }));
+    EXPECT_TRUE(main->windowTitle().endsWith(" ()")) << "the caption changes at the next tick";
+    main->Timer1->setInterval(10);
+    ASSERT_TRUE(WaitUntil([&] { return main->windowTitle().endsWith(" (ABC)"); }));
+}
+
+TEST_F(Shell, EachLevelShowsItsMenus) {
+    struct Case {
+        const char* reply;
+        bool system, manager, reports, admin;
+    };
+    const Case cases[] = {{"999S", true, true, true, true},
+                          {"999M", false, true, true, true},
+                          {"999A", false, false, false, true},
+                          {"999X", false, false, false, false},
+                          {"999", false, false, false, false}};
+    for (const auto& c : cases) {
+        main->LogOff();
+        ASSERT_TRUE(WaitUntil([&] { return main->LoginWindow() && main->LoginWindow()->isVisible(); }));
+        login = main->LoginWindow();
+        peer.Queue(c.reply);
+        LogIn("user", "pw");
+        EXPECT_EQ(Visible("ms"), c.system) << c.reply;
+        EXPECT_EQ(Visible("mm"), c.manager) << c.reply;
+        EXPECT_EQ(Visible("mr"), c.reports) << c.reply;
+        EXPECT_EQ(Visible("ma"), c.admin) << c.reply;
+        EXPECT_TRUE(Visible("mf"));
+        EXPECT_TRUE(Visible("mw"));
+    }
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(Shell, RefusalWarnsAndEmptiesBothBoxes) {
+    for (const char* reply : {"ACK", "Refused", ""}) {
+        peer.Queue(reply);
+        LogIn("user", "wrong");
+        ASSERT_FALSE(messages.entries.empty());
+        EXPECT_EQ(messages.entries.back().kind, "warning");
+        EXPECT_EQ(messages.entries.back().text, "Invalid User ID/Password Entered!");
+        EXPECT_TRUE(login->isVisible());
+        EXPECT_TRUE(login->fUserID->text().isEmpty());
+        EXPECT_TRUE(login->fPassword->text().isEmpty());
+    }
+    EXPECT_FALSE(Visible("ma"));
+}
+
+TEST_F(Shell, UnreachableServerIsARefusalToo) {
+    SysValues().SysServer = "127.0.0.1:1";
+    LogIn("user", "pw");
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Invalid User ID/Password Entered!"});
+}
+
+TEST_F(Shell, EnterInThePasswordWithoutUserSendsNothing) {
+    login->fPassword->setText("pw");
+    PressEnter(login->fPassword);
+    EXPECT_TRUE(peer.Posted().empty());
+    PressEnter(login->fUserID);
+    EXPECT_TRUE(peer.Posted().empty());
+}
+
+TEST_F(Shell, CancelEndsTheProgram) {
+    Click(login->bCancel);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Shell, LogOffClosesTheEditorsAndKeepsReports) {
+    peer.Queue("999S");
+    LogIn("user", "pw");
+    main->OpenWindow("mmh");
+    main->OpenWindow("mrgs");
+    main->OpenWindow("mmh");  // brought forward, not opened twice
+    EXPECT_EQ(main->Workspace()->subWindowList().size(), 2);
+    main->LogOff();
+    ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().size() == 1; }));
+    EXPECT_EQ(main->Workspace()->subWindowList().front()->widget()->objectName(), "fGameSummary");
+    EXPECT_TRUE(main->LoginWindow()->isVisible());
+    EXPECT_EQ(SysValues().SysUserID, "USER    ") << "kept until the next login";
+}
+
+TEST_F(Shell, ExitEndsTheProgram) {
+    main->MenuItem("mfe")->trigger();
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(SelectConfigWindow, OneDeviceAndOneServerGoByThemselves) {
+    settings::StartupConfig config;
+    config.rows = {{1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
+    config.devices = {"DEVICE01"};
+    config.servers = {"127.0.0.1:8765"};
+    std::vector<std::string> went;
+    SelectConfig window(config, [&](const std::string& d, const std::string& s, const std::string& p) {
+        went = {d, s, p};
+    });
+    EXPECT_TRUE(window.windowTitle().startsWith("Select Configuration: "));
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return !went.empty(); }));
+    EXPECT_EQ(went, (std::vector<std::string>{"DEVICE01", "127.0.0.1:8765", "USB"}));
+    EXPECT_EQ(window.List1->count(), 1);
+    EXPECT_EQ(window.List1->item(0)->text(), "1 - Brenlow");
+}
+
+TEST(SelectConfigWindow, TwoDevicesWaitForAChoice) {
+    settings::StartupConfig config;
+    config.rows = {{1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
+    config.devices = {"DEVICE01", "DEVICE09"};
+    config.servers = {"127.0.0.1:8765"};
+    std::vector<std::string> went;
+    SelectConfig window(config, [&](const std::string& d, const std::string& s, const std::string& p) {
+        went = {d, s, p};
+    });
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.List1->count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(went.empty());
+    window.ChooseEntry("9 - Nowhere");
+    window.ChooseEntry("x");
+    EXPECT_TRUE(went.empty()) << "entries not starting with 1, 2 or 3 do nothing";
+    window.ChooseEntry("2 - Second");
+    EXPECT_EQ(went, (std::vector<std::string>{"DEVICE02", "host2:80", "USB"}));
+}
+
+}  // namespace
