@@ -108,6 +108,8 @@ const std::vector<DemoUser>& DemoUsers() {
 
 void FillDemo(Database& db, const DemoOptions& options) {
     Random random(kSeed);
+    // Ticket counts come from their own sequence, so a scale multiplies them exactly.
+    Random counts(kSeed ^ 0x5ca1e);
     const int scale = options.scale < 1 ? 1 : options.scale;
     const CivilDate today = options.today;
     const CivilDate first_day = today.AddDays(-(kHistoryDays - 1));
@@ -438,7 +440,7 @@ void FillDemo(Database& db, const DemoOptions& options) {
         for (std::size_t w = 0; w < kWriterNames.size(); ++w) {
             // The closed writer sold only in the first week.
             if (w == kWriterNames.size() - 1 && d >= 7) continue;
-            const int count = random.Between(3, 6) * scale;
+            const int count = counts.Between(3, 6) * scale;
             for (int t = 0; t < count; ++t) sell_ticket(d, writer_codes[w], "");
         }
         const int online_count = 2 * scale;
