@@ -2,9 +2,9 @@
 // Each call waits in a local event loop, so repaints and timers keep running meanwhile.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QTcpSocket>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "FormCodec.h"
@@ -27,13 +27,24 @@ public:
     // Inactivity limit for connecting and receiving, in milliseconds.
     void SetTimeoutMs(int milliseconds) { timeoutMs_ = milliseconds; }
 
+    // "http://host[:port]/path" split into its parts; false for anything else.
+    struct Url {
+        std::string host;
+        quint16 port = 80;
+        std::string hostHeader;  // host[:port] as written
+        std::string path;        // starts with '/'
+    };
+    static bool ParseUrl(const std::string& url, Url& parts, std::string& error);
+
 private:
-    bool WaitFor(const std::function<bool()>& done);
+    // Runs a local event loop until stop() is true, the socket fails or nothing happens
+    // for the inactivity limit; the caller's handlers run from the socket's signals meanwhile.
+    enum class WaitResult { Finished, TimedOut };
+    WaitResult WaitFor(const std::function<bool()>& stop);
+    int Fail(std::string message);
 
     std::unique_ptr<QTcpSocket> socket_;
-    std::string host_;
-    quint16 port_ = 80;
-    std::string path_;
+    Url url_;
     form::Fields form_;
     bool formOpen_ = false;
     std::string lastError_;

@@ -24,7 +24,10 @@ StartupConfig LoadStartupConfig();
 // Command-line overrides (--server, --device) replace the default lists.
 void SetCommandLineOverrides(const std::string& server, const std::string& device);
 
+// Inactivity limit of one exchange: "net/timeoutSeconds" in the settings file, default 60 s.
 int TransferTimeoutMs();
+// Tests shorten the limit; 0 or less goes back to the settings file's value.
+void SetTransferTimeoutMsForTesting(int milliseconds);
 // Folder for files the program writes (PDF print jobs, exports); created when first needed.
 QString WorkingFolder();
 

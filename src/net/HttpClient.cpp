@@ -1,0 +1,201 @@
+#include "HttpClient.h"
+
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QTimer>
+#include <vector>
+
+#include "HttpResponseParser.h"
+
+namespace {
+
+std::string SecondsText(int milliseconds) {
+    const int seconds = (milliseconds + 999) / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+}  // namespace
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() { Close(); }
+
+bool HttpClient::ParseUrl(const std::string& url, Url& parts, std::string& error) {
+    constexpr std::string_view scheme = "http://";
+    std::string_view rest = url;
+    if (rest.substr(0, scheme.size()) != scheme) {
+        error = "The server address is not an http:// address: " + url;
+        return false;
+    }
+    rest.remove_prefix(scheme.size());
+    const std::size_t slash = rest.find('/');
+    const std::string_view authority = rest.substr(0, slash);
+    parts.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+    parts.hostHeader = std::string(authority);
+
+    std::string_view host = authority;
+    parts.port = 80;
+    const std::size_t colon = authority.rfind(':');
+    // A bracketed IPv6 literal has colons of its own; only a colon after "]" starts a port.
+    const std::size_t bracket = authority.rfind(']');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        const std::string_view portText = authority.substr(colon + 1);
+        unsigned long port = 0;
+        bool valid = !portText.empty() && portText.size() <= 5;
+        for (const char c : portText) {
+            if (c < '0' || c > '9') valid = false;
+            else port = port * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (!valid || port == 0 || port > 65535) {
+            error = "The server address has an invalid port: " + std::string(authority);
+            return false;
+        }
+        parts.port = static_cast<quint16>(port);
+        host = authority.substr(0, colon);
+    }
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty() || host.find_first_of(" \t\r\n@") != std::string_view::npos) {
+        error = "The server address has no valid host name: " + std::string(authority);
+        return false;
+    }
+    parts.host = std::string(host);
+    return true;
+}
+
+int HttpClient::Fail(std::string message) {
+    lastError_ = std::move(message);
+    return 1;
+}
+
+HttpClient::WaitResult HttpClient::WaitFor(const std::function<bool()>& stop) {
+    if (stop()) return WaitResult::Finished;
+
+    QEventLoop loop;
+    QTimer inactivity;
+    inactivity.setSingleShot(true);
+    inactivity.setTimerType(Qt::PreciseTimer);
+    inactivity.setInterval(timeoutMs_);
+    bool timedOut = false;
+    const auto check = [&] {
+        inactivity.start();
+        if (stop()) loop.quit();
+    };
+    QTcpSocket* const socket = socket_.get();
+    QObject::connect(socket, &QTcpSocket::readyRead, &loop, check);
+    QObject::connect(socket, &QTcpSocket::bytesWritten, &loop, check);
+    QObject::connect(socket, &QTcpSocket::stateChanged, &loop, check);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, &loop, check);
+    QObject::connect(&inactivity, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    inactivity.start();
+    loop.exec();
+    return timedOut ? WaitResult::TimedOut : WaitResult::Finished;
+}
+
+int HttpClient::Open(const std::string& url) {
+    Close();
+    lastError_.clear();
+    std::string error;
+    if (!ParseUrl(url, url_, error)) return Fail(error);
+
+    socket_ = std::make_unique<QTcpSocket>();
+    // The server is reached directly; a proxy from the environment must not intercept it.
+    socket_->setProxy(QNetworkProxy::NoProxy);
+    socket_->connectToHost(QString::fromStdString(url_.host), url_.port);
+    const WaitResult result = WaitFor([this] {
+        return socket_->state() == QAbstractSocket::ConnectedState ||
+               socket_->state() == QAbstractSocket::UnconnectedState ||
+               socket_->error() != QAbstractSocket::UnknownSocketError;
+    });
+    if (socket_->state() == QAbstractSocket::ConnectedState) return 0;
+
+    const std::string where = " (" + url_.hostHeader + ")";
+    if (result == WaitResult::TimedOut) {
+        Close();
+        return Fail("Timed out connecting to the server after " + SecondsText(timeoutMs_) + where);
+    }
+    const std::string reason = socket_->errorString().toStdString();
+    Close();
+    return Fail(reason + where);
+}
+
+int HttpClient::BeginForm() {
+    form_.clear();
+    formOpen_ = true;
+    return 0;
+}
+
+void HttpClient::AddField(const std::string& name, const std::string& value) {
+    form_.emplace_back(name, value);
+}
+
+int HttpClient::Submit(std::string& body) {
+    body.clear();
+    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+        return Fail("Not connected to the server");
+    }
+    if (!formOpen_) return Fail("No form to submit");
+
+    const std::string payload = form::Encode(form_);
+    std::string request;
+    request.reserve(payload.size() + 256);
+    request += "POST " + url_.path + " HTTP/1.1\r\n";
+    request += "Host: " + url_.hostHeader + "\r\n";
+    request += "Content-Type: application/x-www-form-urlencoded\r\n";
+    request += "Content-Length: " + std::to_string(payload.size()) + "\r\n";
+    request += "Connection: close\r\n";
+    // A compressed answer would be held back to the end by some servers and starve the time-out.
+    request += "Accept-Encoding: identity\r\n";
+    request += "\r\n";
+    request += payload;
+    if (socket_->write(request.data(), static_cast<qint64>(request.size())) != static_cast<qint64>(request.size())) {
+        const std::string reason = socket_->errorString().toStdString();
+        return Fail("Sending the request failed: " + reason);
+    }
+
+    HttpResponseParser parser;
+    std::vector<char> buffer(256 * 1024);
+    bool socketFailed = false;
+    const auto step = [&] {
+        while (!parser.Done() && !parser.Failed() && socket_->bytesAvailable() > 0) {
+            const qint64 got = socket_->read(buffer.data(), static_cast<qint64>(buffer.size()));
+            if (got <= 0) break;
+            parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        }
+        if (parser.Done() || parser.Failed()) return true;
+        const auto error = socket_->error();
+        if (error == QAbstractSocket::RemoteHostClosedError ||
+            socket_->state() == QAbstractSocket::UnconnectedState) {
+            parser.FinishAtClose();
+            return true;
+        }
+        if (error != QAbstractSocket::UnknownSocketError) {
+            socketFailed = true;
+            return true;
+        }
+        return false;
+    };
+    const WaitResult result = WaitFor(step);
+
+    if (parser.Done()) {
+        body = std::move(parser.Body());
+        return 0;
+    }
+    if (parser.Failed()) return Fail(parser.Error());
+    if (socketFailed) return Fail(socket_->errorString().toStdString());
+    if (result == WaitResult::TimedOut) {
+        return Fail("Timed out waiting for the server: nothing received for " + SecondsText(timeoutMs_));
+    }
+    return Fail("The exchange with the server ended unexpectedly");
+}
+
+void HttpClient::Close() {
+    formOpen_ = false;
+    form_.clear();
+    if (socket_) {
+        socket_->abort();
+        socket_.reset();
+    }
+}

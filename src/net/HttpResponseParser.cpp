@@ -1,0 +1,297 @@
+#include "HttpResponseParser.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t kMaxChunkLine = 1024;
+// Reserve for a declared length at most this much up front; beyond it the string grows geometrically.
+constexpr std::size_t kMaxReserve = std::size_t{256} << 20;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool ParseDecimal(std::string_view text, std::size_t& value) {
+    if (text.empty() || text.size() > 18) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return true;
+}
+
+bool ParseHex(std::string_view text, std::size_t& value) {
+    if (text.empty() || text.size() > 15) return false;
+    value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        value = value * 16 + static_cast<std::size_t>(digit);
+    }
+    return true;
+}
+
+// Collects one line into `line`; returns the bytes consumed and sets `complete` at the line feed.
+std::size_t CollectLine(std::string_view data, std::string& line, bool& complete) {
+    const std::size_t lf = data.find('\n');
+    complete = lf != std::string_view::npos;
+    const std::size_t take = complete ? lf : data.size();
+    line.append(data.data(), take);
+    return complete ? take + 1 : take;
+}
+
+}  // namespace
+
+void HttpResponseParser::Fail(std::string message) {
+    state_ = State::Failed;
+    error_ = std::move(message);
+}
+
+void HttpResponseParser::Feed(std::string_view data) {
+    while (!data.empty() && (state_ == State::Headers || state_ == State::Body)) {
+        if (state_ == State::Headers) {
+            data.remove_prefix(FeedHeaders(data));
+        } else {
+            FeedBody(data);
+            return;
+        }
+    }
+}
+
+std::size_t HttpResponseParser::FeedHeaders(std::string_view data) {
+    const std::size_t before = head_.size();
+    const std::size_t room = kMaxHead + 4 - std::min(before, kMaxHead + 4);
+    head_.append(data.data(), std::min(data.size(), room));
+    // The blank line may straddle two reads: look back a few characters.
+    for (std::size_t i = before >= 3 ? before - 3 : 0; i < head_.size(); ++i) {
+        if (head_[i] != '\n') continue;
+        std::size_t end = 0;
+        if (i + 1 < head_.size() && head_[i + 1] == '\n') end = i + 2;
+        else if (i + 2 < head_.size() && head_[i + 1] == '\r' && head_[i + 2] == '\n') end = i + 3;
+        if (end == 0) continue;
+        const std::string head = head_.substr(0, end);
+        head_.clear();
+        if (ParseHead(head)) StartBodyOrFinish();
+        return end - before;
+    }
+    if (head_.size() > kMaxHead) {
+        Fail("The server's answer has malformed or oversized headers");
+    }
+    return data.size();
+}
+
+bool HttpResponseParser::ParseHead(std::string_view head) {
+    std::size_t lineEnd = head.find('\n');
+    const std::string_view statusLine = Trim(head.substr(0, lineEnd));
+    // "HTTP/1.x NNN reason"
+    if (statusLine.size() < 12 || statusLine.substr(0, 7) != "HTTP/1." || statusLine[8] != ' ' ||
+        !std::isdigit(static_cast<unsigned char>(statusLine[9])) ||
+        !std::isdigit(static_cast<unsigned char>(statusLine[10])) ||
+        !std::isdigit(static_cast<unsigned char>(statusLine[11])) ||
+        (statusLine.size() > 12 && statusLine[12] != ' ')) {
+        Fail("The server's answer is not HTTP (bad status line)");
+        return false;
+    }
+    status_ = (statusLine[9] - '0') * 100 + (statusLine[10] - '0') * 10 + (statusLine[11] - '0');
+
+    bool chunked = false;
+    bool haveLength = false;
+    std::size_t length = 0;
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t start = lineEnd + 1;
+        lineEnd = head.find('\n', start);
+        const std::string_view line = Trim(head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start));
+        if (line.empty()) continue;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) {
+            Fail("The server's answer has a malformed header line");
+            return false;
+        }
+        const std::string_view name = line.substr(0, colon);
+        const std::string_view value = Trim(line.substr(colon + 1));
+        if (EqualsNoCase(name, "Transfer-Encoding")) {
+            // Only the last coding frames the message; it must be chunked, the only one we accept.
+            const std::size_t comma = value.rfind(',');
+            const std::string_view last = Trim(comma == std::string_view::npos ? value : value.substr(comma + 1));
+            if (!EqualsNoCase(last, "chunked") || comma != std::string_view::npos) {
+                Fail("The server used an unsupported transfer encoding: " + std::string(value));
+                return false;
+            }
+            chunked = true;
+        } else if (EqualsNoCase(name, "Content-Length")) {
+            std::size_t parsed = 0;
+            if (!ParseDecimal(value, parsed) || (haveLength && parsed != length)) {
+                Fail("The server's answer has an invalid Content-Length");
+                return false;
+            }
+            haveLength = true;
+            length = parsed;
+        } else if (EqualsNoCase(name, "Content-Encoding")) {
+            if (!value.empty() && !EqualsNoCase(value, "identity")) {
+                Fail("The server used an unsupported content encoding: " + std::string(value));
+                return false;
+            }
+        }
+    }
+
+    if (status_ >= 100 && status_ < 200) {
+        if (status_ == 101) {
+            Fail("The server switched protocols");
+            return false;
+        }
+        // An interim answer (100 Continue): the real one follows.
+        status_ = 0;
+        return false;
+    }
+    if (status_ == 204 || status_ == 304) {
+        framing_ = Framing::Length;
+        remaining_ = 0;
+    } else if (chunked) {
+        framing_ = Framing::Chunked;
+        chunkStep_ = ChunkStep::Size;
+    } else if (haveLength) {
+        if (length > kMaxBody) {
+            Fail("The server's answer is too large (" + std::to_string(length) + " bytes)");
+            return false;
+        }
+        framing_ = Framing::Length;
+        remaining_ = length;
+        body_.reserve(std::min(length, kMaxReserve));
+    } else {
+        framing_ = Framing::UntilClose;
+    }
+    return true;
+}
+
+void HttpResponseParser::StartBodyOrFinish() {
+    state_ = (framing_ == Framing::Length && remaining_ == 0) ? State::Done : State::Body;
+}
+
+bool HttpResponseParser::AppendBody(std::string_view data) {
+    if (body_.size() + data.size() > kMaxBody) {
+        Fail("The server's answer is too large");
+        return false;
+    }
+    body_.append(data.data(), data.size());
+    return true;
+}
+
+void HttpResponseParser::FeedBody(std::string_view data) {
+    switch (framing_) {
+        case Framing::Length: {
+            // Bytes beyond the declared length are not part of this answer.
+            const std::size_t take = std::min(remaining_, data.size());
+            body_.append(data.data(), take);
+            remaining_ -= take;
+            if (remaining_ == 0) state_ = State::Done;
+            break;
+        }
+        case Framing::UntilClose:
+            AppendBody(data);
+            break;
+        case Framing::Chunked:
+            while (!data.empty() && state_ == State::Body) data.remove_prefix(FeedChunked(data));
+            break;
+    }
+}
+
+std::size_t HttpResponseParser::FeedChunked(std::string_view data) {
+    bool complete = false;
+    switch (chunkStep_) {
+        case ChunkStep::Size: {
+            const std::size_t used = CollectLine(data, line_, complete);
+            if (line_.size() > kMaxChunkLine) {
+                Fail("The server's chunked answer is malformed (chunk size line too long)");
+                return used;
+            }
+            if (!complete) return used;
+            std::string_view size = line_;
+            size = Trim(size.substr(0, size.find(';')));
+            std::size_t chunk = 0;
+            if (!ParseHex(size, chunk)) {
+                Fail("The server's chunked answer is malformed (bad chunk size)");
+                return used;
+            }
+            line_.clear();
+            if (chunk == 0) {
+                chunkStep_ = ChunkStep::Trailer;
+            } else if (body_.size() + chunk > kMaxBody) {
+                Fail("The server's answer is too large");
+            } else {
+                remaining_ = chunk;
+                chunkStep_ = ChunkStep::Data;
+            }
+            return used;
+        }
+        case ChunkStep::Data: {
+            const std::size_t take = std::min(remaining_, data.size());
+            body_.append(data.data(), take);
+            remaining_ -= take;
+            if (remaining_ == 0) chunkStep_ = ChunkStep::DataEnd;
+            return take;
+        }
+        case ChunkStep::DataEnd: {
+            const std::size_t used = CollectLine(data, line_, complete);
+            if (!line_.empty() && line_ != "\r") {
+                Fail("The server's chunked answer is malformed (missing line end after a chunk)");
+                return used;
+            }
+            if (complete) {
+                line_.clear();
+                chunkStep_ = ChunkStep::Size;
+            }
+            return used;
+        }
+        case ChunkStep::Trailer: {
+            const std::size_t used = CollectLine(data, line_, complete);
+            if (line_.size() > kMaxHead) {
+                Fail("The server's chunked answer is malformed (trailer too long)");
+                return used;
+            }
+            if (complete) {
+                if (Trim(line_).empty()) state_ = State::Done;
+                line_.clear();
+            }
+            return used;
+        }
+    }
+    return data.size();
+}
+
+void HttpResponseParser::FinishAtClose() {
+    switch (state_) {
+        case State::Headers:
+            Fail(head_.empty() ? "The server closed the connection without answering"
+                               : "The server closed the connection in the middle of the answer's headers");
+            break;
+        case State::Body:
+            if (framing_ == Framing::UntilClose) {
+                state_ = State::Done;
+            } else if (framing_ == Framing::Length) {
+                Fail("The server closed the connection after " + std::to_string(body_.size()) + " of " +
+                     std::to_string(body_.size() + remaining_) + " bytes");
+            } else {
+                Fail("The server closed the connection in the middle of a chunked answer (" +
+                     std::to_string(body_.size()) + " bytes received)");
+            }
+            break;
+        case State::Done:
+        case State::Failed:
+            break;
+    }
+}

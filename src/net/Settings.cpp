@@ -1,0 +1,110 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStringList>
+#include <optional>
+
+namespace settings {
+
+namespace {
+
+struct Overrides {
+    std::vector<std::string> servers;
+    std::vector<std::string> devices;
+    int timeoutMs = 0;
+};
+
+Overrides& CurrentOverrides() {
+    static Overrides overrides;
+    return overrides;
+}
+
+QSettings OpenSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kaz"), QStringLiteral("kaz"));
+}
+
+// A value may be one text or a comma list; an absent or empty one gives nothing.
+std::optional<std::vector<std::string>> ReadList(const QSettings& store, const QString& key) {
+    if (!store.contains(key)) return std::nullopt;
+    std::vector<std::string> items;
+    for (const QString& item : store.value(key).toStringList()) {
+        if (!item.isEmpty()) items.push_back(item.toStdString());
+    }
+    if (items.empty()) return std::nullopt;
+    return items;
+}
+
+std::optional<std::string> ReadText(const QSettings& store, const QString& key) {
+    auto items = ReadList(store, key);
+    if (!items) return std::nullopt;
+    return items->front();
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+}  // namespace
+
+StartupConfig LoadStartupConfig() {
+    StartupConfig config;
+    config.rows = {
+        {1, "BRENLOW1", "kaz.brenlow.example:80"},
+        {2, "BRENLOW2", "kaz2.brenlow.example:80"},
+        {3, "BRENTEST", "127.0.0.1:8765"},
+    };
+    config.devices = {config.rows.front().device};
+    config.servers = {"127.0.0.1:8765"};
+    config.printer = "USB";
+
+    const QSettings store = OpenSettings();
+    for (ConfigRow& row : config.rows) {
+        const QString group = QStringLiteral("row%1/").arg(row.number);
+        if (auto device = ReadText(store, group + "device")) row.device = *device;
+        if (auto server = ReadText(store, group + "server")) row.server = *server;
+    }
+    if (auto devices = ReadList(store, QStringLiteral("config/device"))) config.devices = *devices;
+    if (auto servers = ReadList(store, QStringLiteral("config/server"))) config.servers = *servers;
+    if (auto printer = ReadText(store, QStringLiteral("config/printer"))) config.printer = *printer;
+
+    const Overrides& overrides = CurrentOverrides();
+    if (!overrides.devices.empty()) config.devices = overrides.devices;
+    if (!overrides.servers.empty()) config.servers = overrides.servers;
+    return config;
+}
+
+void SetCommandLineOverrides(const std::string& server, const std::string& device) {
+    Overrides& overrides = CurrentOverrides();
+    overrides.servers = SplitCommas(server);
+    overrides.devices = SplitCommas(device);
+}
+
+int TransferTimeoutMs() {
+    constexpr int kDefaultSeconds = 60;
+    if (CurrentOverrides().timeoutMs > 0) return CurrentOverrides().timeoutMs;
+    bool valid = false;
+    const int seconds = OpenSettings().value(QStringLiteral("net/timeoutSeconds"), kDefaultSeconds).toInt(&valid);
+    // A day is far beyond any useful exchange; anything out of range falls back to the default.
+    if (!valid || seconds <= 0 || seconds > 24 * 60 * 60) return kDefaultSeconds * 1000;
+    return seconds * 1000;
+}
+
+void SetTransferTimeoutMsForTesting(int milliseconds) { CurrentOverrides().timeoutMs = milliseconds; }
+
+QString WorkingFolder() {
+    const QString folder =
+        OpenSettings().value(QStringLiteral("files/workingFolder"), QDir::homePath() + QStringLiteral("/kaz")).toString();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace settings

@@ -1,0 +1,6 @@
+#include "SysValues.h"
+
+SysValuesData& SysValues() {
+    static SysValuesData values;
+    return values;
+}
