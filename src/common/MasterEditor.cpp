@@ -60,21 +60,19 @@ int MasterEditor::FindRow(const std::string& paddedCode) const {
     return -1;
 }
 
-void MasterEditor::ReplaceOrAdd(const std::string& row) {
-    if (!parts_.list) return;
-    const std::string code = parts_.code ? ToStd(parts_.code->text()) : row.substr(0, parts_.codeWidth);
-    const int at = FindRow(vbUDF::PadRight(code, parts_.codeWidth));
-    if (at >= 0) {
-        parts_.list->RemoveItem(at);
-        parts_.list->InsertItem(at, row);
-    } else {
-        parts_.list->AddItem(row);
-    }
-}
-
 void MasterEditor::Save() {
     if (!editing_) return;
-    if (steps_.buildRow) ReplaceOrAdd(steps_.buildRow());
+    if (parts_.list && steps_.buildRow) {
+        const int at = FindRow(vbUDF::PadRight(ToStd(parts_.code->text()), parts_.codeWidth));
+        if (at >= 0) {
+            const std::string row =
+                steps_.rebuildRow ? steps_.rebuildRow(parts_.list->List(at)) : steps_.buildRow();
+            parts_.list->RemoveItem(at);
+            parts_.list->InsertItem(at, row);
+        } else {
+            parts_.list->AddItem(steps_.buildRow());
+        }
+    }
     QPointer<QObject> alive(this);
     if (steps_.post) steps_.post();
     if (alive) Blank();

@@ -30,6 +30,8 @@ public:
         std::function<void()> clearFields;                   // empty / defaults
         std::function<void(const std::string& row)> fillFromRow;
         std::function<std::string()> buildRow;
+        // Optional: the row that replaces a listed one, built from it (keeps columns not edited).
+        std::function<std::string(const std::string& listedRow)> rebuildRow;
         std::function<void()> post;                          // send and report a failure
         std::function<void()> closeWindow;
     };
@@ -44,8 +46,6 @@ public:
     bool Editing() const { return editing_; }
     // The row whose leading code equals the padded code, or -1.
     int FindRow(const std::string& paddedCode) const;
-    // Put the row in place of the listed one with the same code, or at the end.
-    void ReplaceOrAdd(const std::string& row);
 
 private:
     void SetEditing(bool editing);

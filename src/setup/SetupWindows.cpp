@@ -1,5 +1,8 @@
 #include "SetupWindows.h"
 
 #include "WindowRegistry.h"
+#include "fMDevices.h"
 
-void RegisterSetupWindows() {}
+void RegisterSetupWindows() {
+    RegisterWindow({"msd", "fMDevices", WindowKind::Child, [] { return new fMDevices; }});
+}

@@ -1,0 +1,96 @@
+#include "Forms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "CommandLabel.h"
+#include "Fonts.h"
+#include "RowList.h"
+
+namespace forms {
+
+QLineEdit* TextBox(QWidget* parent, const char* objectName, double pointSize) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setFont(fonts::FieldFont(pointSize));
+    return box;
+}
+
+QComboBox* ComboBox(QWidget* parent, const char* objectName, bool editable, double pointSize) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setFont(fonts::FieldFont(pointSize));
+    box->setEditable(editable);
+    box->setMaxVisibleItems(20);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(20);
+    return box;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* objectName, double pointSize) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setFont(fonts::FieldFont(pointSize));
+    return box;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, double pointSize) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(fonts::FieldFont(pointSize));
+    return label;
+}
+
+RowList* List(QWidget* parent, const char* objectName, double pointSize) {
+    auto* list = new RowList(parent, pointSize);
+    list->setObjectName(QString::fromLatin1(objectName));
+    return list;
+}
+
+CommandLabel* Command(QWidget* parent, const char* objectName, const QString& caption, double pointSize) {
+    auto* command = new CommandLabel(caption, parent, pointSize);
+    command->setObjectName(QString::fromLatin1(objectName));
+    command->setMinimumWidth(120);
+    return command;
+}
+
+void AddRow(QGridLayout* layout, int row, const QString& caption, std::initializer_list<QWidget*> fields) {
+    QWidget* owner = layout->parentWidget();
+    layout->addWidget(Label(owner, caption), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    int column = 1;
+    for (QWidget* field : fields) layout->addWidget(field, row, column++);
+}
+
+QWidget* Commands(QWidget* parent, std::initializer_list<CommandLabel*> commands) {
+    auto* strip = new QWidget(parent);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (CommandLabel* command : commands) layout->addWidget(command);
+    layout->addStretch(1);
+    return strip;
+}
+
+int ListWidthFor(const RowList* list, int characters) {
+    const QFontMetrics metrics(list->font());
+    return metrics.horizontalAdvance(QLatin1Char('M')) * characters + list->verticalScrollBar()->sizeHint().width() +
+           2 * list->frameWidth() + 8;
+}
+
+void FixSize(QWidget* window) {
+    if (window->layout()) window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget* HiddenStorage(QWidget* parent) {
+    auto* storage = new QWidget(parent);
+    storage->setObjectName(QStringLiteral("storage"));
+    storage->setGeometry(-4000, -4000, 10, 10);
+    storage->hide();
+    return storage;
+}
+
+}  // namespace forms
