@@ -17,13 +17,13 @@ namespace kazserver {
 // Thrown by a handler (or by Context::Require) to answer with a one-line refusal.
 // The text must not begin with "ACK" or "999"; Dispatch makes sure of it.
 class Refusal : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The decoded form, in body order, with lookups by (case-sensitive) name.
 class RequestFields {
-public:
+  public:
     RequestFields() = default;
     explicit RequestFields(form::Fields fields) : fields_(std::move(fields)) {}
 
@@ -33,7 +33,7 @@ public:
     // The first name that occurs more than once, if any.
     std::optional<std::string> Duplicate() const;
 
-private:
+  private:
     form::Fields fields_;
 };
 

@@ -28,8 +28,8 @@ Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.s
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-    if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-        SQLITE_OK) {
+    if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8) != SQLITE_OK) {
         Fail(db_, "bind");
     }
     return *this;
@@ -111,9 +111,7 @@ void Database::ExecuteScript(const char* sql) {
     }
 }
 
-WriteTransaction::WriteTransaction(Database& db) : db_(db) {
-    db_.Prepare("BEGIN IMMEDIATE").Run();
-}
+WriteTransaction::WriteTransaction(Database& db) : db_(db) { db_.Prepare("BEGIN IMMEDIATE").Run(); }
 
 WriteTransaction::~WriteTransaction() {
     if (!done_) {

@@ -17,12 +17,12 @@ struct sqlite3_stmt;
 namespace kazserver {
 
 class DatabaseError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -34,7 +34,9 @@ public:
     Statement& Bind(int index, std::string_view text);
     Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
     Statement& Bind(int index, std::int64_t number);
-    Statement& Bind(int index, int number) { return Bind(index, static_cast<std::int64_t>(number)); }
+    Statement& Bind(int index, int number) {
+        return Bind(index, static_cast<std::int64_t>(number));
+    }
     Statement& BindNull(int index);
 
     // True while a row is available; false when done. Throws on errors.
@@ -47,13 +49,13 @@ public:
     std::int64_t Int(int column) const;
     bool IsNull(int column) const;
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 class Database {
-public:
+  public:
     // Opens (creating if needed) the file and sets the connection's pragmas.
     explicit Database(const std::string& path);
     ~Database();
@@ -66,39 +68,40 @@ public:
 
     sqlite3* Handle() const { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back unless Commit() ran.
 class WriteTransaction {
-public:
+  public:
     explicit WriteTransaction(Database& db);
     ~WriteTransaction();
     WriteTransaction(const WriteTransaction&) = delete;
     WriteTransaction& operator=(const WriteTransaction&) = delete;
     void Commit();
 
-private:
+  private:
     Database& db_;
     bool done_ = false;
 };
 
 // Connections handed to worker threads; a connection is used by one thread at a time.
 class ConnectionPool {
-public:
+  public:
     explicit ConnectionPool(std::string path) : path_(std::move(path)) {}
 
     class Lease {
-    public:
-        Lease(ConnectionPool& pool, std::unique_ptr<Database> db) : pool_(pool), db_(std::move(db)) {}
+      public:
+        Lease(ConnectionPool& pool, std::unique_ptr<Database> db)
+            : pool_(pool), db_(std::move(db)) {}
         ~Lease() { pool_.Return(std::move(db_)); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Database& operator*() const { return *db_; }
         Database* operator->() const { return db_.get(); }
 
-    private:
+      private:
         ConnectionPool& pool_;
         std::unique_ptr<Database> db_;
     };
@@ -106,7 +109,7 @@ public:
     Lease Acquire();
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     void Return(std::unique_ptr<Database> db);
 
     std::string path_;

@@ -19,7 +19,7 @@ constexpr std::uint64_t kSeed = 0x4b415a2d44454d4fULL;
 
 // splitmix64: a fixed sequence on every platform (unlike the standard distributions).
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t Next() {
         std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
@@ -36,7 +36,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -74,20 +74,19 @@ constexpr std::array<DemoHouse, 5> kHouses = {{
     {"OLDDRAW", "Retired Draw", "1500", "NNNNNNN", true},
 }};
 
-const HouseRates kRates = {Whole(60),  Whole(500), Whole(5000), Whole(50),  Whole(20),
-                           Whole(10),  Whole(1000), Whole(55),  Whole(450), Whole(4500)};
+const HouseRates kRates = {Whole(60), Whole(500),  Whole(5000), Whole(50),  Whole(20),
+                           Whole(10), Whole(1000), Whole(55),   Whole(450), Whole(4500)};
 
 constexpr std::array<const char*, 12> kWriterNames = {
-    "Marie Celestin", "Jean Baptiste Store", "Lakay Borlette", "Rosemond Pierre",
-    "Chez Ti Joseph", "Bon Chans Depot", "Nadege Louis", "Carrefour Lotto",
-    "Frantz Augustin", "Etoile Borlette", "Gina Toussaint", "Vieux Marche (closed)"};
+    "Marie Celestin",  "Jean Baptiste Store", "Lakay Borlette", "Rosemond Pierre",
+    "Chez Ti Joseph",  "Bon Chans Depot",     "Nadege Louis",   "Carrefour Lotto",
+    "Frantz Augustin", "Etoile Borlette",     "Gina Toussaint", "Vieux Marche (closed)"};
 
 constexpr std::array<const char*, 8> kAccountNames = {
-    "Wilner Desir", "Mireille Charles", "Patrick Jean-Louis", "Sandra Michel",
-    "Kenson Alexis", "Roselaure Dorval", "Junior Exantus", "Tamara Noel"};
+    "Wilner Desir",  "Mireille Charles", "Patrick Jean-Louis", "Sandra Michel",
+    "Kenson Alexis", "Roselaure Dorval", "Junior Exantus",     "Tamara Noel"};
 
-constexpr std::array<const char*, 4> kCasinoGames = {"Blackjack", "Roulette", "Slots",
-                                                     "Baccarat"};
+constexpr std::array<const char*, 4> kCasinoGames = {"Blackjack", "Roulette", "Slots", "Baccarat"};
 
 struct Draw {
     std::string ball3;
@@ -136,10 +135,21 @@ void FillDemo(Database& db, const DemoOptions& options) {
         .Run();
 
     // Devices: the back office, the test workstation and one terminal per writer.
-    auto add_device = db.Prepare("INSERT INTO devices (code, name, imei, sim, mac) VALUES (?1, ?2, ?3, ?4, ?5)");
-    add_device.Bind(1, kDemoDevice).Bind(2, "Brenlow back office").Bind(3, "").Bind(4, "").Bind(5, "").Run();
+    auto add_device =
+        db.Prepare("INSERT INTO devices (code, name, imei, sim, mac) VALUES (?1, ?2, ?3, ?4, ?5)");
+    add_device.Bind(1, kDemoDevice)
+        .Bind(2, "Brenlow back office")
+        .Bind(3, "")
+        .Bind(4, "")
+        .Bind(5, "")
+        .Run();
     add_device.Reset();
-    add_device.Bind(1, kTestDevice).Bind(2, "Test workstation").Bind(3, "").Bind(4, "").Bind(5, "").Run();
+    add_device.Bind(1, kTestDevice)
+        .Bind(2, "Test workstation")
+        .Bind(3, "")
+        .Bind(4, "")
+        .Bind(5, "")
+        .Run();
     for (std::size_t i = 0; i < kWriterNames.size(); ++i) {
         add_device.Reset();
         const std::string code = "TERM" + std::to_string(1001 + i);
@@ -154,7 +164,8 @@ void FillDemo(Database& db, const DemoOptions& options) {
     }
 
     auto add_user = db.Prepare(
-        "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, withdraw_limit) "
+        "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, "
+        "withdraw_limit) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     const std::array<const char*, 4> user_names = {"System Administrator", "Operations Manager",
                                                    "Front Desk Admin", "Former Manager"};
@@ -188,7 +199,8 @@ void FillDemo(Database& db, const DemoOptions& options) {
     }
 
     auto add_limit = db.Prepare(
-        "INSERT INTO limits (game_type, writer, house, number, amount) VALUES (?1, ?2, ?3, ?4, ?5)");
+        "INSERT INTO limits (game_type, writer, house, number, amount) VALUES (?1, ?2, ?3, ?4, "
+        "?5)");
     const std::array<std::array<const char*, 4>, 7> limits = {{
         {"2", "*SYSTEM*", "*ALL", "*ALL"},
         {"3", "*SYSTEM*", "*ALL", "*ALL"},
@@ -282,14 +294,16 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 .Bind(2, day.Ymd())
                 .Bind(3, draws[d][h].ball3)
                 .Bind(4, draws[d][h].ball4)
-                .Bind(5, day.Ymd() + TwoDigits(CutoffSeconds(kHouses[h].cutoff) / 3600 + 1) + "0500")
+                .Bind(5,
+                      day.Ymd() + TwoDigits(CutoffSeconds(kHouses[h].cutoff) / 3600 + 1) + "0500")
                 .Run();
         }
     }
 
     auto add_ticket = db.Prepare(
         "INSERT INTO tickets (trans_no, writer, account, device, sale_date, sale_time, total, "
-        "cash_back, voided, voided_at, voided_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        "cash_back, voided, voided_at, voided_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+        "?11)");
     auto add_bet = db.Prepare(
         "INSERT INTO bets (trans_no, line_no, house, draw_date, game_type, number, amount, won, "
         "second_chance_won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
@@ -353,8 +367,11 @@ void FillDemo(Database& db, const DemoOptions& options) {
             Bet bet;
             const int pick = random.Below(10);
             bet.game = pick < 3 ? "2" : pick < 5 ? "3" : pick < 6 ? "4" : pick < 9 ? "B" : "M";
-            bet.amount = Whole(stakes[static_cast<std::size_t>(random.Below(static_cast<int>(stakes.size())))]);
-            const std::size_t digits = bet.game == "3" ? 3 : (bet.game == "4" || bet.game == "M") ? 4 : 2;
+            bet.amount = Whole(
+                stakes[static_cast<std::size_t>(random.Below(static_cast<int>(stakes.size())))]);
+            const std::size_t digits = bet.game == "3"                        ? 3
+                                       : (bet.game == "4" || bet.game == "M") ? 4
+                                                                              : 2;
             bet.number = random.Digits(static_cast<int>(digits));
             // About one ticket in six hits, so that the payout windows have work.
             if (has_draw && b == 0 && random.OneIn(6)) {
@@ -363,13 +380,15 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 if (bet.game == "4") bet.game = "B";  // a 4 ball hit would dwarf the demo
                 if (bet.game == "B") bet.number = draw.ball4.substr(random.OneIn(2) ? 0 : 2, 2);
                 if (bet.game == "M") {
-                    bet.number = std::string(draw.ball3.substr(1, 2)) + std::string(draw.ball4.substr(2, 2));
+                    bet.number =
+                        std::string(draw.ball3.substr(1, 2)) + std::string(draw.ball4.substr(2, 2));
                 }
                 bet.amount = Whole(random.Between(1, 5));
             }
             if (has_draw && !voided) {
                 bet.won = BetPrize(bet.game, bet.number, bet.amount, draw, kRates, online);
-                if (bet.won == Money() && random.OneIn(40)) bet.second_chance = bet.amount.Times(Whole(2));
+                if (bet.won == Money() && random.OneIn(40))
+                    bet.second_chance = bet.amount.Times(Whole(2));
             }
             total += bet.amount;
             won_total += bet.won;
@@ -409,7 +428,8 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 .Run();
         }
         if (online && !voided) {
-            ledger(day.Ymd(), Hms(sold_at), "S", account, writer, total, "", "Online ticket", trans_no);
+            ledger(day.Ymd(), Hms(sold_at), "S", account, writer, total, "", "Online ticket",
+                   trans_no);
         }
 
         // Winners: half paid in full, a fifth paid in part, the rest still unpaid.
@@ -445,7 +465,8 @@ void FillDemo(Database& db, const DemoOptions& options) {
         }
         const int online_count = 2 * scale;
         for (int t = 0; t < online_count; ++t) {
-            const auto a = static_cast<std::size_t>(random.Below(static_cast<int>(account_codes.size()) - 1));
+            const auto a =
+                static_cast<std::size_t>(random.Below(static_cast<int>(account_codes.size()) - 1));
             sell_ticket(d, "ZNET", account_codes[a]);
         }
     }
@@ -459,8 +480,10 @@ void FillDemo(Database& db, const DemoOptions& options) {
         const CivilDate day = first_day.AddDays(d);
         for (int n = 0; n < 2; ++n) {
             const bool addon = random.OneIn(2) || n == 0;
-            const std::string writer = writer_codes[static_cast<std::size_t>(random.Below(static_cast<int>(active_writers)))];
-            const std::string account = account_codes[static_cast<std::size_t>(random.Below(static_cast<int>(account_codes.size()) - 1))];
+            const std::string writer = writer_codes[static_cast<std::size_t>(
+                random.Below(static_cast<int>(active_writers)))];
+            const std::string account = account_codes[static_cast<std::size_t>(
+                random.Below(static_cast<int>(account_codes.size()) - 1))];
             const Money amount = Whole(random.Between(2, 40) * 25);
             const char* status = d == kHistoryDays - 1 ? "0" : random.OneIn(8) ? "9" : "1";
             const std::string created = day.Ymd() + Hms(random.Between(9 * 3600, 16 * 3600));
@@ -475,7 +498,9 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 .Bind(8, status)
                 .Bind(9, created)
                 .Bind(10, std::string(status) == "0" ? "" : created)
-                .Bind(11, std::string(status) == "0" ? "" : (std::string(status) == "9" ? "ADMIN" : writer))
+                .Bind(11, std::string(status) == "0"
+                              ? ""
+                              : (std::string(status) == "9" ? "ADMIN" : writer))
                 .Run();
             if (std::string(status) == "1") {
                 ledger(day.Ymd(), created.substr(8), addon ? "P" : "W", account, writer, amount,
@@ -484,9 +509,11 @@ void FillDemo(Database& db, const DemoOptions& options) {
         }
         // A cash drop-off now and then.
         if (d % 3 == 0) {
-            const std::string account = account_codes[static_cast<std::size_t>(d) % (account_codes.size() - 1)];
-            ledger(day.Ymd(), "113000", "C", account, writer_codes[static_cast<std::size_t>(d) % active_writers],
-                   Whole(100), "ADMIN", "Cash drop off", "");
+            const std::string account =
+                account_codes[static_cast<std::size_t>(d) % (account_codes.size() - 1)];
+            ledger(day.Ymd(), "113000", "C", account,
+                   writer_codes[static_cast<std::size_t>(d) % active_writers], Whole(100), "ADMIN",
+                   "Cash drop off", "");
         }
     }
 
@@ -510,7 +537,8 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 .Bind(7, reconciled ? day.AddDays(2).Ymd() + "090000" : "")
                 .Bind(8, reconciled ? "SYSTEM" : "")
                 .Run();
-            ledger(day.Ymd(), at.substr(8), "D", "", writer_codes[w], amount, "SYSTEM", "Deposit", "");
+            ledger(day.Ymd(), at.substr(8), "D", "", writer_codes[w], amount, "SYSTEM", "Deposit",
+                   "");
         }
     }
     add_deposit.Reset();
@@ -539,8 +567,11 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 add_casino.Reset();
                 add_casino.Bind(1, game)
                     .Bind(2, day.Ymd())
-                    .Bind(3, writer_codes[static_cast<std::size_t>(random.Below(static_cast<int>(active_writers)))])
-                    .Bind(4, outcome < 4 ? "W" : outcome < 9 ? "L" : "P")
+                    .Bind(3, writer_codes[static_cast<std::size_t>(
+                                 random.Below(static_cast<int>(active_writers)))])
+                    .Bind(4, outcome < 4   ? "W"
+                             : outcome < 9 ? "L"
+                                           : "P")
                     .Bind(5, Whole(random.Between(1, 40) * 5).Ticks())
                     .Run();
             }
@@ -589,10 +620,18 @@ void FillDemo(Database& db, const DemoOptions& options) {
         for (std::size_t w = 0; w < active_writers; ++w) {
             if (day.Weekday() == 0 && w % 2 == 1) continue;  // some rest on Sundays
             add_time.Reset();
-            add_time.Bind(1, writer_codes[w]).Bind(2, day.Ymd()).Bind(3, Hms(random.Between(6 * 3600 + 1800, 8 * 3600))).Bind(4, "I").Run();
+            add_time.Bind(1, writer_codes[w])
+                .Bind(2, day.Ymd())
+                .Bind(3, Hms(random.Between(6 * 3600 + 1800, 8 * 3600)))
+                .Bind(4, "I")
+                .Run();
             if (d == kHistoryDays - 1) continue;
             add_time.Reset();
-            add_time.Bind(1, writer_codes[w]).Bind(2, day.Ymd()).Bind(3, Hms(random.Between(16 * 3600, 19 * 3600))).Bind(4, "O").Run();
+            add_time.Bind(1, writer_codes[w])
+                .Bind(2, day.Ymd())
+                .Bind(3, Hms(random.Between(16 * 3600, 19 * 3600)))
+                .Bind(4, "O")
+                .Run();
         }
     }
 
@@ -616,10 +655,12 @@ void FillDemo(Database& db, const DemoOptions& options) {
     // Balances follow from the history.
     db.Prepare(
           "UPDATE writers SET balance = "
-          " COALESCE((SELECT SUM(total) FROM tickets t WHERE t.writer = writers.code AND voided = 0), 0)"
+          " COALESCE((SELECT SUM(total) FROM tickets t WHERE t.writer = writers.code AND voided = "
+          "0), 0)"
           " - COALESCE((SELECT SUM(p.amount) FROM ticket_payments p JOIN tickets t USING (trans_no)"
           "             WHERE t.writer = writers.code), 0)"
-          " - COALESCE((SELECT SUM(amount) FROM writer_deposits d WHERE d.writer = writers.code), 0)")
+          " - COALESCE((SELECT SUM(amount) FROM writer_deposits d WHERE d.writer = writers.code), "
+          "0)")
         .Run();
     db.Prepare(
           "UPDATE accounts SET balance = "

@@ -180,7 +180,8 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
                 db->Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
             find_user.Bind(1, user_code);
             if (!find_user.Step()) return refusal::kBadLogin;
-            if (!verified_.Verify(user_code, find_user.Text(0), password)) return refusal::kBadLogin;
+            if (!verified_.Verify(user_code, find_user.Text(0), password))
+                return refusal::kBadLogin;
             user.code = user_code;
             user.level = find_user.Text(1);
             user.device = device;

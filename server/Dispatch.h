@@ -40,13 +40,13 @@ inline constexpr const char* kServerError = "Server error, please try again";
 std::string Printable(std::string_view text);
 
 class Dispatcher {
-public:
+  public:
     Dispatcher(ConnectionPool& pool, HashStrength strength) : pool_(pool), strength_(strength) {}
 
     // The complete answer to one posted body (application/x-www-form-urlencoded).
     std::string Handle(std::string_view body, std::time_t now);
 
-private:
+  private:
     std::string HandleFields(const RequestFields& fields, std::time_t now);
 
     ConnectionPool& pool_;

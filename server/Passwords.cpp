@@ -29,7 +29,8 @@ std::string HashSecret(std::string_view secret, HashStrength strength) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, normalized.data(), normalized.size(),
                           fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+                          fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) !=
+        0) {
         throw std::runtime_error("password hashing ran out of memory");
     }
     return std::string(out);
@@ -63,8 +64,10 @@ VerifiedCache::Digest VerifiedCache::DigestOf(std::string_view user, std::string
     crypto_generichash_init(&state, key_.data(), key_.size(), 32);
     // Lengths first, so that no two different triples share an input.
     const std::size_t lengths[3] = {user.size(), stored_hash.size(), normalized.size()};
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(lengths), sizeof lengths);
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(user.data()), user.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(lengths),
+                              sizeof lengths);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(user.data()),
+                              user.size());
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(stored_hash.data()),
                               stored_hash.size());
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(normalized.data()),

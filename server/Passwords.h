@@ -27,11 +27,11 @@ bool VerifySecret(std::string_view stored_hash, std::string_view secret);
 // This cache remembers (user, stored hash, password) triples that verified, as keyed digests
 // under a per-process random key: no clear text is kept and a changed hash misses.
 class VerifiedCache {
-public:
+  public:
     VerifiedCache();
     bool Verify(std::string_view user, std::string_view stored_hash, std::string_view secret);
 
-private:
+  private:
     using Digest = std::array<unsigned char, 32>;
     struct DigestHash {
         std::size_t operator()(const Digest& d) const;

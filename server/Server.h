@@ -29,7 +29,7 @@ struct ServerOptions {
 };
 
 class Server {
-public:
+  public:
     // Opens the database, creates the schema and, when asked or on a fresh file, the demo.
     explicit Server(ServerOptions options);
     ~Server();
@@ -50,7 +50,7 @@ public:
 
     bool DemoFilled() const { return demoFilled_; }
 
-private:
+  private:
     ServerOptions options_;
     ConnectionPool pool_;
     Dispatcher dispatcher_;

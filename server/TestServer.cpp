@@ -13,7 +13,8 @@
 namespace kazserver {
 
 TestServer::TestServer(TestServerOptions options) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kaz-server-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kaz-server-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     folder_ = pattern;
     dbPath_ = folder_ + "/kaz.db";
@@ -54,7 +55,9 @@ std::string TestServer::PostBody(const std::string& body) const {
     return result->body;
 }
 
-std::string TestServer::Post(const form::Fields& fields) const { return PostBody(form::Encode(fields)); }
+std::string TestServer::Post(const form::Fields& fields) const {
+    return PostBody(form::Encode(fields));
+}
 
 std::string TestServer::Request(const std::string& action, const std::string& user,
                                 const std::string& password, const form::Fields& extra) const {

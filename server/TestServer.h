@@ -22,7 +22,7 @@ struct TestServerOptions {
 };
 
 class TestServer {
-public:
+  public:
     explicit TestServer(TestServerOptions options = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
@@ -42,7 +42,7 @@ public:
     std::string Request(const std::string& action, const std::string& user,
                         const std::string& password, const form::Fields& extra = {}) const;
 
-private:
+  private:
     std::string folder_;
     std::string dbPath_;
     std::unique_ptr<Server> server_;

@@ -31,7 +31,8 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
         host = host.substr(1, host.size() - 2);
     }
     const std::string digits = address.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     port = std::atoi(digits.c_str());

@@ -39,7 +39,7 @@ void ExpectRefusal(const std::string& reply) {
 }
 
 class ServerProtocolTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { server_ = new TestServer(); }
     static void TearDownTestSuite() {
         delete server_;
@@ -50,7 +50,8 @@ protected:
     static std::string As(const char* user, const std::string& action,
                           const form::Fields& extra = {}) {
         for (const DemoUser& demo : DemoUsers()) {
-            if (std::string(demo.code) == user) return server_->Request(action, user, demo.password, extra);
+            if (std::string(demo.code) == user)
+                return server_->Request(action, user, demo.password, extra);
         }
         ADD_FAILURE() << "no demo user " << user;
         return {};
@@ -61,7 +62,7 @@ protected:
         return {{"akShun", action}, {"deVice", device}, {"userId", user}, {"passWord", password}};
     }
 
-private:
+  private:
     static TestServer* server_;
 };
 
@@ -77,7 +78,7 @@ TEST_F(ServerProtocolTest, LoginAnswersTheLevelOfEachUser) {
         {"SYSTEM  ", "SYS123  ", "999S"},
         {"MANAGER ", "MGR123  ", "999M"},
         {"ADMIN   ", "ADM123  ", "999A"},
-        {"system", "sys123", "999S"},      // case and padding do not matter
+        {"system", "sys123", "999S"},  // case and padding do not matter
         {"  ADMIN ", "ADM123", "999A"},
         {"SYSTEM  ", "MGR123  ", refusal::kBadLogin},  // another user's password
         {"SYSTEM  ", "SYS1234 ", refusal::kBadLogin},
@@ -88,7 +89,8 @@ TEST_F(ServerProtocolTest, LoginAnswersTheLevelOfEachUser) {
         {"RETIRED ", "WRONG   ", refusal::kBadLogin},  // disabled is told only to the owner
     };
     for (const Case& c : cases) {
-        const std::string reply = Server().Post(Standard("LogMeIn", kTestDevice, c.user, c.password));
+        const std::string reply =
+            Server().Post(Standard("LogMeIn", kTestDevice, c.user, c.password));
         EXPECT_EQ(reply, c.expected) << "user '" << c.user << "' password '" << c.password << "'";
         if (!StartsWith(c.expected, "999")) ExpectRefusal(reply);
     }
@@ -102,25 +104,62 @@ TEST_F(ServerProtocolTest, TheProgramsDefaultDeviceIsKnown) {
 // S; Manager and Reports items M, S; Admin items and the shared lookups A, M, S.
 const std::map<std::string, std::string>& ExpectedLevels() {
     static const std::map<std::string, std::string> levels = {
-        {"LogMeIn", "AMS"},           {"ListHouses", "AMS"},         {"ListWriters", "AMS"},
-        {"ListHouses3", "S"},         {"PutHouses3", "S"},           {"ListLimits", "S"},
-        {"PutLimits", "S"},           {"DeleteLimits", "S"},         {"GetWinningNumbers", "S"},
-        {"PutWinningNumbers2", "S"},  {"ListUsers2", "S"},           {"PutUsers", "S"},
-        {"ListDev", "S"},             {"PutDev", "S"},               {"ListWritersV4", "MS"},
-        {"PutWritersV2", "MS"},       {"CheckTicket", "MS"},         {"PayTicket", "MS"},
-        {"Rekall", "MS"},             {"TransactionVoid", "S"},      {"TransactionReview", "MS"},
-        {"ListWritersV2", "MS"},      {"SalesActivityUsers", "MS"},  {"SalesActivityTotal", "MS"},
-        {"WatchList", "MS"},          {"ForwardBalances2", "MS"},    {"dCommissions", "MS"},
-        {"ListBets", "MS"},           {"GetSys", "S"},               {"PutSys", "S"},
-        {"CashBack", "MS"},           {"GameStats", "MS"},           {"ListAccounts3", "AMS"},
-        {"PutAccounts3", "AMS"},      {"AccountHistory", "AMS"},     {"ListWritersV3", "AMS"},
-        {"PAuth", "AMS"},             {"CAuth", "AMS"},              {"ListAuth", "AMS"},
-        {"AuthInfo", "AMS"},          {"KillAuth", "AMS"},           {"ListAccounts", "AMS"},
-        {"AccountPayment", "AMS"},    {"WriterDeposit", "S"},        {"ListRec", "S"},
-        {"RecIT", "S"},               {"ListTrans", "MS"},           {"ListAccounts2", "MS"},
-        {"ListCredits", "MS"},        {"DetailedWinnings3", "S"},    {"SecondChance3", "S"},
-        {"GameSummary", "MS"},        {"CashierSalesReport2", "MS"}, {"CashierSalesReport", "MS"},
-        {"TopUpReport2", "MS"},       {"ListTimes", "MS"},
+        {"LogMeIn", "AMS"},
+        {"ListHouses", "AMS"},
+        {"ListWriters", "AMS"},
+        {"ListHouses3", "S"},
+        {"PutHouses3", "S"},
+        {"ListLimits", "S"},
+        {"PutLimits", "S"},
+        {"DeleteLimits", "S"},
+        {"GetWinningNumbers", "S"},
+        {"PutWinningNumbers2", "S"},
+        {"ListUsers2", "S"},
+        {"PutUsers", "S"},
+        {"ListDev", "S"},
+        {"PutDev", "S"},
+        {"ListWritersV4", "MS"},
+        {"PutWritersV2", "MS"},
+        {"CheckTicket", "MS"},
+        {"PayTicket", "MS"},
+        {"Rekall", "MS"},
+        {"TransactionVoid", "S"},
+        {"TransactionReview", "MS"},
+        {"ListWritersV2", "MS"},
+        {"SalesActivityUsers", "MS"},
+        {"SalesActivityTotal", "MS"},
+        {"WatchList", "MS"},
+        {"ForwardBalances2", "MS"},
+        {"dCommissions", "MS"},
+        {"ListBets", "MS"},
+        {"GetSys", "S"},
+        {"PutSys", "S"},
+        {"CashBack", "MS"},
+        {"GameStats", "MS"},
+        {"ListAccounts3", "AMS"},
+        {"PutAccounts3", "AMS"},
+        {"AccountHistory", "AMS"},
+        {"ListWritersV3", "AMS"},
+        {"PAuth", "AMS"},
+        {"CAuth", "AMS"},
+        {"ListAuth", "AMS"},
+        {"AuthInfo", "AMS"},
+        {"KillAuth", "AMS"},
+        {"ListAccounts", "AMS"},
+        {"AccountPayment", "AMS"},
+        {"WriterDeposit", "S"},
+        {"ListRec", "S"},
+        {"RecIT", "S"},
+        {"ListTrans", "MS"},
+        {"ListAccounts2", "MS"},
+        {"ListCredits", "MS"},
+        {"DetailedWinnings3", "S"},
+        {"SecondChance3", "S"},
+        {"GameSummary", "MS"},
+        {"CashierSalesReport2", "MS"},
+        {"CashierSalesReport", "MS"},
+        {"TopUpReport2", "MS"},
+        {"ListTimes", "MS"},
     };
     return levels;
 }
@@ -156,13 +195,16 @@ TEST_F(ServerProtocolTest, EveryActionIsOpenExactlyToItsLevels) {
 TEST_F(ServerProtocolTest, AUserOfAnUnknownLevelLogsInButRunsNothingElse) {
     {
         Database db(Server().DatabasePath());
-        db.Prepare("INSERT INTO users (code, name, password_hash, level) VALUES ('ODD', 'Odd', ?1, 'X')")
+        db.Prepare(
+              "INSERT INTO users (code, name, password_hash, level) VALUES ('ODD', 'Odd', ?1, 'X')")
             .Bind(1, HashSecret("ODD1", HashStrength::Fast))
             .Run();
     }
     EXPECT_EQ(Server().Request("LogMeIn", "ODD", "ODD1"), "999X");
-    EXPECT_EQ(Server().Request("ListHouses", "ODD", "ODD1"), "Not allowed for your level: ListHouses");
-    EXPECT_EQ(Server().Request("ListAccounts", "ODD", "ODD1"), "Not allowed for your level: ListAccounts");
+    EXPECT_EQ(Server().Request("ListHouses", "ODD", "ODD1"),
+              "Not allowed for your level: ListHouses");
+    EXPECT_EQ(Server().Request("ListAccounts", "ODD", "ODD1"),
+              "Not allowed for your level: ListAccounts");
 }
 
 TEST_F(ServerProtocolTest, BadRequestsGetReadableRefusals) {
@@ -178,31 +220,42 @@ TEST_F(ServerProtocolTest, BadRequestsGetReadableRefusals) {
         {"empty body", "", "Missing field: akShun"},
         {"broken escape", "akShun=LogMeIn&deVice=%ZZ", refusal::kMalformed},
         {"truncated escape", "akShun=LogMeIn%4", refusal::kMalformed},
-        {"no action", encode({{"deVice", kTestDevice}, {"userId", good_user}, {"passWord", good_password}}),
+        {"no action",
+         encode({{"deVice", kTestDevice}, {"userId", good_user}, {"passWord", good_password}}),
          "Missing field: akShun"},
-        {"no device", encode({{"akShun", "LogMeIn"}, {"userId", good_user}, {"passWord", good_password}}),
+        {"no device",
+         encode({{"akShun", "LogMeIn"}, {"userId", good_user}, {"passWord", good_password}}),
          "Missing field: deVice"},
-        {"no user", encode({{"akShun", "LogMeIn"}, {"deVice", kTestDevice}, {"passWord", good_password}}),
+        {"no user",
+         encode({{"akShun", "LogMeIn"}, {"deVice", kTestDevice}, {"passWord", good_password}}),
          "Missing field: userId"},
-        {"no password", encode({{"akShun", "LogMeIn"}, {"deVice", kTestDevice}, {"userId", good_user}}),
+        {"no password",
+         encode({{"akShun", "LogMeIn"}, {"deVice", kTestDevice}, {"userId", good_user}}),
          "Missing field: passWord"},
         {"field twice",
-         encode({{"akShun", "LogMeIn"}, {"deVice", kTestDevice}, {"userId", "ADMIN"}, {"userId", good_user},
+         encode({{"akShun", "LogMeIn"},
+                 {"deVice", kTestDevice},
+                 {"userId", "ADMIN"},
+                 {"userId", good_user},
                  {"passWord", good_password}}),
          "Field given twice: userId"},
         {"unknown device", encode(Standard("LogMeIn", "NOSUCH01", good_user, good_password)),
          refusal::kUnknownDevice},
-        {"empty device", encode(Standard("LogMeIn", "", good_user, good_password)), refusal::kUnknownDevice},
+        {"empty device", encode(Standard("LogMeIn", "", good_user, good_password)),
+         refusal::kUnknownDevice},
         {"device in lower case", encode(Standard("LogMeIn", "dev00001", good_user, good_password)),
          refusal::kUnknownDevice},
-        {"unknown action", encode(Standard("DropEverything", kTestDevice, good_user, good_password)),
+        {"unknown action",
+         encode(Standard("DropEverything", kTestDevice, good_user, good_password)),
          "Unknown action: DropEverything"},
         {"action in wrong case", encode(Standard("logmein", kTestDevice, good_user, good_password)),
          "Unknown action: logmein"},
         {"action with control bytes",
-         encode(Standard(std::string("List\0\n\x01\xff", 8), kTestDevice, good_user, good_password)),
+         encode(
+             Standard(std::string("List\0\n\x01\xff", 8), kTestDevice, good_user, good_password)),
          "Unknown action: List????"},
-        {"long password", encode(Standard("LogMeIn", kTestDevice, good_user, std::string(5000, 'A'))),
+        {"long password",
+         encode(Standard("LogMeIn", kTestDevice, good_user, std::string(5000, 'A'))),
          refusal::kBadLogin},
     };
     for (const Case& c : cases) {
@@ -234,7 +287,8 @@ TEST_F(ServerProtocolTest, SqlInFieldsIsOnlyData) {
     };
     for (const std::string& attack : attacks) {
         ExpectRefusal(Server().Post(Standard("LogMeIn", kTestDevice, attack, attack)));
-        EXPECT_EQ(Server().Post(Standard("LogMeIn", attack, "SYSTEM", "SYS123")), refusal::kUnknownDevice);
+        EXPECT_EQ(Server().Post(Standard("LogMeIn", attack, "SYSTEM", "SYS123")),
+                  refusal::kUnknownDevice);
         EXPECT_EQ(Server().Post(Standard(attack, kTestDevice, "SYSTEM", "SYS123")),
                   "Unknown action: " + Printable(attack));
     }
@@ -327,8 +381,9 @@ TEST_F(ServerProtocolTest, PasswordsNeverLeaveTheServerNorSitInTheFile) {
         EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " is in the database file";
     }
     Database db(Server().DatabasePath());
-    for (const char* sql : {"SELECT password_hash FROM users", "SELECT password_hash FROM writers",
-                            "SELECT password_hash FROM accounts", "SELECT pin_hash FROM accounts"}) {
+    for (const char* sql :
+         {"SELECT password_hash FROM users", "SELECT password_hash FROM writers",
+          "SELECT password_hash FROM accounts", "SELECT pin_hash FROM accounts"}) {
         auto statement = db.Prepare(sql);
         while (statement.Step()) EXPECT_TRUE(StartsWith(statement.Text(0), "$argon2id$")) << sql;
     }
@@ -358,7 +413,8 @@ TEST_F(ServerProtocolTest, OtherPathsAndMethodsAreNotTheScript) {
     const auto get = client.Get("/do-it.php");
     ASSERT_TRUE(get);
     EXPECT_NE(get->status, 200);
-    const auto other = client.Post("/other.php", "akShun=LogMeIn", "application/x-www-form-urlencoded");
+    const auto other =
+        client.Post("/other.php", "akShun=LogMeIn", "application/x-www-form-urlencoded");
     ASSERT_TRUE(other);
     EXPECT_EQ(other->status, 404);
 }

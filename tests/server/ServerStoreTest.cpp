@@ -19,9 +19,10 @@ using vbUDF::CivilDate;
 using vbUDF::Money;
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kaz-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kaz-store-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempFolder() {
@@ -30,7 +31,7 @@ public:
     }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -79,9 +80,12 @@ TEST(ServerStoreTest, BoundTextIsStoredByteForByte) {
     TempFolder folder;
     Database db(folder.File("b.db"));
     EnsureSchema(db);
-    const std::vector<std::string> texts = {
-        "Robert'); DROP TABLE devices;--", "\" OR \"\"=\"", std::string("nul\0inside", 10),
-        "caf\xc3\xa9 \xff\xfe", "%_*?[]\\", ""};
+    const std::vector<std::string> texts = {"Robert'); DROP TABLE devices;--",
+                                            "\" OR \"\"=\"",
+                                            std::string("nul\0inside", 10),
+                                            "caf\xc3\xa9 \xff\xfe",
+                                            "%_*?[]\\",
+                                            ""};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         db.Prepare("INSERT INTO devices (code, name) VALUES (?1, ?2)")
             .Bind(1, "D" + std::to_string(i))
@@ -141,16 +145,20 @@ TEST(ServerStoreTest, TheDemoHistoryGivesEveryWindowSomethingToShow) {
         {"voided tickets", "SELECT COUNT(*) FROM tickets WHERE voided = 1"},
         {"winning bets", "SELECT COUNT(*) FROM bets WHERE won > 0"},
         {"second chance", "SELECT COUNT(*) FROM bets WHERE second_chance_won > 0"},
-        {"fully paid", "SELECT COUNT(*) FROM (SELECT t.trans_no FROM tickets t JOIN bets b USING (trans_no) "
-                       "GROUP BY t.trans_no HAVING SUM(b.won) > 0 AND SUM(b.won) = "
-                       "(SELECT SUM(amount) FROM ticket_payments p WHERE p.trans_no = t.trans_no))"},
-        {"partly paid", "SELECT COUNT(*) FROM (SELECT t.trans_no FROM tickets t JOIN bets b USING (trans_no) "
-                        "GROUP BY t.trans_no HAVING SUM(b.won) > "
-                        "(SELECT SUM(amount) FROM ticket_payments p WHERE p.trans_no = t.trans_no))"},
-        {"unpaid winners", "SELECT COUNT(*) FROM (SELECT t.trans_no FROM tickets t JOIN bets b USING (trans_no) "
-                           "WHERE NOT EXISTS (SELECT 1 FROM ticket_payments p WHERE p.trans_no = t.trans_no) "
-                           "GROUP BY t.trans_no HAVING SUM(b.won) > 0)"},
-        {"online tickets", "SELECT COUNT(*) FROM tickets WHERE writer = 'ZNET' AND account IS NOT NULL"},
+        {"fully paid",
+         "SELECT COUNT(*) FROM (SELECT t.trans_no FROM tickets t JOIN bets b USING (trans_no) "
+         "GROUP BY t.trans_no HAVING SUM(b.won) > 0 AND SUM(b.won) = "
+         "(SELECT SUM(amount) FROM ticket_payments p WHERE p.trans_no = t.trans_no))"},
+        {"partly paid",
+         "SELECT COUNT(*) FROM (SELECT t.trans_no FROM tickets t JOIN bets b USING (trans_no) "
+         "GROUP BY t.trans_no HAVING SUM(b.won) > "
+         "(SELECT SUM(amount) FROM ticket_payments p WHERE p.trans_no = t.trans_no))"},
+        {"unpaid winners",
+         "SELECT COUNT(*) FROM (SELECT t.trans_no FROM tickets t JOIN bets b USING (trans_no) "
+         "WHERE NOT EXISTS (SELECT 1 FROM ticket_payments p WHERE p.trans_no = t.trans_no) "
+         "GROUP BY t.trans_no HAVING SUM(b.won) > 0)"},
+        {"online tickets",
+         "SELECT COUNT(*) FROM tickets WHERE writer = 'ZNET' AND account IS NOT NULL"},
         {"cash back", "SELECT COUNT(*) FROM tickets WHERE cash_back > 0"},
         {"draw results", "SELECT COUNT(*) FROM winning_numbers"},
         {"limits", "SELECT COUNT(*) FROM limits"},
@@ -163,24 +171,34 @@ TEST(ServerStoreTest, TheDemoHistoryGivesEveryWindowSomethingToShow) {
         {"casino rounds", "SELECT COUNT(DISTINCT outcome) = 3 FROM casino_results"},
         {"casino cash", "SELECT COUNT(*) FROM casino_cash"},
         {"top-ups", "SELECT COUNT(*) FROM topups"},
-        {"open cashier day", "SELECT COUNT(*) FROM cashier_times WHERE work_date = '20240306' AND kind = 'I'"},
+        {"open cashier day",
+         "SELECT COUNT(*) FROM cashier_times WHERE work_date = '20240306' AND kind = 'I'"},
         {"devices", "SELECT COUNT(*) FROM devices WHERE code IN ('BRENLOW1', 'DEV00001')"},
     };
     for (const Check& check : checks) EXPECT_GT(Count(db, check.sql), 0) << check.what;
     // No draw result for today; none on a weekday for the weekend house.
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM winning_numbers WHERE draw_date = '20240306'"), 0);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM winning_numbers WHERE house = 'WEEKEND' AND draw_date = '20240305'"), 0);
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM winning_numbers WHERE house = 'WEEKEND' AND draw_date = "
+                    "'20240305'"),
+              0);
     // Ticket totals are the sums of their bets; voided tickets win nothing.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM tickets t WHERE total <> (SELECT SUM(amount) FROM bets b WHERE b.trans_no = t.trans_no)"), 0);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM tickets t JOIN bets b USING (trans_no) WHERE t.voided = 1 AND b.won > 0"), 0);
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM tickets t WHERE total <> (SELECT SUM(amount) FROM bets b "
+                    "WHERE b.trans_no = t.trans_no)"),
+              0);
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM tickets t JOIN bets b USING (trans_no) WHERE t.voided = "
+                    "1 AND b.won > 0"),
+              0);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM tickets WHERE length(trans_no) <> 8"), 0);
     EXPECT_EQ(Count(db, "PRAGMA foreign_key_check"), -1);  // no rows: every reference resolves
 }
 
 TEST(ServerStoreTest, BetPrizeFollowsTheDraw) {
-    const HouseRates rates = {Money::FromWhole(60),  Money::FromWhole(500), Money::FromWhole(5000),
-                              Money::FromWhole(50),  Money::FromWhole(20),  Money::FromWhole(10),
-                              Money::FromWhole(1000), Money::FromWhole(55), Money::FromWhole(450),
+    const HouseRates rates = {Money::FromWhole(60),   Money::FromWhole(500), Money::FromWhole(5000),
+                              Money::FromWhole(50),   Money::FromWhole(20),  Money::FromWhole(10),
+                              Money::FromWhole(1000), Money::FromWhole(55),  Money::FromWhole(450),
                               Money::FromWhole(4500)};
     const DrawResult draw{"123", "4567"};  // lots 23, 45, 67
     struct Case {
@@ -191,14 +209,14 @@ TEST(ServerStoreTest, BetPrizeFollowsTheDraw) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"2", "23", 2, false, 120},  {"2", "23", 2, true, 110},   {"2", "12", 2, false, 0},
-        {"3", "123", 1, false, 500}, {"3", "023", 1, false, 0},   {"3", "123", 1, true, 450},
-        {"4", "4567", 1, false, 5000}, {"4", "4568", 1, false, 0},
-        {"B", "23", 1, false, 50},   {"B", "45", 1, false, 20},   {"B", "67", 1, false, 10},
-        {"B", "99", 1, false, 0},    {"B", "2", 1, false, 0},
-        {"M", "2367", 1, false, 1000}, {"M", "6723", 1, false, 1000}, {"M", "2399", 1, false, 0},
-        {"M", "2323", 1, false, 0},  // the same lot twice needs it drawn twice
-        {"P", "4567", 1, false, 0},  {"2", "23", 0, false, 0},
+        {"2", "23", 2, false, 120},    {"2", "23", 2, true, 110},     {"2", "12", 2, false, 0},
+        {"3", "123", 1, false, 500},   {"3", "023", 1, false, 0},     {"3", "123", 1, true, 450},
+        {"4", "4567", 1, false, 5000}, {"4", "4568", 1, false, 0},    {"B", "23", 1, false, 50},
+        {"B", "45", 1, false, 20},     {"B", "67", 1, false, 10},     {"B", "99", 1, false, 0},
+        {"B", "2", 1, false, 0},       {"M", "2367", 1, false, 1000}, {"M", "6723", 1, false, 1000},
+        {"M", "2399", 1, false, 0},    {"M", "2323", 1, false, 0},  // the same lot twice needs it
+                                                                    // drawn twice
+        {"P", "4567", 1, false, 0},    {"2", "23", 0, false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BetPrize(c.game, c.number, Money::FromWhole(c.stake), draw, rates, c.online),
@@ -234,7 +252,7 @@ TEST(ServerStoreTest, SecretsAreSaltedAndCompareLikeTheProgramSendsThem) {
 
     VerifiedCache cache;
     EXPECT_TRUE(cache.Verify("U", first, "ABC"));
-    EXPECT_TRUE(cache.Verify("U", first, "ABC"));   // from the cache
+    EXPECT_TRUE(cache.Verify("U", first, "ABC"));  // from the cache
     EXPECT_FALSE(cache.Verify("U", first, "ABD"));
     EXPECT_FALSE(cache.Verify("U", second + "x", "ABC"));  // a changed hash is checked afresh
 }
