@@ -25,7 +25,7 @@ else
   done
 fi
 
-echo "Demo users (see server/README.md): SYSTEM / SYSTEM1, MANAGER / MANAGER1, ADMIN / ADMIN1"
+echo "Demo logins (see server/README.md): SYSTEM / SYS123, MANAGER / MGR123, ADMIN / ADM123"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running on a virtual display (Xvfb)."
   xvfb-run -a -s "-screen 0 1600x1000x24" "$build/src/app/kaz" --server "$address" "$@"
