@@ -8,6 +8,7 @@ public:
     explicit EventPump(int intervalMs = 20) : intervalMs_(intervalMs) { timer_.start(); }
     bool Due() const { return timer_.elapsed() >= intervalMs_; }
     void Run();
+    void Restart() { timer_.restart(); }
     // Run() when the interval has passed.
     void Pump() {
         if (Due()) Run();

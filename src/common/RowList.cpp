@@ -198,6 +198,9 @@ RowList::Filler::Filler(RowList& list) : list_(list) {}
 
 void RowList::Filler::Pump() {
     if (!pump_.Due()) return;
-    Flush();
+    if (show_.Due()) {
+        Flush();
+        show_.Restart();
+    }
     pump_.Run();
 }

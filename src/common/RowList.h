@@ -81,6 +81,7 @@ public:
     private:
         RowList& list_;
         EventPump pump_;
+        EventPump show_{250};  // showing rows re-lays the view out: keep it rarer
     };
 
     RowModel& Model() { return model_; }
