@@ -19,7 +19,8 @@ else
   "$build/server/kaz-server" --listen "$address" --db "$database" &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
-  for _ in $(seq 1 100); do
+  # A first start fills the demo database, which takes a few seconds.
+  for _ in $(seq 1 600); do
     (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null && break
     sleep 0.1
   done
