@@ -385,11 +385,11 @@ void FillDemo(Database& db, const DemoOptions& options) {
                 }
                 bet.amount = Whole(random.Between(1, 5));
             }
-            if (has_draw && !voided) {
-                bet.won = BetPrize(bet.game, bet.number, bet.amount, draw, kRates, online);
-                if (bet.won == Money() && random.OneIn(40))
-                    bet.second_chance = bet.amount.Times(Whole(2));
-            }
+            // The same settlement as entering the winning numbers (RecomputeWinnings).
+            bet.won = SettledPrize({bet.game, bet.number, bet.amount, online, voided},
+                                   has_draw ? &draw : nullptr, kRates);
+            if (has_draw && !voided && bet.won == Money() && random.OneIn(40))
+                bet.second_chance = bet.amount.Times(Whole(2));
             total += bet.amount;
             won_total += bet.won;
             bets.push_back(bet);

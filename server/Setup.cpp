@@ -7,16 +7,8 @@
 
 namespace kazserver::setup {
 
-std::string ListHouses3(Context& ctx) { return NotImplemented(ctx); }
-std::string PutHouses3(Context& ctx) { return NotImplemented(ctx); }
-std::string ListLimits(Context& ctx) { return NotImplemented(ctx); }
-std::string PutLimits(Context& ctx) { return NotImplemented(ctx); }
-std::string DeleteLimits(Context& ctx) { return NotImplemented(ctx); }
-std::string GetWinningNumbers(Context& ctx) { return NotImplemented(ctx); }
-std::string PutWinningNumbers2(Context& ctx) { return NotImplemented(ctx); }
-std::string ListUsers2(Context& ctx) { return NotImplemented(ctx); }
-std::string PutUsers(Context& ctx) { return NotImplemented(ctx); }
-std::string ListDev(Context& ctx) { return NotImplemented(ctx); }
-std::string PutDev(Context& ctx) { return NotImplemented(ctx); }
+// Houses and limits are in SetupHouses.cpp.
+// Winning numbers, users and devices are in SetupPeople.cpp.
+
 
 }  // namespace kazserver::setup

@@ -7,6 +7,10 @@
 #include "vbUDF.h"
 
 namespace kazserver {
+class Database;
+}
+
+namespace kazserver {
 
 // Pay rates of a house, each a multiplier of the stake.
 struct HouseRates {
@@ -28,5 +32,25 @@ struct DrawResult {
 // order). Other game types pay nothing here. online picks the web rates for 2, 3 and 4 ball.
 vbUDF::Money BetPrize(std::string_view game_type, std::string_view number, vbUDF::Money amount,
                       const DrawResult& draw, const HouseRates& rates, bool online);
+
+// One bet as sold: voided tickets win nothing, online tickets are paid at the web rates.
+struct SoldBet {
+    std::string_view game_type;
+    std::string_view number;
+    vbUDF::Money amount;
+    bool online = false;
+    bool voided = false;
+};
+
+// What a sold bet has won; nothing while its draw is not in (draw == nullptr).
+vbUDF::Money SettledPrize(const SoldBet& bet, const DrawResult* draw, const HouseRates& rates);
+
+// The stored rates of a house; false when the house does not exist.
+bool LoadHouseRates(Database& db, std::string_view house, HouseRates& rates);
+
+// Settles bets.won of every bet of the house and draw date with the stored result and the
+// house's stored rates (all zero while no result is stored). Bets of games the prize rule does
+// not know keep what they hold. Runs inside the caller's write transaction.
+void RecomputeWinnings(Database& db, std::string_view house, std::string_view ymd);
 
 }  // namespace kazserver

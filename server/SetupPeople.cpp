@@ -1,0 +1,212 @@
+// Winning numbers, users and devices (System menu).
+#include <string>
+#include <string_view>
+
+#include "Actions.h"
+#include "Winnings.h"
+#include "vbUDF.h"
+
+namespace kazserver::setup {
+
+using vbUDF::FormatMoney;
+using vbUDF::Money;
+using vbUDF::PadRight;
+using vbUDF::Trim;
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A draw date as the program sends it: "yyyymmdd" naming a real day.
+std::string DrawDate(const Context& ctx) {
+    const std::string date = Trim(ctx.Require("Date", 8));
+    if (date.size() != 8 || !AllDigits(date) || vbUDF::ParseYmdDate(date).IsMissing())
+        throw Refusal("Invalid date: " + date);
+    return date;
+}
+
+// A house code of the request, trimmed; refuses codes that name no house.
+std::string KnownHouse(const Context& ctx) {
+    const std::string house = vbUDF::ToUpper(Trim(ctx.Require("House", 8)));
+    auto find = ctx.db.Prepare("SELECT 1 FROM houses WHERE code = ?1");
+    find.Bind(1, house);
+    if (house.empty() || !find.Step()) throw Refusal("Unknown house: " + house);
+    return house;
+}
+
+// A code field: trimmed, upper case, 1 to 8 characters.
+std::string CodeField(const Context& ctx, std::string_view what) {
+    const std::string code = vbUDF::ToUpper(Trim(ctx.Require("Code", 8)));
+    if (code.empty()) throw Refusal(std::string(what) + " code is empty");
+    return code;
+}
+
+std::string NameField(const Context& ctx) { return Trim(ctx.Require("Name", 40)); }
+
+int FlagField(const Context& ctx, std::string_view name) {
+    const std::string_view value = ctx.Require(name, 1);
+    if (value != "0" && value != "1") throw Refusal(std::string(name) + " must be 0 or 1");
+    return value == "1" ? 1 : 0;
+}
+
+// A limit posted as a plain number; empty means none (0).
+Money LimitField(const Context& ctx, std::string_view name, std::string_view what) {
+    const std::string text = Trim(ctx.Require(name, 20));
+    Money amount;
+    if (text.empty()) return amount;
+    if (!Money::FromDecimal(text, amount)) throw Refusal(std::string(what) + " is not a number: " + text);
+    if (amount < Money()) throw Refusal(std::string(what) + " cannot be negative");
+    return amount;
+}
+
+// The level names of the users editor and the letters the login hands out.
+std::string LevelLetter(std::string_view name) {
+    if (name == "Admin") return "A";
+    if (name == "Manager") return "M";
+    if (name == "System") return "S";
+    throw Refusal("Unknown level: " + std::string(name) + " (Admin, Manager or System)");
+}
+
+}  // namespace
+
+// Reply: "ACK", the 3 ball number (3) and the 4 ball number (4); "ACK" alone while the draw
+// has no result.
+std::string GetWinningNumbers(Context& ctx) {
+    const std::string date = DrawDate(ctx);
+    const std::string house = KnownHouse(ctx);
+    auto find =
+        ctx.db.Prepare("SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2");
+    find.Bind(1, house).Bind(2, date);
+    if (!find.Step()) return "ACK";
+    return "ACK" + PadRight(find.Text(0), 3) + PadRight(find.Text(1), 4);
+}
+
+// Stores the result of one draw and settles every bet of that draw with it.
+std::string PutWinningNumbers2(Context& ctx) {
+    const std::string date = DrawDate(ctx);
+    const std::string house = KnownHouse(ctx);
+    const std::string ball3 = Trim(ctx.Require("Ball3", 3));
+    const std::string ball4 = Trim(ctx.Require("Ball4", 4));
+    if (ball3.size() != 3 || !AllDigits(ball3))
+        throw Refusal("The 3 ball number must be 3 digits: " + ball3);
+    if (ball4.size() != 4 || !AllDigits(ball4))
+        throw Refusal("The 4 ball number must be 4 digits: " + ball4);
+
+    WriteTransaction transaction(ctx.db);
+    ctx.db
+        .Prepare(
+            "INSERT INTO winning_numbers (house, draw_date, ball3, ball4, entered_by, entered_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (house, draw_date) DO UPDATE SET "
+            "ball3 = excluded.ball3, ball4 = excluded.ball4, entered_by = excluded.entered_by, "
+            "entered_at = excluded.entered_at")
+        .Bind(1, house)
+        .Bind(2, date)
+        .Bind(3, ball3)
+        .Bind(4, ball4)
+        .Bind(5, ctx.user.code)
+        .Bind(6, ctx.now.Timestamp())
+        .Run();
+    RecomputeWinnings(ctx.db, house, date);
+    transaction.Commit();
+    return "ACK";
+}
+
+// User record, 78 characters: code (8), name (40), password (8, always blank), level letter,
+// disabled flag, add-on limit (10), withdrawal limit (10).
+std::string ListUsers2(Context& ctx) {
+    auto users = ctx.db.Prepare(
+        "SELECT code, name, level, disabled, addon_limit, withdraw_limit FROM users ORDER BY code");
+    std::string reply = "ACK";
+    while (users.Step()) {
+        reply += PadRight(users.Text(0), 8) + PadRight(users.Text(1), 40) + std::string(8, ' ') +
+                 PadRight(users.Text(2), 1) + (users.Int(3) != 0 ? "1" : "0") +
+                 FormatMoney(Money::FromTicks(users.Int(4)), 10) +
+                 FormatMoney(Money::FromTicks(users.Int(5)), 10);
+    }
+    return reply;
+}
+
+// Inserts or updates by user code. A blank password keeps the stored hash; a new user needs one.
+std::string PutUsers(Context& ctx) {
+    const std::string code = CodeField(ctx, "User");
+    const std::string name = NameField(ctx);
+    const std::string password = Trim(ctx.Require("UserPassWord", 8));
+    const std::string level = LevelLetter(Trim(ctx.Require("Level", 40)));
+    const int disabled = FlagField(ctx, "Disable");
+    const Money addon = LimitField(ctx, "PLimit", "Add-on limit");
+    const Money withdraw = LimitField(ctx, "CLimit", "Withdrawal limit");
+
+    // Hash before the write lock: the memory-hard hash takes a while.
+    const std::string hash = password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
+
+    WriteTransaction transaction(ctx.db);
+    bool exists = false;
+    {
+        auto find = ctx.db.Prepare("SELECT 1 FROM users WHERE code = ?1");
+        find.Bind(1, code);
+        exists = find.Step();
+    }
+    if (!exists && hash.empty()) throw Refusal("A new user needs a password");
+    if (exists) {
+        ctx.db
+            .Prepare(
+                "UPDATE users SET name = ?2, level = ?3, disabled = ?4, addon_limit = ?5, "
+                "withdraw_limit = ?6, password_hash = CASE WHEN ?7 = '' THEN password_hash ELSE ?7 "
+                "END WHERE code = ?1")
+            .Bind(1, code)
+            .Bind(2, name)
+            .Bind(3, level)
+            .Bind(4, disabled)
+            .Bind(5, addon.Ticks())
+            .Bind(6, withdraw.Ticks())
+            .Bind(7, hash)
+            .Run();
+    } else {
+        ctx.db
+            .Prepare(
+                "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, "
+                "withdraw_limit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            .Bind(1, code)
+            .Bind(2, name)
+            .Bind(3, hash)
+            .Bind(4, level)
+            .Bind(5, disabled)
+            .Bind(6, addon.Ticks())
+            .Bind(7, withdraw.Ticks())
+            .Run();
+    }
+    transaction.Commit();
+    return "ACK";
+}
+
+// Device record, 108 characters: code (8), name (40), IMEI (20), SIM (20), MAC (20).
+std::string ListDev(Context& ctx) {
+    auto devices = ctx.db.Prepare("SELECT code, name, imei, sim, mac FROM devices ORDER BY code");
+    std::string reply = "ACK";
+    while (devices.Step()) {
+        reply += PadRight(devices.Text(0), 8) + PadRight(devices.Text(1), 40) +
+                 PadRight(devices.Text(2), 20) + PadRight(devices.Text(3), 20) +
+                 PadRight(devices.Text(4), 20);
+    }
+    return reply;
+}
+
+// Inserts or renames by device code; the identifiers are the terminals' own and stay as they are.
+std::string PutDev(Context& ctx) {
+    const std::string code = CodeField(ctx, "Device");
+    const std::string name = NameField(ctx);
+    WriteTransaction transaction(ctx.db);
+    ctx.db
+        .Prepare(
+            "INSERT INTO devices (code, name) VALUES (?1, ?2) "
+            "ON CONFLICT (code) DO UPDATE SET name = excluded.name")
+        .Bind(1, code)
+        .Bind(2, name)
+        .Run();
+    transaction.Commit();
+    return "ACK";
+}
+
+}  // namespace kazserver::setup
