@@ -8,10 +8,6 @@ namespace kazserver::writers {
 
 std::string ListWritersV4(Context& ctx) { return NotImplemented(ctx); }
 std::string PutWritersV2(Context& ctx) { return NotImplemented(ctx); }
-std::string CheckTicket(Context& ctx) { return NotImplemented(ctx); }
-std::string PayTicket(Context& ctx) { return NotImplemented(ctx); }
-std::string Rekall(Context& ctx) { return NotImplemented(ctx); }
-std::string TransactionVoid(Context& ctx) { return NotImplemented(ctx); }
 std::string TransactionReview(Context& ctx) { return NotImplemented(ctx); }
 
 }  // namespace kazserver::writers

@@ -1,0 +1,178 @@
+// The writers editor's list and save, and the transaction review of tickets sold in a range.
+#include <string>
+#include <string_view>
+
+#include "Actions.h"
+#include "vbUDF.h"
+
+namespace kazserver::writers {
+
+namespace {
+
+using vbUDF::CivilDate;
+using vbUDF::Money;
+using vbUDF::PadLeft;
+using vbUDF::PadRight;
+using vbUDF::Trim;
+
+constexpr std::size_t kNameWidth = 40;
+constexpr std::size_t kPasswordWidth = 4;
+
+// An amount right-justified in a narrow record field. The display form is used when it fits;
+// a large amount drops its thousands separators before anything is cut, so it stays readable.
+std::string FitAmount(Money amount, std::size_t width) {
+    const std::string shown = Trim(vbUDF::FormatMoney(amount, 32));
+    if (shown.size() <= width) return PadLeft(shown, width);
+    std::string plain;
+    for (const char c : shown) {
+        if (c != ',') plain += c;
+    }
+    return PadLeft(plain, width);
+}
+
+bool FitsWithSeparators(Money amount, std::size_t width) {
+    return Trim(vbUDF::FormatMoney(amount, 32)).size() <= width;
+}
+
+// A plain number as the program posts it ("88.88", ".5", "10"); refuses anything else.
+Money RequireAmount(const Context& ctx, std::string_view field, std::string_view caption) {
+    Money amount;
+    if (!Money::FromDecimal(Trim(ctx.Require(field, 32)), amount)) {
+        throw Refusal("Invalid " + std::string(caption));
+    }
+    return amount;
+}
+
+std::string RequireFlag(const Context& ctx, std::string_view field, std::string_view yes,
+                        std::string_view no) {
+    const std::string value = Trim(ctx.Require(field, 8));
+    if (value != yes && value != no) throw Refusal("Invalid value: " + std::string(field));
+    return value;
+}
+
+CivilDate RequireDate(const Context& ctx, std::string_view field) {
+    const CivilDate date = vbUDF::ParseYmdDate(Trim(ctx.Require(field, 16)));
+    if (date.IsMissing()) throw Refusal("Invalid date: " + std::string(field));
+    return date;
+}
+
+}  // namespace
+
+// Writer record, 86 characters: code (4), name (40), password (4, always blank: only the hash
+// is kept), disabled "1"/"0", commission rate (5), basis "0" gross / "1" net, balance (10),
+// spin % (10), reserved (10), top-up "Y"/"N".
+std::string ListWritersV4(Context& ctx) {
+    auto writers = ctx.db.Prepare(
+        "SELECT code, name, disabled, commission_rate, commission_type, balance, spin_percent, "
+        "reserved, topup_allowed FROM writers ORDER BY code");
+    std::string reply = "ACK";
+    while (writers.Step()) {
+        reply += PadRight(writers.Text(0), 4);
+        reply += PadRight(writers.Text(1), kNameWidth);
+        reply += std::string(kPasswordWidth, ' ');
+        reply += writers.Int(2) != 0 ? "1" : "0";
+        reply += FitAmount(Money::FromTicks(writers.Int(3)), 5);
+        reply += writers.Text(4) == "0" ? "0" : "1";
+        reply += FitAmount(Money::FromTicks(writers.Int(5)), 10);
+        reply += FitAmount(Money::FromTicks(writers.Int(6)), 10);
+        reply += FitAmount(Money::FromTicks(writers.Int(7)), 10);
+        reply += vbUDF::FlagText(writers.Int(8) != 0);
+    }
+    return reply;
+}
+
+// Creates or changes a writer. Only four-digit codes are writers' own (the online channel is
+// not edited here). A blank password keeps the stored hash; a new writer must be given one.
+// The balance is the server's and never taken from the program.
+std::string PutWritersV2(Context& ctx) {
+    const std::string code = Trim(ctx.Require("Code", 16));
+    if (code.size() != 4 || vbUDF::DigitsOnly(code) != code) {
+        throw Refusal("Writer code must be four digits");
+    }
+    const std::string name = Trim(ctx.Require("Name", 200));
+    if (name.size() > kNameWidth) throw Refusal("Name too long (40 characters at most)");
+    const std::string password = NormalizeSecret(ctx.Require("UserPassWord", 64));
+    if (password.size() > kPasswordWidth) {
+        throw Refusal("Password too long (4 characters at most)");
+    }
+    const bool disabled = RequireFlag(ctx, "Disable", "1", "0") == "1";
+    const Money rate = RequireAmount(ctx, "Rate", "rate");
+    if (rate < Money() || rate >= Money::FromWhole(100)) {
+        throw Refusal("Rate must be between 0 and 99.99");
+    }
+    const std::string type = RequireFlag(ctx, "Type", "0", "1");
+    const Money spin = RequireAmount(ctx, "PLimit", "spin %");
+    const Money reserved = RequireAmount(ctx, "CLimit", "reserved amount");
+    for (const auto& [amount, caption] : {std::pair{spin, "Spin %"}, std::pair{reserved, "Reserved"}}) {
+        if (amount < Money() || !FitsWithSeparators(amount, 10)) {
+            throw Refusal(std::string(caption) + " must be between 0 and 999,999.99");
+        }
+    }
+    const bool topup = RequireFlag(ctx, "TopUp", "Y", "N") == "Y";
+
+    // Hashing is slow on purpose: do it before the write lock is taken.
+    const std::string hash = password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
+
+    WriteTransaction transaction(ctx.db);
+    auto existing = ctx.db.Prepare("SELECT 1 FROM writers WHERE code = ?1");
+    existing.Bind(1, code);
+    const bool known = existing.Step();
+    if (known) {
+        auto update = ctx.db.Prepare(
+            "UPDATE writers SET name = ?2, disabled = ?3, commission_rate = ?4, "
+            "commission_type = ?5, spin_percent = ?6, reserved = ?7, topup_allowed = ?8, "
+            "password_hash = CASE WHEN ?9 = '' THEN password_hash ELSE ?9 END WHERE code = ?1");
+        update.Bind(1, code)
+            .Bind(2, name)
+            .Bind(3, disabled ? 1 : 0)
+            .Bind(4, rate.Ticks())
+            .Bind(5, type)
+            .Bind(6, spin.Ticks())
+            .Bind(7, reserved.Ticks())
+            .Bind(8, topup ? 1 : 0)
+            .Bind(9, hash)
+            .Run();
+    } else {
+        if (hash.empty()) throw Refusal("A new writer needs a password");
+        auto insert = ctx.db.Prepare(
+            "INSERT INTO writers (code, name, password_hash, disabled, commission_rate, "
+            "commission_type, spin_percent, reserved, topup_allowed) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        insert.Bind(1, code)
+            .Bind(2, name)
+            .Bind(3, hash)
+            .Bind(4, disabled ? 1 : 0)
+            .Bind(5, rate.Ticks())
+            .Bind(6, type)
+            .Bind(7, spin.Ticks())
+            .Bind(8, reserved.Ticks())
+            .Bind(9, topup ? 1 : 0)
+            .Run();
+    }
+    transaction.Commit();
+    return "ACK";
+}
+
+// Tickets sold from "From" to "To" (both "yyyymmdd", inclusive), in the order they were sold.
+// Record, 35 characters: writer (4), transaction number (8), sale date (8), sale time "hhnnss"
+// (6), ticket total (8), "V" for a voided ticket or a blank.
+std::string TransactionReview(Context& ctx) {
+    const CivilDate from = RequireDate(ctx, "From");
+    const CivilDate to = RequireDate(ctx, "To");
+    auto tickets = ctx.db.Prepare(
+        "SELECT writer, trans_no, sale_date, sale_time, total, voided FROM tickets "
+        "WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, sale_time, trans_no");
+    tickets.Bind(1, from.Ymd()).Bind(2, to.Ymd());
+    std::string reply = "ACK";
+    while (tickets.Step()) {
+        reply += PadRight(tickets.Text(0), 4);
+        reply += PadRight(tickets.Text(1), 8);
+        reply += PadRight(tickets.Text(2), 8);
+        reply += PadRight(tickets.Text(3), 6);
+        reply += FitAmount(Money::FromTicks(tickets.Int(4)), 8);
+        reply += tickets.Int(5) != 0 ? "V" : " ";
+    }
+    return reply;
+}
+
+}  // namespace kazserver::writers

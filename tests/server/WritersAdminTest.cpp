@@ -1,0 +1,239 @@
+// The writers editor's actions and the transaction review, against the real server and store.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "Passwords.h"
+#include "TestServer.h"
+#include "vbUDF.h"
+
+namespace kazserver {
+namespace {
+
+using vbUDF::PadRight;
+
+constexpr std::size_t kWriterRecord = 86;
+constexpr std::size_t kReviewRecord = 35;
+
+std::time_t FixedNoon() {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;  // March
+    when.tm_mday = 15;
+    when.tm_hour = 12;
+    when.tm_isdst = -1;
+    return std::mktime(&when);
+}
+
+std::vector<std::string> Records(const std::string& reply, std::size_t length) {
+    std::vector<std::string> records;
+    EXPECT_EQ(reply.substr(0, 3), "ACK") << reply;
+    if (reply.size() < 3) return records;
+    EXPECT_EQ((reply.size() - 3) % length, 0u) << "reply holds a partial record";
+    for (std::size_t at = 3; at + length <= reply.size(); at += length) {
+        records.push_back(reply.substr(at, length));
+    }
+    return records;
+}
+
+class WritersAdminTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        TestServerOptions options;
+        options.clock = FixedNoon;
+        server_ = new TestServer(options);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    static std::string Manager(const std::string& action, const form::Fields& extra = {}) {
+        return server_->Request(action, "MANAGER", "MGR123", extra);
+    }
+
+    // The fields in the order the writers editor posts them.
+    static form::Fields Writer(const std::string& code, const std::string& name,
+                               const std::string& password, const std::string& rate = "10",
+                               const std::string& spin = "0", const std::string& reserved = "0",
+                               const std::string& disable = "0", const std::string& type = "0",
+                               const std::string& topUp = "Y") {
+        return {{"Code", code},   {"Name", name},    {"UserPassWord", password},
+                {"Disable", disable}, {"Rate", rate}, {"Type", type},
+                {"PLimit", spin}, {"CLimit", reserved}, {"TopUp", topUp}};
+    }
+
+    static std::string Listed(const std::string& code) {
+        for (const std::string& record : Records(Manager("ListWritersV4"), kWriterRecord)) {
+            if (record.substr(0, 4) == PadRight(code, 4)) return record;
+        }
+        return {};
+    }
+
+    static std::string StoredHash(const std::string& code) {
+        Database db(server_->DatabasePath());
+        auto statement = db.Prepare("SELECT password_hash FROM writers WHERE code = ?1");
+        statement.Bind(1, code);
+        return statement.Step() ? statement.Text(0) : std::string();
+    }
+
+    static std::string Text(const std::string& sql, const std::string& a) {
+        Database db(server_->DatabasePath());
+        auto statement = db.Prepare(sql);
+        statement.Bind(1, a);
+        return statement.Step() ? statement.Text(0) : std::string("?");
+    }
+
+    static std::int64_t Number(const std::string& sql, const std::string& a = {},
+                               const std::string& b = {}) {
+        Database db(server_->DatabasePath());
+        auto statement = db.Prepare(sql);
+        if (!a.empty()) statement.Bind(1, a);
+        if (!b.empty()) statement.Bind(2, b);
+        return statement.Step() ? statement.Int(0) : -1;
+    }
+
+    static TestServer* server_;
+};
+
+TestServer* WritersAdminTest::server_ = nullptr;
+
+TEST_F(WritersAdminTest, ListsEveryWriterWithBlankPasswords) {
+    const std::vector<std::string> records = Records(Manager("ListWritersV4"), kWriterRecord);
+    ASSERT_GE(records.size(), 13u);  // 1001-1012 and the online channel, in code order
+    EXPECT_EQ(records[0].substr(0, 4), "1001");
+    EXPECT_EQ(records[12].substr(0, 4), "ZNET");
+    for (const std::string& record : records) {
+        EXPECT_EQ(record.substr(44, 4), "    ") << record;
+    }
+    // 1002: rate 12.5 on net sales, spin 5, reserved 100, no top-ups.
+    const std::string second = records[1];
+    EXPECT_EQ(second.substr(4, 40), PadRight("Jean Baptiste Store", 40));
+    EXPECT_EQ(second.substr(48, 1), "0");
+    EXPECT_EQ(second.substr(49, 5), "12.50");
+    EXPECT_EQ(second.substr(54, 1), "1");
+    EXPECT_EQ(second.substr(65, 10), "      5.00");
+    EXPECT_EQ(second.substr(75, 10), "    100.00");
+    EXPECT_EQ(second.substr(85, 1), "N");
+    const std::string balance = vbUDF::FormatMoney(
+        vbUDF::Money::FromTicks(Number("SELECT balance FROM writers WHERE code = ?1", "1002")), 10);
+    EXPECT_EQ(second.substr(55, 10), balance);
+    EXPECT_EQ(records[11].substr(48, 1), "1");  // 1012 is disabled
+    EXPECT_EQ(records[0].substr(85, 1), "Y");
+
+    EXPECT_EQ(server_->Request("ListWritersV4", "ADMIN", "ADM123"),
+              "Not allowed for your level: ListWritersV4");
+}
+
+TEST_F(WritersAdminTest, NewWriterIsStoredWithHashAndListed) {
+    ASSERT_EQ(Manager("PutWritersV2", Writer("2001", "New Corner Shop", "ab12", ".5", "2.5", "150",
+                                             "0", "1", "N")),
+              "ACK");
+    EXPECT_EQ(Listed("2001"), "2001" + PadRight("New Corner Shop", 40) + "    " + "0" + " 0.50" +
+                                  "1" + "      0.00" + "      2.50" + "    150.00" + "N");
+    const std::string hash = StoredHash("2001");
+    EXPECT_EQ(hash.find("AB12"), std::string::npos);
+    EXPECT_TRUE(VerifySecret(hash, "AB12"));
+    EXPECT_FALSE(VerifySecret(hash, "AB13"));
+}
+
+TEST_F(WritersAdminTest, BlankPasswordKeepsTheStoredHashAndANewOneReplacesIt) {
+    const std::string before = StoredHash("1003");
+    ASSERT_TRUE(VerifySecret(before, "W003"));
+    ASSERT_EQ(Manager("PutWritersV2",
+                      Writer("1003", "Lakay Borlette II", "", "88.88", "0", "0", "1", "1", "N")),
+              "ACK");
+    EXPECT_EQ(StoredHash("1003"), before);
+    const std::string listed = Listed("1003");
+    EXPECT_EQ(listed.substr(4, 40), PadRight("Lakay Borlette II", 40));
+    EXPECT_EQ(listed.substr(48, 7), "188.881");
+
+    ASSERT_EQ(Manager("PutWritersV2", Writer("1003", "Lakay Borlette II", "zz99")), "ACK");
+    const std::string after = StoredHash("1003");
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(VerifySecret(after, "ZZ99"));
+    EXPECT_FALSE(VerifySecret(after, "W003"));
+}
+
+TEST_F(WritersAdminTest, RefusesBadFieldsAndChangesNothing) {
+    struct Case {
+        form::Fields fields;
+        std::string reply;
+    };
+    const std::string longName(41, 'x');
+    const std::vector<Case> cases = {
+        {Writer("123", "Short", "PW01"), "Writer code must be four digits"},
+        {Writer("12345", "Long", "PW01"), "Writer code must be four digits"},
+        {Writer("12a4", "Letter", "PW01"), "Writer code must be four digits"},
+        {Writer("ZNET", "Online Sales", "PW01"), "Writer code must be four digits"},
+        {Writer("3001", longName, "PW01"), "Name too long (40 characters at most)"},
+        {Writer("3001", "Name", "PW001"), "Password too long (4 characters at most)"},
+        {Writer("3001", "Name", ""), "A new writer needs a password"},
+        {Writer("3001", "Name", "PW01", "abc"), "Invalid rate"},
+        {Writer("3001", "Name", "PW01", "100"), "Rate must be between 0 and 99.99"},
+        {Writer("3001", "Name", "PW01", "-1"), "Rate must be between 0 and 99.99"},
+        {Writer("3001", "Name", "PW01", "10", "1000000"), "Spin % must be between 0 and 999,999.99"},
+        {Writer("3001", "Name", "PW01", "10", "0", "-5"), "Reserved must be between 0 and 999,999.99"},
+        {Writer("3001", "Name", "PW01", "10", "0", "0", "2"), "Invalid value: Disable"},
+        {Writer("3001", "Name", "PW01", "10", "0", "0", "0", "G"), "Invalid value: Type"},
+        {Writer("3001", "Name", "PW01", "10", "0", "0", "0", "0", "X"), "Invalid value: TopUp"},
+        {{{"Code", "3001"}, {"Name", "Name"}}, "Missing field: UserPassWord"},
+    };
+    const std::int64_t writers = Number("SELECT COUNT(*) FROM writers");
+    const std::string hash1001 = StoredHash("1001");
+    for (const Case& c : cases) {
+        EXPECT_EQ(Manager("PutWritersV2", c.fields), c.reply);
+    }
+    // A refused change of a known writer leaves it as it was.
+    EXPECT_EQ(Manager("PutWritersV2", Writer("1001", "Renamed", "NEW1", "150")),
+              "Rate must be between 0 and 99.99");
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM writers"), writers);
+    EXPECT_EQ(StoredHash("1001"), hash1001);
+    EXPECT_EQ(Listed("1001").substr(4, 40), PadRight("Marie Celestin", 40));
+}
+
+TEST_F(WritersAdminTest, TransactionReviewListsTheTicketsOfTheRange) {
+    const std::string day = "20240314";
+    const std::vector<std::string> records =
+        Records(Manager("TransactionReview", {{"From", day}, {"To", day}}), kReviewRecord);
+    ASSERT_EQ(static_cast<std::int64_t>(records.size()),
+              Number("SELECT COUNT(*) FROM tickets WHERE sale_date = ?1", day));
+    ASSERT_FALSE(records.empty());
+    std::string previous(kReviewRecord, ' ');
+    for (const std::string& record : records) {
+        EXPECT_EQ(record.substr(12, 8), day);
+        const std::string transNo = record.substr(4, 8);
+        EXPECT_EQ(record.substr(0, 4),
+                  PadRight(Text("SELECT writer FROM tickets WHERE trans_no = ?1", transNo), 4));
+        EXPECT_GE(record.substr(12, 14), previous.substr(12, 14));  // sold in date and time order
+        EXPECT_EQ(record.substr(26, 8),
+                  vbUDF::FormatMoney(vbUDF::Money::FromTicks(Number(
+                                         "SELECT total FROM tickets WHERE trans_no = ?1", transNo)),
+                                     8));
+        const bool voided = Number("SELECT voided FROM tickets WHERE trans_no = ?1", transNo) != 0;
+        EXPECT_EQ(record.substr(34, 1), voided ? "V" : " ");
+        previous = record;
+    }
+
+    // The whole demo history: every ticket once, voided ones marked.
+    const std::vector<std::string> all = Records(
+        Manager("TransactionReview", {{"From", "20240301"}, {"To", "20240315"}}), kReviewRecord);
+    EXPECT_EQ(static_cast<std::int64_t>(all.size()), Number("SELECT COUNT(*) FROM tickets"));
+    std::int64_t marked = 0;
+    for (const std::string& record : all) marked += record[34] == 'V' ? 1 : 0;
+    EXPECT_EQ(marked, Number("SELECT COUNT(*) FROM tickets WHERE voided = 1"));
+    EXPECT_GT(marked, 0);
+
+    EXPECT_EQ(Manager("TransactionReview", {{"From", "20240315"}, {"To", "20240301"}}), "ACK");
+    EXPECT_EQ(Manager("TransactionReview", {{"From", "20240230"}, {"To", "20240301"}}),
+              "Invalid date: From");
+    EXPECT_EQ(Manager("TransactionReview", {{"From", "20240301"}, {"To", "2024-03-01"}}),
+              "Invalid date: To");
+    EXPECT_EQ(Manager("TransactionReview", {{"From", "20240301"}}), "Missing field: To");
+}
+
+}  // namespace
+}  // namespace kazserver
