@@ -1,6 +1,7 @@
 // The program: startup configuration, then the main window and the login.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <memory>
 
 #include "Artwork.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
             SysValues().SysDevice = deviceCode;
             SysValues().SysServer = serverAddress;
             SysValues().SysPrinter = printer;
+            // Without a window manager (a bare X server) maximising does nothing; fill the screen.
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                mainWindow->setGeometry(screen->availableGeometry());
+            }
             mainWindow->showMaximized();
         });
     config->setAttribute(Qt::WA_DeleteOnClose);

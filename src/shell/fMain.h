@@ -6,11 +6,12 @@
 #include <map>
 #include <string>
 
+#include "fLogin.h"
+
 class QAction;
 class QMdiArea;
 class QMenu;
 class QTimer;
-class fLogin;
 
 class fMain : public QMainWindow {
     Q_OBJECT
