@@ -7,6 +7,7 @@
 #include "CommandLabel.h"
 #include "Lookups.h"
 #include "Recorders.h"
+#include "ScriptedPeer.h"
 
 namespace {
 
@@ -90,6 +91,30 @@ TEST(Lookups, RepliesBecomeItemsAfterFixedEntries) {
         EXPECT_EQ(items, c.items) << c.name;
         EXPECT_EQ(combo.itemText(0), "*ALL") << c.name;
     }
+}
+
+TEST(Lookups, RequestCarriesOnlyTheStandardFieldsAndFailureIsSilent) {
+    ScriptedPeer peer;
+    UsePeer(peer);
+    MessageRecorder messages;
+    QComboBox combo;
+    combo.addItem("*ALL");
+    peer.Queue("ACK" + std::string("0042   Jo Writer") + std::string(55 - 16, ' '));
+    EXPECT_TRUE(FillLookup(&combo, LookupFill{"ListWriters", lookup::ComboForm::WriterWideGap,
+                                              record::StopRule::WhileAnyLeft, true}));
+    const form::Fields expected = {
+        {"akShun", "ListWriters"}, {"deVice", "DEV00001"}, {"userId", "ADMIN   "}, {"passWord", "SECRET  "}};
+    EXPECT_EQ(peer.LastPosted(), expected);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1), "0042    Jo Writer");
+    EXPECT_EQ(ChosenCode(&combo, lookup::ComboForm::WriterWideGap), "*ALL");
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(ChosenCode(&combo, lookup::ComboForm::WriterWideGap), "0042    ");
+
+    peer.QueueClose();
+    EXPECT_FALSE(FillLookup(&combo, LookupFill{"ListWriters", lookup::ComboForm::WriterWideGap}));
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST(Lookups, ChosenCodeReadsTheFormsPositions) {
