@@ -1,0 +1,245 @@
+// Houses and betting limits against the real server and store.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Record.h"
+#include "TestServer.h"
+#include "vbUDF.h"
+
+namespace kazserver {
+namespace {
+
+using record::Mid;
+using vbUDF::PadRight;
+
+constexpr std::size_t kHouseRecord = 148;
+constexpr std::size_t kLimitRecord = 26;
+
+std::vector<std::string> Records(const std::string& reply, std::size_t length) {
+    std::vector<std::string> records;
+    EXPECT_EQ(reply.substr(0, 3), "ACK") << reply;
+    if (reply.size() < 3) return records;
+    EXPECT_EQ((reply.size() - 3) % length, 0u) << "reply holds a partial record";
+    for (std::size_t at = 3; at + length <= reply.size(); at += length) {
+        records.push_back(reply.substr(at, length));
+    }
+    return records;
+}
+
+// A refusal is one readable line the program cannot take for success.
+void ExpectRefusal(const std::string& reply, const std::string& expected) {
+    EXPECT_EQ(reply, expected);
+    EXPECT_NE(reply.substr(0, 3), "ACK");
+    EXPECT_EQ(reply.find_first_of("\r\n"), std::string::npos);
+}
+
+// The fields of a house save in the order the houses window posts them.
+struct HouseForm {
+    std::string code = "NIGHT";
+    std::string name = "Night Draw";
+    std::string cutOff = "2215";
+    // Pay2, Pay3, Pay4, Web2, Web3, Web4, Bor1, Bor2, Bor3, Mar1
+    std::vector<std::string> rates = {"70",   "600", "6000", "65", "550",
+                                      "5500", "60",  "25",   "12", "1200"};
+    std::vector<std::string> days = {"YYYYYYY", "NYYYYYN", "YNNNNNY", "YYYYYYY", "NNNNNNY"};
+    std::string disable = "0";
+
+    form::Fields Fields() const {
+        form::Fields fields = {{"Code", code}, {"Name", name}, {"CutOff", cutOff}};
+        const char* rateNames[] = {"Pay2", "Pay3", "Pay4", "Web2", "Web3",
+                                   "Web4", "Bor1", "Bor2", "Bor3", "Mar1"};
+        for (std::size_t i = 0; i < 10; ++i) fields.emplace_back(rateNames[i], rates[i]);
+        const char* dayNames[] = {"Play2", "Play3", "Play4", "PlayB", "PlayM"};
+        for (std::size_t i = 0; i < 5; ++i) fields.emplace_back(dayNames[i], days[i]);
+        fields.emplace_back("Disable", disable);
+        return fields;
+    }
+};
+
+form::Fields LimitKey(const std::string& writer, const std::string& house, const std::string& type,
+                      const std::string& number) {
+    return {{"Code", PadRight(writer, 8)},
+            {"House", PadRight(house, 8)},
+            {"Type", type},
+            {"Number", PadRight(number, 4)}};
+}
+
+form::Fields LimitForm(const std::string& writer, const std::string& house, const std::string& type,
+                       const std::string& number, const std::string& amount) {
+    form::Fields fields = LimitKey(writer, house, type, number);
+    fields.emplace_back("Amount", amount);
+    return fields;
+}
+
+class SetupHousesTest : public ::testing::Test {
+  protected:
+    std::string System(const std::string& action, const form::Fields& extra = {}) {
+        return server.Request(action, "SYSTEM", "SYS123", extra);
+    }
+    std::string FindHouse(const std::string& code) {
+        for (const std::string& record : Records(System("ListHouses3"), kHouseRecord)) {
+            if (record.substr(0, 8) == PadRight(code, 8)) return record;
+        }
+        return {};
+    }
+    std::vector<std::string> Limits(const std::string& type) {
+        return Records(System("ListLimits", {{"Type", type}}), kLimitRecord);
+    }
+
+    TestServer server;
+};
+
+TEST_F(SetupHousesTest, ListsDemoHousesInTheWindowsLayout) {
+    const std::vector<std::string> houses = Records(System("ListHouses3"), kHouseRecord);
+    std::vector<std::string> codes;
+    for (const std::string& record : houses) codes.push_back(vbUDF::Trim(Mid(record, 1, 8)));
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"EVENING", "MIDDAY", "MORNING", "OLDDRAW", "WEEKEND"}));
+
+    const std::string morning = FindHouse("MORNING");
+    EXPECT_EQ(Mid(morning, 9, 40), PadRight("Morning Draw", 40));
+    EXPECT_EQ(Mid(morning, 49, 4), "1030");
+    // Whole rates below 100,000 take the form the window writes itself.
+    EXPECT_EQ(Mid(morning, 53, 42), "    60   500 5,000    50    20    10 1,000");
+    EXPECT_EQ(Mid(morning, 95, 35), std::string(35, 'Y'));
+    EXPECT_EQ(Mid(morning, 130, 1), "0");
+    EXPECT_EQ(Mid(morning, 131, 18), "    55   450 4,500");
+
+    const std::string weekend = FindHouse("WEEKEND");
+    EXPECT_EQ(Mid(weekend, 95, 7), "YNNNNNY");
+    EXPECT_EQ(Mid(FindHouse("OLDDRAW"), 130, 1), "1");
+}
+
+TEST_F(SetupHousesTest, SavedHouseIsListedWithItsExactRates) {
+    HouseForm form;
+    form.rates = {"1234.5", "150000", ".5", "99999", "100000", "0", "12.345", "7", "8", "9"};
+    form.days[4] = "YNY";  // a short string: the days missing are not played
+    ASSERT_EQ(System("PutHouses3", form.Fields()), "ACK");
+
+    const std::string night = FindHouse("NIGHT");
+    ASSERT_EQ(night.size(), kHouseRecord);
+    EXPECT_EQ(Mid(night, 9, 40), PadRight("Night Draw", 40));
+    EXPECT_EQ(Mid(night, 49, 4), "2215");
+    EXPECT_EQ(Mid(night, 53, 6), "1234.5");
+    EXPECT_EQ(Mid(night, 59, 6), "150000");
+    EXPECT_EQ(Mid(night, 65, 6), "    .5");
+    EXPECT_EQ(Mid(night, 71, 6), "12.345");
+    EXPECT_EQ(Mid(night, 123, 7), "YNYNNNN");
+    EXPECT_EQ(Mid(night, 131, 18), "99,999100000     0");
+    // Every rate field reads back as the rate saved.
+    const char* expected[] = {"1234.5", "150000", "0.5", "12.345", "7", "8", "9"};
+    const std::size_t positions[] = {53, 59, 65, 71, 77, 83, 89};
+    for (std::size_t i = 0; i < 7; ++i) {
+        vbUDF::Money rate;
+        ASSERT_TRUE(vbUDF::Money::FromDecimal(expected[i], rate));
+        EXPECT_EQ(vbUDF::ParseAmount(Mid(night, positions[i], 6)), rate) << expected[i];
+    }
+}
+
+TEST_F(SetupHousesTest, SavingAnExistingCodeUpdatesThatHouse) {
+    HouseForm form;
+    form.code = "MIDDAY";
+    form.name = "Midday Special";
+    form.cutOff = "1405";
+    form.disable = "1";
+    ASSERT_EQ(System("PutHouses3", form.Fields()), "ACK");
+    const std::vector<std::string> houses = Records(System("ListHouses3"), kHouseRecord);
+    EXPECT_EQ(houses.size(), 5u);
+    const std::string midday = FindHouse("MIDDAY");
+    EXPECT_EQ(Mid(midday, 9, 40), PadRight("Midday Special", 40));
+    EXPECT_EQ(Mid(midday, 49, 4), "1405");
+    EXPECT_EQ(Mid(midday, 53, 6), "    70");
+    EXPECT_EQ(Mid(midday, 102, 7), "NYYYYYN");
+    EXPECT_EQ(Mid(midday, 130, 1), "1");
+}
+
+TEST_F(SetupHousesTest, RefusesHousesItCannotListFaithfully) {
+    struct Case {
+        const char* what;
+        std::function<void(HouseForm&)> change;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"blank code", [](HouseForm& f) { f.code = "   "; }, "Missing value: Code"},
+        {"long code", [](HouseForm& f) { f.code = "ABCDEFGHI"; }, "Field too long: Code"},
+        {"hour 24", [](HouseForm& f) { f.cutOff = "2400"; }, "Invalid cut-off time"},
+        {"minute 60", [](HouseForm& f) { f.cutOff = "1260"; }, "Invalid cut-off time"},
+        {"time with colon", [](HouseForm& f) { f.cutOff = "12:0"; }, "Invalid cut-off time"},
+        {"letters", [](HouseForm& f) { f.rates[0] = "abc"; }, "Invalid rate: Pay2"},
+        {"negative", [](HouseForm& f) { f.rates[9] = "-5"; }, "Rate cannot be negative: Mar1"},
+        {"a million", [](HouseForm& f) { f.rates[3] = "1000000"; },
+         "Rate does not fit 6 characters: Web2"},
+        {"too precise", [](HouseForm& f) { f.rates[6] = "1234.56"; },
+         "Rate does not fit 6 characters: Bor1"},
+        {"eight days", [](HouseForm& f) { f.days[2] = "YYYYYYYY"; }, "Field too long: Play4"},
+        {"disable flag", [](HouseForm& f) { f.disable = "Y"; }, "Invalid value: Disable"},
+    };
+    for (const Case& c : cases) {
+        HouseForm form;
+        c.change(form);
+        ExpectRefusal(System("PutHouses3", form.Fields()), c.refusal);
+        EXPECT_TRUE(FindHouse("NIGHT").empty()) << c.what;
+    }
+    form::Fields missing = HouseForm().Fields();
+    missing.pop_back();
+    ExpectRefusal(System("PutHouses3", missing), "Missing field: Disable");
+    ExpectRefusal(server.Request("PutHouses3", "MANAGER", "MGR123", HouseForm().Fields()),
+                  "Not allowed for your level: PutHouses3");
+}
+
+TEST_F(SetupHousesTest, ListsTheLimitsOfOneGameType) {
+    EXPECT_EQ(Limits("B"), (std::vector<std::string>{"*SYSTEM**ALL    *ALL  1000",
+                                                     "*WRITER*EVENING *ALL   300"}));
+    EXPECT_EQ(Limits("2"), (std::vector<std::string>{"*SYSTEM**ALL    *ALL   500",
+                                                     "1003    MIDDAY  13      25"}));
+    ExpectRefusal(System("ListLimits", {{"Type", "X"}}), "Unknown game type: X");
+    ExpectRefusal(System("ListLimits"), "Missing field: Type");
+}
+
+TEST_F(SetupHousesTest, SavesLimitsByTheirFourPartKey) {
+    // New key, then the same key again: one record with the later whole amount.
+    ASSERT_EQ(System("PutLimits", LimitForm("1001    Marie", "MORNING", "3", "123", " 40")), "ACK");
+    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12500.75")), "ACK");
+    ASSERT_EQ(System("PutLimits", LimitForm("*OFFLINE", "*ALL", "3", "*ALL", " 0")), "ACK");
+    ASSERT_EQ(System("PutLimits", LimitForm("*SYSTEM*", "*ALL", "3", "*ALL", " 5000")), "ACK");
+    EXPECT_EQ(Limits("3"),
+              (std::vector<std::string>{"*OFFLINE*ALL    *ALL     0", "*SYSTEM**ALL    *ALL  5000",
+                                        "1001    MORNING 123  12501"}));
+    EXPECT_EQ(Limits("4").size(), 1u);  // other game types untouched
+}
+
+TEST_F(SetupHousesTest, RefusesLimitsThatCannotApply) {
+    struct Case {
+        form::Fields fields;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {LimitForm("9999", "*ALL", "2", "*ALL", "5"), "Unknown writer: 9999"},
+        {LimitForm("*SYSTEM*", "NOHOUSE", "2", "*ALL", "5"), "Unknown house: NOHOUSE"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "7", "5"), "Invalid number: 7"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "1a", "5"), "Invalid number: 1a"},
+        {LimitForm("*SYSTEM*", "*ALL", "Z", "12", "5"), "Unknown game type: Z"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "12", "-1"), "Amount cannot be negative"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "12", "1000000"), "Amount too large"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "12", "ten"), "Invalid amount"},
+        {LimitForm("        ", "*ALL", "2", "12", "5"), "Missing value: Code"},
+    };
+    for (const Case& c : cases) ExpectRefusal(System("PutLimits", c.fields), c.refusal);
+    EXPECT_EQ(Limits("2").size(), 2u);
+}
+
+TEST_F(SetupHousesTest, DeletesOneLimitAndSaysWhenThereIsNone) {
+    ASSERT_EQ(System("DeleteLimits", LimitKey("*WRITER*", "EVENING", "B", "*ALL")), "ACK");
+    EXPECT_EQ(Limits("B"), (std::vector<std::string>{"*SYSTEM**ALL    *ALL  1000"}));
+    ExpectRefusal(System("DeleteLimits", LimitKey("*WRITER*", "EVENING", "B", "*ALL")),
+                  "Limit not found");
+    // The game type is part of the key.
+    ExpectRefusal(System("DeleteLimits", LimitKey("1003", "MIDDAY", "3", "13")), "Limit not found");
+    EXPECT_EQ(Limits("2").size(), 2u);
+}
+
+}  // namespace
+}  // namespace kazserver
