@@ -1,5 +1,8 @@
 #include "WritersWindows.h"
 
 #include "WindowRegistry.h"
+#include "fPayout.h"
 
-void RegisterWritersWindows() {}
+void RegisterWritersWindows() {
+    RegisterWindow({"mapay", "fPayout", WindowKind::TopLevel, [] { return new fPayout; }});
+}

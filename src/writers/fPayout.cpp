@@ -1,0 +1,130 @@
+#include "fPayout.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "CommandLabel.h"
+#include "EventPump.h"
+#include "Forms.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "Record.h"
+#include "ServerRequest.h"
+
+using vbUDF::Money;
+using vbUDF::ParseAmount;
+using vbUDF::Trim;
+
+fPayout::fPayout(QWidget* parent) : ChildWindow(QStringLiteral("fPayout"), QStringLiteral("Payout"), parent) {
+    // A window of its own, of fixed size: no maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    fUserID = forms::TextBox(this, "fUserID");
+    fTransNo = forms::TextBox(this, "fTransNo");
+    fWinnings = forms::TextBox(this, "fWinnings");
+    fAmount = forms::TextBox(this, "fAmount");
+    for (QLineEdit* box : {fUserID, fTransNo}) box->setAlignment(Qt::AlignCenter);
+    for (QLineEdit* box : {fWinnings, fAmount}) box->setAlignment(Qt::AlignRight);
+    fWinnings->setReadOnly(true);
+    bCheck = forms::Command(this, "bCheck", QStringLiteral("Check"));
+    bPay = forms::Command(this, "bPay", QStringLiteral("Pay"));
+    bExit = forms::Command(this, "bExit", QStringLiteral("Exit"));
+
+    auto* layout = new QGridLayout(this);
+    forms::AddRow(layout, 0, QStringLiteral("User ID:"), fUserID);
+    forms::AddRow(layout, 1, QStringLiteral("Receipt No:"), fTransNo);
+    forms::AddRow(layout, 2, QStringLiteral("Winnings:"), fWinnings);
+    amountCaption_ = forms::Label(this, QStringLiteral("Amount:"));
+    layout->addWidget(amountCaption_, 3, 0, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(fAmount, 3, 1);
+    layout->addWidget(forms::Commands(this, {bCheck, bPay, bExit}), 4, 0, 1, 2);
+    // The window keeps its size when the amount comes and goes.
+    for (QWidget* keep : {static_cast<QWidget*>(fAmount), static_cast<QWidget*>(amountCaption_),
+                          static_cast<QWidget*>(bCheck), static_cast<QWidget*>(bPay)}) {
+        QSizePolicy policy = keep->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        keep->setSizePolicy(policy);
+    }
+    forms::FixSize(this);
+    ShowPayState(false);
+
+    connect(bCheck, &CommandLabel::Click, this, &fPayout::CheckTicket);
+    connect(bPay, &CommandLabel::Click, this, &fPayout::PayTicket);
+    connect(bExit, &CommandLabel::Click, this, &ChildWindow::CloseWindow);
+}
+
+void fPayout::FirstActivation() { ResetPayout(); }
+
+void fPayout::ShowPayState(bool pay) {
+    bCheck->setVisible(!pay);
+    bPay->setVisible(pay);
+    fAmount->setVisible(pay);
+    amountCaption_->setVisible(pay);
+}
+
+void fPayout::ResetPayout() {
+    for (QLineEdit* box : {fUserID, fTransNo, fWinnings, fAmount}) box->clear();
+    ShowPayState(false);
+    fUserID->setFocus();
+}
+
+Money fPayout::WinningsFromReply(std::string_view reply, const std::function<void()>& eachRecord) {
+    Money winnings;
+    record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileAnyLeft,
+                        [&](std::string_view rec) {
+                            if (eachRecord) eachRecord();
+                            winnings += ParseAmount(record::Mid(rec, 1, 10));
+                            winnings -= ParseAmount(record::Mid(rec, 11, 10));
+                        });
+    return winnings;
+}
+
+std::string fPayout::WinningsText(Money winnings) {
+    if (winnings <= Money()) return "0.00";
+    // Wide enough for any amount: a narrow field would drop the leading digits of a large prize.
+    return Trim(vbUDF::FormatMoney(winnings, 32));
+}
+
+void fPayout::CheckTicket() {
+    const std::string writer = ToStd(fUserID->text());
+    const std::string transNo = ToStd(fTransNo->text());
+    if (Trim(writer).size() != 4 || Trim(transNo).size() != 8) return;
+
+    ServerRequest request("CheckTicket");
+    request.Add("Writer", writer);
+    request.Add("TransNo", transNo);
+    const QPointer<fPayout> self(this);
+    const std::string reply = Send(request);
+    if (!self || !record::IsAck(reply)) return;
+
+    EventPump pump;
+    const Money winnings = WinningsFromReply(reply, [&] { pump.Pump(); });
+    if (!self) return;
+    fWinnings->setText(ToQ(WinningsText(winnings)));
+    if (winnings <= Money()) return;
+    ShowPayState(true);
+    fAmount->setFocus();
+}
+
+void fPayout::PayTicket() {
+    const Money amount = ParseAmount(ToStd(fAmount->text()));
+    if (amount <= Money()) return;
+    if (amount > ParseAmount(ToStd(fWinnings->text()))) return;
+
+    ServerRequest request("PayTicket");
+    request.Add("Writer", ToStd(fUserID->text()));
+    request.Add("TransNo", ToStd(fTransNo->text()));
+    request.Add("Amount", vbUDF::NumberText(amount));
+    const QPointer<fPayout> self(this);
+    const std::string reply = Send(request);
+    if (!self) return;
+    if (record::IsAck(reply)) {
+        Messages::Warning(this, "Ticket Paid!");
+        CloseWindow();
+    } else {
+        Messages::Warning(this, "Ticket Not Paid!");
+    }
+}
