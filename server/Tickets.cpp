@@ -217,8 +217,8 @@ std::string PayTicket(Context& ctx) {
     const Money left = WonOn(ctx.db, ticket->transNo) - PaidOn(ctx.db, ticket->transNo);
     if (left <= Money()) throw Refusal("Nothing left to pay on this ticket");
     if (amount > left) {
-        throw Refusal("Amount above what is left to pay (" + vbUDF::Trim(vbUDF::FormatMoney(left, 20)) +
-                      ")");
+        throw Refusal("Amount above what is left to pay (" +
+                      vbUDF::Trim(vbUDF::FormatMoney(left, 20)) + ")");
     }
     BookPayment(ctx.db, ctx, *ticket, amount);
     transaction.Commit();
@@ -248,7 +248,8 @@ std::string Rekall(Context& ctx) {
 
     auto writerName = ctx.db.Prepare("SELECT name FROM writers WHERE code = ?1");
     writerName.Bind(1, ticket->writer);
-    reply += Line("Writer: " + ticket->writer + " " + (writerName.Step() ? writerName.Text(0) : ""));
+    reply +=
+        Line("Writer: " + ticket->writer + " " + (writerName.Step() ? writerName.Text(0) : ""));
     reply += Line("Ticket: " + ticket->transNo);
     reply += Line(vbUDF::FormatShortDate(vbUDF::ParseYmdDate(ticket->saleDate)) + " " +
                   ClockText(ticket->saleTime));

@@ -17,10 +17,11 @@ using vbUDF::Money;
 using vbUDF::ParseAmount;
 using vbUDF::Trim;
 
-fPayout::fPayout(QWidget* parent) : ChildWindow(QStringLiteral("fPayout"), QStringLiteral("Payout"), parent) {
+fPayout::fPayout(QWidget* parent)
+    : ChildWindow(QStringLiteral("fPayout"), QStringLiteral("Payout"), parent) {
     // A window of its own, of fixed size: no maximise button.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     fUserID = forms::TextBox(this, "fUserID");
     fTransNo = forms::TextBox(this, "fTransNo");

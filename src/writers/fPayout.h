@@ -15,7 +15,7 @@ class QLineEdit;
 
 class fPayout : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     static constexpr std::size_t kRecordLength = 20;
 
     explicit fPayout(QWidget* parent = nullptr);
@@ -39,10 +39,10 @@ public:
     CommandLabel* bPay;
     CommandLabel* bExit;
 
-protected:
+  protected:
     void FirstActivation() override;
 
-private:
+  private:
     void ShowPayState(bool pay);
 
     QLabel* amountCaption_;

@@ -16,7 +16,8 @@
 #include "SysValues.h"
 
 fRekall::fRekall(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("fRekall"));
     setWindowTitle(QStringLiteral("Admin:Transaction Review:Details"));
     setWindowIcon(QApplication::windowIcon());
@@ -52,7 +53,8 @@ std::vector<std::string> fRekall::TicketLines(std::string_view reply) {
     return lines;
 }
 
-void fRekall::ShowTicket(std::string_view writer, std::string_view transNo, std::string_view reply) {
+void fRekall::ShowTicket(std::string_view writer, std::string_view transNo,
+                         std::string_view reply) {
     List1->Clear();
     fTransNo->setText(ToQ(transNo));
     lWriter->setText(ToQ(writer));

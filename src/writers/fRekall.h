@@ -2,11 +2,10 @@
 // system users. Windows that list tickets open it through OpenRekall and nothing else.
 #pragma once
 
+#include <QDialog>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QDialog>
 
 class CommandLabel;
 class QLineEdit;
@@ -14,7 +13,7 @@ class RowList;
 
 class fRekall : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr std::size_t kLineLength = 30;
 
     explicit fRekall(QWidget* parent = nullptr);

@@ -62,7 +62,8 @@ class Tickets : public ::testing::Test {
         return Manager("CheckTicket", {{"Writer", t.writer}, {"TransNo", t.transNo}});
     }
     std::string Pay(const DemoTicket& t, const std::string& amount) {
-        return Manager("PayTicket", {{"Writer", t.writer}, {"TransNo", t.transNo}, {"Amount", amount}});
+        return Manager("PayTicket",
+                       {{"Writer", t.writer}, {"TransNo", t.transNo}, {"Amount", amount}});
     }
     std::string Void(const DemoTicket& t, bool system = true) {
         const form::Fields fields = {{"TransNo", t.transNo}, {"Writer", t.writer}};
@@ -139,8 +140,7 @@ TEST_F(Tickets, UnknownTicketsAndMismatchedWritersAreRefused) {
 
 TEST_F(Tickets, PaidInTwoPartsThenNothingIsLeft) {
     const DemoTicket t = Find("voided = 0 AND account IS NULL AND won > 1 AND paid = 0");
-    const std::int64_t balance =
-        Number("SELECT balance FROM writers WHERE code = ?1", t.writer);
+    const std::int64_t balance = Number("SELECT balance FROM writers WHERE code = ?1", t.writer);
     const Money first = Money::FromTicks(t.won.Ticks() / 2);
     const Money rest = t.won - first;
 
@@ -167,8 +167,11 @@ TEST_F(Tickets, PaymentAmountsMustBeNumbersAboveZero) {
         const char* amount;
         const char* refusal;
     } const cases[] = {
-        {"", "Invalid amount"},         {"abc", "Invalid amount"}, {"1,000", "Invalid amount"},
-        {"12abc", "Invalid amount"},    {" 0", "Amount must be above zero"},
+        {"", "Invalid amount"},
+        {"abc", "Invalid amount"},
+        {"1,000", "Invalid amount"},
+        {"12abc", "Invalid amount"},
+        {" 0", "Amount must be above zero"},
         {"-5", "Amount must be above zero"},
     };
     for (const Case& c : cases) EXPECT_EQ(Pay(t, c.amount), c.refusal) << c.amount;
@@ -193,7 +196,8 @@ TEST_F(Tickets, TwoPaymentsAtOnceCannotBothTakeTheWholeTicket) {
 TEST_F(Tickets, OnlineWinningsGoToTheAccount) {
     const DemoTicket t = Find("voided = 0 AND account IS NOT NULL AND won > 0 AND paid = 0");
     const std::int64_t before = Number(
-        "SELECT balance FROM accounts WHERE code = (SELECT account FROM tickets WHERE trans_no = ?1)",
+        "SELECT balance FROM accounts WHERE code = (SELECT account FROM tickets WHERE trans_no = "
+        "?1)",
         t.transNo);
     EXPECT_EQ(Pay(t, t.won.DecimalText()), "ACK");
     EXPECT_EQ(Number("SELECT balance FROM accounts WHERE code = "
@@ -232,16 +236,19 @@ TEST_F(Tickets, OnlySystemUsersVoidAndOnlyUnpaidLiveTickets) {
 TEST_F(Tickets, VoidingAnOnlineTicketReturnsTheStake) {
     const DemoTicket t = Find("voided = 0 AND account IS NOT NULL AND paid = 0");
     const char* balanceSql =
-        "SELECT balance FROM accounts WHERE code = (SELECT account FROM tickets WHERE trans_no = ?1)";
+        "SELECT balance FROM accounts WHERE code = (SELECT account FROM tickets WHERE trans_no = "
+        "?1)";
     const std::int64_t before = Number(balanceSql, t.transNo);
-    ASSERT_EQ(Number("SELECT COUNT(*) FROM account_transactions WHERE type = 'S' AND reference = ?1",
-                     t.transNo),
-              1);
+    ASSERT_EQ(
+        Number("SELECT COUNT(*) FROM account_transactions WHERE type = 'S' AND reference = ?1",
+               t.transNo),
+        1);
     EXPECT_EQ(Void(t), "ACK");
     EXPECT_EQ(Number(balanceSql, t.transNo), before + t.total.Ticks());
-    EXPECT_EQ(Number("SELECT COUNT(*) FROM account_transactions WHERE type = 'S' AND reference = ?1",
-                     t.transNo),
-              0);
+    EXPECT_EQ(
+        Number("SELECT COUNT(*) FROM account_transactions WHERE type = 'S' AND reference = ?1",
+               t.transNo),
+        0);
 }
 
 TEST_F(Tickets, RecallRendersTheTicketInThirtyCharacterLines) {
@@ -275,11 +282,11 @@ TEST_F(Tickets, LargeAndFineAmountsArriveExactly) {
         std::int64_t wonTicks;
         std::size_t records;
     } const cases[] = {
-        {12'500'000, 1},             // 1250
-        {999'999'999, 1},            // 99999.9999: ten characters
-        {1'234'567'891, 2},          // 123456.7891: whole and fraction apart
-        {12'345'678'912'345, 2},     // 1234567891.2345
-        {1'000'000'000'000'000, 11}, // 100000000000: beyond ten digits
+        {12'500'000, 1},              // 1250
+        {999'999'999, 1},             // 99999.9999: ten characters
+        {1'234'567'891, 2},           // 123456.7891: whole and fraction apart
+        {12'345'678'912'345, 2},      // 1234567891.2345
+        {1'000'000'000'000'000, 11},  // 100000000000: beyond ten digits
     };
     for (const Case& c : cases) {
         db.Prepare("UPDATE bets SET won = ?1 WHERE trans_no = ?2 AND won > 0")

@@ -17,12 +17,14 @@ namespace {
 using vbUDF::Money;
 using vbUDF::PadLeft;
 
-std::string Record(const std::string& won, const std::string& paid) { return PadLeft(won, 10) + PadLeft(paid, 10); }
+std::string Record(const std::string& won, const std::string& paid) {
+    return PadLeft(won, 10) + PadLeft(paid, 10);
+}
 
 bool Shown(const QWidget* control) { return !control->isHidden(); }
 
 class PayoutWindow {
-public:
+  public:
     void Open() {
         window = new fPayout;
         window->show();
@@ -46,7 +48,7 @@ public:
 };
 
 class Payout : public ::testing::Test, public PayoutWindow {
-protected:
+  protected:
     void SetUp() override {
         UsePeer(peer);
         Open();
@@ -80,8 +82,12 @@ TEST_F(Payout, CheckNeedsAFourCharacterWriterAndAnEightCharacterReceipt) {
         const char* transNo;
         bool sent;
     } const cases[] = {
-        {"1001", "10000042", true},   {" 1001 ", " 10000042 ", true}, {"100", "10000042", false},
-        {"10011", "10000042", false}, {"1001", "1000004", false},     {"1001", "100000421", false},
+        {"1001", "10000042", true},
+        {" 1001 ", " 10000042 ", true},
+        {"100", "10000042", false},
+        {"10011", "10000042", false},
+        {"1001", "1000004", false},
+        {"1001", "100000421", false},
         {"", "", false},
     };
     for (const Case& c : cases) {
@@ -156,7 +162,8 @@ TEST_F(Payout, PaymentPostsTheAmountWithItsLeadingBlank) {
     struct Case {
         const char* typed;
         const char* posted;
-    } const cases[] = {{"1250", " 1250"}, {"1,250.00", " 1250"}, {"25.50", " 25.5"}, {"0.75", " .75"}};
+    } const cases[] = {
+        {"1250", " 1250"}, {"1,250.00", " 1250"}, {"25.50", " 25.5"}, {"0.75", " .75"}};
     for (const Case& c : cases) {
         CheckWinner();
         // The fields stay editable; what they hold when Pay is clicked goes out.
@@ -164,13 +171,15 @@ TEST_F(Payout, PaymentPostsTheAmountWithItsLeadingBlank) {
         window->fAmount->setText(c.typed);
         peer.Queue("ACK");
         Click(window->bPay);
-        const form::Fields expected = {{"akShun", "PayTicket"}, {"deVice", "DEV00001"}, {"userId", "ADMIN   "},
-                                       {"passWord", "SECRET  "}, {"Writer", " 1002"},   {"TransNo", "10000042"},
+        const form::Fields expected = {{"akShun", "PayTicket"}, {"deVice", "DEV00001"},
+                                       {"userId", "ADMIN   "},  {"passWord", "SECRET  "},
+                                       {"Writer", " 1002"},     {"TransNo", "10000042"},
                                        {"Amount", c.posted}};
         EXPECT_EQ(peer.LastPosted(), expected) << c.typed;
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ticket Paid!"});
         EXPECT_EQ(messages.entries.back().kind, "warning");
-        EXPECT_TRUE(WaitUntil([&] { return window.isNull(); })) << "a paid ticket closes the window";
+        EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }))
+            << "a paid ticket closes the window";
         messages.entries.clear();
         Open();
     }

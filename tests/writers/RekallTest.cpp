@@ -65,7 +65,7 @@ Seen Recall(const std::string& writer, const std::string& transNo, bool* opened,
 }
 
 class Rekall : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { UsePeer(peer); }
     ScriptedPeer peer;
     MessageRecorder messages;
@@ -93,10 +93,12 @@ TEST_F(Rekall, CallerSendsTheIdentityAsGivenAndShowsTheLines) {
     const Seen seen = Recall("1001", "10000042", &opened);
     EXPECT_TRUE(opened);
     ASSERT_TRUE(seen.shown);
-    const form::Fields expected = {{"akShun", "Rekall"},    {"deVice", "DEV00001"}, {"userId", "ADMIN   "},
-                                   {"passWord", "SECRET  "}, {"TrxUser", "1001"},   {"TransNo", "10000042"}};
+    const form::Fields expected = {{"akShun", "Rekall"},   {"deVice", "DEV00001"},
+                                   {"userId", "ADMIN   "}, {"passWord", "SECRET  "},
+                                   {"TrxUser", "1001"},    {"TransNo", "10000042"}};
     EXPECT_EQ(peer.LastPosted(), expected);
-    EXPECT_EQ(seen.rows, (std::vector<std::string>{std::string(30, 'h'), std::string(30, 'b'), "Total"}));
+    EXPECT_EQ(seen.rows,
+              (std::vector<std::string>{std::string(30, 'h'), std::string(30, 'b'), "Total"}));
     EXPECT_EQ(seen.transNo, "10000042");
     EXPECT_EQ(seen.writer, "1001");
     EXPECT_EQ(seen.title, "Admin:Transaction Review:Details");
@@ -128,7 +130,8 @@ TEST_F(Rekall, VoidIsOfferedToSystemUsersOnly) {
         SysValues().SysLevel = level;
         peer.Queue("ACK");
         bool opened = false;
-        EXPECT_EQ(Recall("1001", "10000042", &opened).voidOffered, std::string(level) == "S") << level;
+        EXPECT_EQ(Recall("1001", "10000042", &opened).voidOffered, std::string(level) == "S")
+            << level;
     }
 }
 
@@ -136,10 +139,12 @@ TEST_F(Rekall, VoidPostsTheTicketAndClosesOnSuccess) {
     peer.Queue("ACK" + std::string(30, 'x'));
     peer.Queue("ACK");
     bool opened = false;
-    const Seen seen = Recall(" 1001", "10000042", &opened, [](fRekall& window) { Click(window.bVoid); });
+    const Seen seen =
+        Recall(" 1001", "10000042", &opened, [](fRekall& window) { Click(window.bVoid); });
     EXPECT_FALSE(seen.stillOpen);
-    const form::Fields expected = {{"akShun", "TransactionVoid"}, {"deVice", "DEV00001"}, {"userId", "ADMIN   "},
-                                   {"passWord", "SECRET  "},        {"TransNo", "10000042"}, {"Writer", " 1001"}};
+    const form::Fields expected = {{"akShun", "TransactionVoid"}, {"deVice", "DEV00001"},
+                                   {"userId", "ADMIN   "},        {"passWord", "SECRET  "},
+                                   {"TransNo", "10000042"},       {"Writer", " 1001"}};
     EXPECT_EQ(peer.LastPosted(), expected);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "warning");
@@ -159,19 +164,21 @@ TEST_F(Rekall, RefusedVoidShowsTheServerTextAndStaysOpen) {
     });
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_FALSE(seen.stillOpen);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error:\nTicket has payments", "Transaction Voided!"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Error:\nTicket has payments", "Transaction Voided!"}));
 }
 
 // Against the reference server.
 class RekallEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SysValues().SysServer = server.Address();
         SysValues().SysDevice = "DEV00001";
         kazserver::Database db(server.DatabasePath());
         auto query = db.Prepare(
             "SELECT writer, trans_no, sale_date FROM tickets t WHERE voided = 0 AND NOT EXISTS "
-            "(SELECT 1 FROM ticket_payments p WHERE p.trans_no = t.trans_no) ORDER BY trans_no LIMIT 1");
+            "(SELECT 1 FROM ticket_payments p WHERE p.trans_no = t.trans_no) ORDER BY trans_no "
+            "LIMIT 1");
         ASSERT_TRUE(query.Step());
         writer = query.Text(0);
         transNo = query.Text(1);
@@ -216,7 +223,8 @@ TEST_F(RekallEndToEnd, SystemUserVoidsAndTheNextDisplayShowsIt) {
     LogIn("SYSTEM", "SYS123", "S");
     EXPECT_EQ(ReviewRow().find("*** Voided"), std::string::npos);
     bool opened = false;
-    const Seen seen = Recall(writer, transNo, &opened, [](fRekall& window) { Click(window.bVoid); });
+    const Seen seen =
+        Recall(writer, transNo, &opened, [](fRekall& window) { Click(window.bVoid); });
     ASSERT_TRUE(opened);
     EXPECT_TRUE(seen.voidOffered);
     EXPECT_EQ(seen.rows.at(3), vbUDF::PadRight("Ticket: " + transNo, 30));
@@ -235,11 +243,13 @@ TEST_F(RekallEndToEnd, SystemUserVoidsAndTheNextDisplayShowsIt) {
 TEST_F(RekallEndToEnd, ManagerSeesNoVoidAndTheServerRefusesOneSentAnyway) {
     LogIn("MANAGER", "MGR123", "M");
     bool opened = false;
-    const Seen seen = Recall(writer, transNo, &opened, [](fRekall& window) { window.VoidTicket(); });
+    const Seen seen =
+        Recall(writer, transNo, &opened, [](fRekall& window) { window.VoidTicket(); });
     ASSERT_TRUE(opened);
     EXPECT_FALSE(seen.voidOffered);
     EXPECT_TRUE(seen.stillOpen);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error:\nNot allowed for your level: TransactionVoid"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Error:\nNot allowed for your level: TransactionVoid"});
     EXPECT_FALSE(Voided());
 }
 
