@@ -6,8 +6,5 @@
 
 namespace kazserver::writers {
 
-std::string ListWritersV4(Context& ctx) { return NotImplemented(ctx); }
-std::string PutWritersV2(Context& ctx) { return NotImplemented(ctx); }
-std::string TransactionReview(Context& ctx) { return NotImplemented(ctx); }
 
 }  // namespace kazserver::writers

@@ -103,7 +103,8 @@ std::string PutWritersV2(Context& ctx) {
     const std::string type = RequireFlag(ctx, "Type", "0", "1");
     const Money spin = RequireAmount(ctx, "PLimit", "spin %");
     const Money reserved = RequireAmount(ctx, "CLimit", "reserved amount");
-    for (const auto& [amount, caption] : {std::pair{spin, "Spin %"}, std::pair{reserved, "Reserved"}}) {
+    for (const auto& [amount, caption] :
+         {std::pair{spin, "Spin %"}, std::pair{reserved, "Reserved"}}) {
         if (amount < Money() || !FitsWithSeparators(amount, 10)) {
             throw Refusal(std::string(caption) + " must be between 0 and 999,999.99");
         }
@@ -111,7 +112,8 @@ std::string PutWritersV2(Context& ctx) {
     const bool topup = RequireFlag(ctx, "TopUp", "Y", "N") == "Y";
 
     // Hashing is slow on purpose: do it before the write lock is taken.
-    const std::string hash = password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
+    const std::string hash =
+        password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
 
     WriteTransaction transaction(ctx.db);
     auto existing = ctx.db.Prepare("SELECT 1 FROM writers WHERE code = ?1");

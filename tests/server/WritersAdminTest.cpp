@@ -61,9 +61,9 @@ class WritersAdminTest : public ::testing::Test {
                                const std::string& spin = "0", const std::string& reserved = "0",
                                const std::string& disable = "0", const std::string& type = "0",
                                const std::string& topUp = "Y") {
-        return {{"Code", code},   {"Name", name},    {"UserPassWord", password},
-                {"Disable", disable}, {"Rate", rate}, {"Type", type},
-                {"PLimit", spin}, {"CLimit", reserved}, {"TopUp", topUp}};
+        return {{"Code", code},       {"Name", name},       {"UserPassWord", password},
+                {"Disable", disable}, {"Rate", rate},       {"Type", type},
+                {"PLimit", spin},     {"CLimit", reserved}, {"TopUp", topUp}};
     }
 
     static std::string Listed(const std::string& code) {
@@ -129,8 +129,8 @@ TEST_F(WritersAdminTest, ListsEveryWriterWithBlankPasswords) {
 }
 
 TEST_F(WritersAdminTest, NewWriterIsStoredWithHashAndListed) {
-    ASSERT_EQ(Manager("PutWritersV2", Writer("2001", "New Corner Shop", "ab12", ".5", "2.5", "150",
-                                             "0", "1", "N")),
+    ASSERT_EQ(Manager("PutWritersV2",
+                      Writer("2001", "New Corner Shop", "ab12", ".5", "2.5", "150", "0", "1", "N")),
               "ACK");
     EXPECT_EQ(Listed("2001"), "2001" + PadRight("New Corner Shop", 40) + "    " + "0" + " 0.50" +
                                   "1" + "      0.00" + "      2.50" + "    150.00" + "N");
@@ -175,8 +175,10 @@ TEST_F(WritersAdminTest, RefusesBadFieldsAndChangesNothing) {
         {Writer("3001", "Name", "PW01", "abc"), "Invalid rate"},
         {Writer("3001", "Name", "PW01", "100"), "Rate must be between 0 and 99.99"},
         {Writer("3001", "Name", "PW01", "-1"), "Rate must be between 0 and 99.99"},
-        {Writer("3001", "Name", "PW01", "10", "1000000"), "Spin % must be between 0 and 999,999.99"},
-        {Writer("3001", "Name", "PW01", "10", "0", "-5"), "Reserved must be between 0 and 999,999.99"},
+        {Writer("3001", "Name", "PW01", "10", "1000000"),
+         "Spin % must be between 0 and 999,999.99"},
+        {Writer("3001", "Name", "PW01", "10", "0", "-5"),
+         "Reserved must be between 0 and 999,999.99"},
         {Writer("3001", "Name", "PW01", "10", "0", "0", "2"), "Invalid value: Disable"},
         {Writer("3001", "Name", "PW01", "10", "0", "0", "0", "G"), "Invalid value: Type"},
         {Writer("3001", "Name", "PW01", "10", "0", "0", "0", "0", "X"), "Invalid value: TopUp"},

@@ -1,0 +1,321 @@
+// The transaction review against the scripted peer, and end to end against the reference server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <ctime>
+#include <functional>
+
+#include "Clock.h"
+#include "CommandLabel.h"
+#include "Database.h"
+#include "Recorders.h"
+#include "RowList.h"
+#include "ScriptedPeer.h"
+#include "SysValues.h"
+#include "TestServer.h"
+#include "fRekall.h"
+#include "fTransReview.h"
+#include "vbUDF.h"
+
+namespace {
+
+using vbUDF::PadRight;
+
+std::string Ticket(const std::string& writer, const std::string& transNo, const std::string& date,
+                   const std::string& time, const std::string& detail, const std::string& status) {
+    return PadRight(writer, 4) + PadRight(transNo, 8) + date + time + PadRight(detail, 8) + status;
+}
+
+// What a fRekall shown modally held when it appeared; it is then closed.
+struct SeenRekall {
+    bool shown = false;
+    std::vector<std::string> lines;
+    std::string transNo;
+    std::string writer;
+    bool voidVisible = false;
+};
+
+// Watches for the ticket recall window while the code under test waits in its modal loop.
+class RekallWatcher {
+  public:
+    RekallWatcher() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* window = qobject_cast<fRekall*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible()) return;
+            seen.shown = true;
+            for (int i = 0; i < window->List1->ListCount(); ++i)
+                seen.lines.push_back(window->List1->List(i));
+            seen.transNo = window->fTransNo->text().toStdString();
+            seen.writer = window->lWriter->text().toStdString();
+            seen.voidVisible = !window->bVoid->isHidden();
+            Click(window->bExit);
+        });
+        timer_.start();
+    }
+    SeenRekall seen;
+
+  private:
+    QTimer timer_;
+};
+
+std::vector<std::string> Rows(const RowList* list) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->ListCount(); ++i) rows.push_back(list->List(i));
+    return rows;
+}
+
+std::vector<std::string> Items(const QComboBox* combo) {
+    std::vector<std::string> items;
+    for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+    return items;
+}
+
+void Choose(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+TEST(TransReviewRows, RecordBecomesRow) {
+    struct Case {
+        std::string record;
+        std::string row;
+    };
+    const std::vector<Case> cases = {
+        {Ticket("1001", "10000042", "20240314", "093005", "   25.00", " "),
+         "1001 10000042 14-Mar-2024 09:30:05    25.00 "},
+        {Ticket("ZNET", "10000043", "20240314", "235959", "    5.00", "V"),
+         "ZNET 10000043 14-Mar-2024 23:59:59     5.00 *** Voided"},
+        {Ticket("1001", "10000044", "20240314", "120000", "1.00", "v"),
+         "1001 10000044 14-Mar-2024 12:00:00 1.00     "},
+        // Unreadable date and time show as blanks; the columns stay where they belong.
+        {Ticket("1002", "10000045", "20240230", "12:00 ", "x", "P"),
+         "1002 10000045                      x        "},
+        // A short trailing record keeps the writer and number in their places.
+        {"1003100000", "1003 100000  " + std::string(31, ' ')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fTransReview::RowFromRecord(c.record), c.row) << c.record;
+
+    for (const auto& [text, shown] : {std::pair{"093005", "09:30:05"},
+                                      {"   930", "00:09:30"},
+                                      {"0", "00:00:00"},
+                                      {"", "        "},
+                                      {"-12345", "        "},
+                                      {"1234567", "        "}}) {
+        EXPECT_EQ(fTransReview::TimeText(text), shown) << text;
+    }
+}
+
+TEST(TransReviewRows, SortedPlaceIgnoresCaseAndKeepsEqualsInArrivalOrder) {
+    const std::vector<std::string> items = {"*ALL", "1001", "ab", "AB", "ZNET"};
+    EXPECT_EQ(fTransReview::SortedPosition(items, "0999"), 1);
+    EXPECT_EQ(fTransReview::SortedPosition(items, "1002"), 2);
+    EXPECT_EQ(fTransReview::SortedPosition(items, "Ab"), 4);
+    EXPECT_EQ(fTransReview::SortedPosition(items, "zz"), 5);
+    EXPECT_EQ(fTransReview::SortedPosition(items, "!"), 0);
+    EXPECT_EQ(fTransReview::SortedPosition({}, "1001"), 0);
+}
+
+class TransReview : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        UsePeer(peer);
+        window = new fTransReview;
+        window->show();
+        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+    }
+    void TearDown() override {
+        delete window.data();
+        Clock::SetFixed(std::nullopt);
+    }
+
+    ScriptedPeer peer;
+    MessageRecorder messages;
+    QPointer<fTransReview> window;
+};
+
+const std::string kA = Ticket("1003", "10000001", "20240314", "080000", "   10.00", " ");
+const std::string kB = Ticket("ZNET", "10000002", "20240314", "081500", "   20.00", " ");
+const std::string kC = Ticket("1001", "10000003", "20240314", "090000", "    2.00", "V");
+const std::string kD = Ticket("1003", "10000004", "20240315", "101010", "    7.50", " ");
+
+TEST_F(TransReview, LoadsNothingAndStartsOnTodayWithAllWriters) {
+    QApplication::processEvents();
+    EXPECT_TRUE(peer.Posted().empty());
+    EXPECT_EQ(window->windowTitle(), "Admin:Transaction Review");
+    EXPECT_EQ(window->fStart->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(window->fEnd->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(Items(window->fRunna), std::vector<std::string>{"*ALL"});
+    EXPECT_EQ(window->fRunna->currentText(), "*ALL");
+    EXPECT_EQ(window->List1->ListCount(), 0);
+}
+
+TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
+    window->fStart->setDate(QDate(2024, 3, 1));
+    peer.Queue("ACK" + kA + kB + kC + kD);
+    Click(window->bDisplay);
+    const form::Fields posted = peer.LastPosted();
+    ASSERT_EQ(posted.size(), 6u);
+    EXPECT_EQ(posted[0], (form::Field{"akShun", "TransactionReview"}));
+    EXPECT_EQ(posted[4], (form::Field{"From", "20240301"}));
+    EXPECT_EQ(posted[5], (form::Field{"To", "20240315"}));
+    const std::vector<std::string> all = {
+        fTransReview::RowFromRecord(kA), fTransReview::RowFromRecord(kB),
+        fTransReview::RowFromRecord(kC), fTransReview::RowFromRecord(kD)};
+    EXPECT_EQ(Rows(window->List1), all);
+    EXPECT_EQ(window->List2, all);
+    EXPECT_EQ(Items(window->fRunna), (std::vector<std::string>{"*ALL", "1001", "1003", "ZNET"}));
+
+    Choose(window->fRunna, "1003");
+    EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{all[0], all[3]}));
+    EXPECT_EQ(window->List2, all);
+    Choose(window->fRunna, "*ALL");
+    EXPECT_EQ(Rows(window->List1), all);
+
+    // The choice survives a new display; writers seen before stay on offer.
+    Choose(window->fRunna, "1003");
+    const std::string kE = Ticket("1002", "10000005", "20240315", "110000", "    1.00", " ");
+    const std::string kF = Ticket("1003", "10000006", "20240315", "111500", "    3.00", "V");
+    peer.Queue("ACK" + kE + kF + kA);
+    Click(window->bDisplay);
+    EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{fTransReview::RowFromRecord(kF),
+                                                             fTransReview::RowFromRecord(kA)}));
+    EXPECT_EQ(window->List2.size(), 3u);
+    EXPECT_EQ(Items(window->fRunna),
+              (std::vector<std::string>{"*ALL", "1001", "1002", "1003", "ZNET"}));
+    EXPECT_EQ(window->fRunna->currentText(), "1003");
+
+    // No tickets in the range empties both lists.
+    peer.Queue("ACK");
+    Click(window->bDisplay);
+    EXPECT_EQ(window->List1->ListCount(), 0);
+    EXPECT_TRUE(window->List2.empty());
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(TransReview, FailedDisplayKeepsRowsAndSaysWhy) {
+    peer.Queue("ACK" + kA + kB);
+    Click(window->bDisplay);
+    peer.Queue("Not allowed for your level: TransactionReview");
+    Click(window->bDisplay);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "information");  // a plain box
+    EXPECT_EQ(messages.entries[0].text, "Error:\nNot allowed for your level: TransactionReview");
+    EXPECT_EQ(window->List1->ListCount(), 2);
+    EXPECT_EQ(window->List2.size(), 2u);
+}
+
+TEST_F(TransReview, RowClickOpensTheTicketThroughTheRecallWindow) {
+    peer.Queue("ACK" + kA + kC);
+    Click(window->bDisplay);
+
+    RekallWatcher watcher;
+    const std::string ticket = std::string(30, 'a') + std::string(30, 'b') + "total";
+    peer.Queue("ACK" + ticket);
+    ClickRow(window->List1, 1);
+    ASSERT_TRUE(WaitUntil([&] { return watcher.seen.shown; }));
+    const form::Fields posted = peer.LastPosted();
+    ASSERT_EQ(posted.size(), 6u);
+    EXPECT_EQ(posted[0], (form::Field{"akShun", "Rekall"}));
+    EXPECT_EQ(posted[4], (form::Field{"TrxUser", "1001"}));
+    EXPECT_EQ(posted[5], (form::Field{"TransNo", "10000003"}));
+    EXPECT_EQ(watcher.seen.lines,
+              (std::vector<std::string>{std::string(30, 'a'), std::string(30, 'b'), "total"}));
+    EXPECT_EQ(watcher.seen.transNo, "10000003");
+    EXPECT_EQ(watcher.seen.writer, "1001");
+    // The review's own rows stay as they were.
+    EXPECT_EQ(window->List1->List(1), fTransReview::RowFromRecord(kC));
+
+    // A refused recall shows nothing at all.
+    RekallWatcher second;
+    peer.Queue("Unknown ticket");
+    ClickRow(window->List1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return peer.Posted().size() == 3; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(second.seen.shown);
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(TransReview, RowWithoutAWriterOpensNothing) {
+    peer.Queue("ACK" + Ticket("", "10000009", "20240314", "080000", "1.00", " "));
+    Click(window->bDisplay);
+    ClickRow(window->List1, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(peer.Posted().size(), 1u);
+}
+
+std::time_t FixedNoon() {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 15;
+    when.tm_hour = 12;
+    when.tm_isdst = -1;
+    return std::mktime(&when);
+}
+
+// The real server: the demo tickets of one day, narrowed to one writer, and one of them recalled.
+TEST(TransReviewEndToEnd, ListsDemoTicketsOfADayAndRecallsOne) {
+    kazserver::TestServerOptions options;
+    options.clock = FixedNoon;
+    kazserver::TestServer server(options);
+    SysValues().SysServer = server.Address();
+    SysValues().SysDevice = "DEV00001";
+    SysValues().SysUserID = kazserver::WireCredential("MANAGER");
+    SysValues().SysPassword = kazserver::WireCredential("MGR123");
+    SysValues().SysLevel = "M";
+    Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
+    MessageRecorder messages;
+    QPointer<fTransReview> window = new fTransReview;
+    window->show();
+    ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+
+    const auto count = [&](const char* sql) {
+        kazserver::Database db(server.DatabasePath());
+        auto statement = db.Prepare(sql);
+        return statement.Step() ? statement.Int(0) : -1;
+    };
+    window->fStart->setDate(QDate(2024, 3, 13));
+    window->fEnd->setDate(QDate(2024, 3, 14));
+    Click(window->bDisplay);
+    ASSERT_TRUE(messages.entries.empty()) << messages.Texts().front();
+    EXPECT_EQ(
+        window->List1->ListCount(),
+        count("SELECT COUNT(*) FROM tickets WHERE sale_date BETWEEN '20240313' AND '20240314'"));
+    EXPECT_GT(window->List1->ListCount(), 0);
+    int voided = 0;
+    for (const std::string& row : window->List2)
+        voided += row.size() > 44 && row.substr(44) == "*** Voided" ? 1 : 0;
+    EXPECT_EQ(
+        voided,
+        count("SELECT COUNT(*) FROM tickets WHERE sale_date BETWEEN '20240313' AND '20240314' "
+              "AND voided = 1"));
+
+    Choose(window->fRunna, "1005");
+    EXPECT_EQ(window->List1->ListCount(), count("SELECT COUNT(*) FROM tickets WHERE writer = "
+                                                "'1005' AND sale_date BETWEEN '20240313' AND "
+                                                "'20240314'"));
+    ASSERT_GT(window->List1->ListCount(), 0);
+    for (const std::string& row : Rows(window->List1)) EXPECT_EQ(row.substr(0, 5), "1005 ");
+
+    RekallWatcher watcher;
+    const std::string row = window->List1->List(0);
+    ClickRow(window->List1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return watcher.seen.shown; }));
+    EXPECT_EQ(watcher.seen.transNo, row.substr(5, 8));
+    EXPECT_EQ(watcher.seen.writer, "1005");
+    EXPECT_FALSE(watcher.seen.lines.empty());
+    EXPECT_FALSE(watcher.seen.voidVisible);  // a manager may look, not void
+    delete window.data();
+    Clock::SetFixed(std::nullopt);
+}
+
+}  // namespace
