@@ -56,7 +56,8 @@ Money LimitField(const Context& ctx, std::string_view name, std::string_view wha
     const std::string text = Trim(ctx.Require(name, 20));
     Money amount;
     if (text.empty()) return amount;
-    if (!Money::FromDecimal(text, amount)) throw Refusal(std::string(what) + " is not a number: " + text);
+    if (!Money::FromDecimal(text, amount))
+        throw Refusal(std::string(what) + " is not a number: " + text);
     if (amount < Money()) throw Refusal(std::string(what) + " cannot be negative");
     return amount;
 }
@@ -76,8 +77,8 @@ std::string LevelLetter(std::string_view name) {
 std::string GetWinningNumbers(Context& ctx) {
     const std::string date = DrawDate(ctx);
     const std::string house = KnownHouse(ctx);
-    auto find =
-        ctx.db.Prepare("SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2");
+    auto find = ctx.db.Prepare(
+        "SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2");
     find.Bind(1, house).Bind(2, date);
     if (!find.Step()) return "ACK";
     return "ACK" + PadRight(find.Text(0), 3) + PadRight(find.Text(1), 4);
@@ -139,7 +140,8 @@ std::string PutUsers(Context& ctx) {
     const Money withdraw = LimitField(ctx, "CLimit", "Withdrawal limit");
 
     // Hash before the write lock: the memory-hard hash takes a while.
-    const std::string hash = password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
+    const std::string hash =
+        password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
 
     WriteTransaction transaction(ctx.db);
     bool exists = false;

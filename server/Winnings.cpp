@@ -91,8 +91,8 @@ void RecomputeWinnings(Database& db, std::string_view house, std::string_view ym
     std::string ball4;
     bool drawn = false;
     {
-        auto result =
-            db.Prepare("SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2");
+        auto result = db.Prepare(
+            "SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2");
         result.Bind(1, house).Bind(2, ymd);
         if (result.Step()) {
             drawn = true;

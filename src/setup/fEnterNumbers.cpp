@@ -20,7 +20,8 @@
 using record::MidTrim;
 
 fEnterNumbers::fEnterNumbers(QWidget* parent)
-    : ChildWindow(QStringLiteral("fEnterNumbers"), QStringLiteral("System:Enter Winning Numbers"), parent) {
+    : ChildWindow(QStringLiteral("fEnterNumbers"), QStringLiteral("System:Enter Winning Numbers"),
+                  parent) {
     fDate = new QDateEdit(this);
     fDate->setObjectName(QStringLiteral("fDate"));
     fDate->setCalendarPopup(true);
@@ -60,16 +61,23 @@ void fEnterNumbers::FirstActivation() {
     const std::string reply = Send(ServerRequest("ListHouses"));
     if (!alive || !record::IsAck(reply)) return;
     fHouse->clear();
-    FillLookupFromReply(fHouse, {"ListHouses", lookup::ComboForm::HouseNameFirst, record::StopRule::WhileAnyLeft},
-                        reply);
+    FillLookupFromReply(
+        fHouse, {"ListHouses", lookup::ComboForm::HouseNameFirst, record::StopRule::WhileAnyLeft},
+        reply);
     fHouse->setCurrentIndex(-1);
 }
 
-bool fEnterNumbers::HouseChosen() const { return !vbUDF::Trim(ToStd(fHouse->currentText())).empty(); }
+bool fEnterNumbers::HouseChosen() const {
+    return !vbUDF::Trim(ToStd(fHouse->currentText())).empty();
+}
 
-std::string fEnterNumbers::DrawDate() const { return ToStd(fDate->date().toString(QStringLiteral("yyyyMMdd"))); }
+std::string fEnterNumbers::DrawDate() const {
+    return ToStd(fDate->date().toString(QStringLiteral("yyyyMMdd")));
+}
 
-std::string fEnterNumbers::HouseCode() const { return ChosenCode(fHouse, lookup::ComboForm::HouseNameFirst); }
+std::string fEnterNumbers::HouseCode() const {
+    return ChosenCode(fHouse, lookup::ComboForm::HouseNameFirst);
+}
 
 fEnterNumbers::Shown fEnterNumbers::NumbersFromReply(std::string_view reply) {
     return {MidTrim(reply, 5, 2), MidTrim(reply, 4, 3), MidTrim(reply, 7, 4)};

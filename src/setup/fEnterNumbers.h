@@ -13,7 +13,7 @@ class QLineEdit;
 
 class fEnterNumbers : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     explicit fEnterNumbers(QWidget* parent = nullptr);
 
     void ShowWinningNumbers();
@@ -34,10 +34,10 @@ public:
     CommandLabel* bSave;
     CommandLabel* bExit;
 
-protected:
+  protected:
     void FirstActivation() override;
 
-private:
+  private:
     bool HouseChosen() const;
     std::string DrawDate() const;
     std::string HouseCode() const;

@@ -20,8 +20,8 @@
 
 using record::Mid;
 using vbUDF::FormatMoney;
-using vbUDF::ParseAmount;
 using vbUDF::PadRight;
+using vbUDF::ParseAmount;
 using vbUDF::Trim;
 
 namespace {
@@ -33,7 +33,8 @@ std::string LimitColumn(std::string_view text) { return FormatMoney(ParseAmount(
 
 }  // namespace
 
-fMUsers::fMUsers(QWidget* parent) : ChildWindow(QStringLiteral("fMUsers"), QStringLiteral("System:Users"), parent) {
+fMUsers::fMUsers(QWidget* parent)
+    : ChildWindow(QStringLiteral("fMUsers"), QStringLiteral("System:Users"), parent) {
     fCode = forms::TextBox(this, "fCode");
     QFont codeFont = fCode->font();
     codeFont.setBold(true);
@@ -94,18 +95,23 @@ std::string fMUsers::LevelName(std::string_view letter) {
 }
 
 std::string fMUsers::RowFromRecord(std::string_view record) {
-    return std::string(Mid(record, 1, 8)) + " " + PadRight(Mid(record, 9, 40), 40) + " " + kMaskedPassword + " " +
-           PadRight(LevelName(Mid(record, 57, 1)), 8) + " " + std::string(Mid(record, 58, 1)) +
-           std::string(Mid(record, 59, 10)) + std::string(Mid(record, 69, 10));
+    return std::string(Mid(record, 1, 8)) + " " + PadRight(Mid(record, 9, 40), 40) + " " +
+           kMaskedPassword + " " + PadRight(LevelName(Mid(record, 57, 1)), 8) + " " +
+           std::string(Mid(record, 58, 1)) + std::string(Mid(record, 59, 10)) +
+           std::string(Mid(record, 69, 10));
 }
 
-std::string fMUsers::RowFromFields(std::string_view code, std::string_view name, std::string_view level,
-                                   bool disabled, std::string_view addOn, std::string_view withdraw) {
-    return std::string(code) + " " + PadRight(name, 40) + " " + kMaskedPassword + " " + PadRight(level, 8) + " " +
-           (disabled ? "1" : "0") + LimitColumn(addOn) + LimitColumn(withdraw);
+std::string fMUsers::RowFromFields(std::string_view code, std::string_view name,
+                                   std::string_view level, bool disabled, std::string_view addOn,
+                                   std::string_view withdraw) {
+    return std::string(code) + " " + PadRight(name, 40) + " " + kMaskedPassword + " " +
+           PadRight(level, 8) + " " + (disabled ? "1" : "0") + LimitColumn(addOn) +
+           LimitColumn(withdraw);
 }
 
-std::string fMUsers::PostedLimit(std::string_view text) { return Trim(vbUDF::NumberText(ParseAmount(text))); }
+std::string fMUsers::PostedLimit(std::string_view text) {
+    return Trim(vbUDF::NumberText(ParseAmount(text)));
+}
 
 void fMUsers::FirstActivation() {
     ClearUser();
@@ -141,8 +147,8 @@ void fMUsers::FillFromRow(const std::string& row) {
 std::string fMUsers::BuildRow() {
     const std::string code = ToStd(fCode->text());
     passwords_[PadRight(code, 8)] = PadRight(ToStd(fPassword->text()), 8);
-    return RowFromFields(code, ToStd(fName->text()), ToStd(fLevel->currentText()), fDisable->isChecked(),
-                         ToStd(fPLimit->text()), ToStd(fCLimit->text()));
+    return RowFromFields(code, ToStd(fName->text()), ToStd(fLevel->currentText()),
+                         fDisable->isChecked(), ToStd(fPLimit->text()), ToStd(fCLimit->text()));
 }
 
 void fMUsers::PostUser() {

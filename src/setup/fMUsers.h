@@ -16,7 +16,7 @@ class RowList;
 
 class fMUsers : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     static constexpr std::size_t kRecordLength = 78;
     static constexpr std::size_t kShortestRecord = 58;  // up to the disabled flag
 
@@ -31,8 +31,9 @@ public:
     // A "ListUsers2" record as a row; the password column is masked.
     static std::string RowFromRecord(std::string_view record);
     // A row from what the boxes hold (limits as typed, read as amounts).
-    static std::string RowFromFields(std::string_view code, std::string_view name, std::string_view level,
-                                     bool disabled, std::string_view addOn, std::string_view withdraw);
+    static std::string RowFromFields(std::string_view code, std::string_view name,
+                                     std::string_view level, bool disabled, std::string_view addOn,
+                                     std::string_view withdraw);
     // A limit box's text as posted: read as an amount (empty or unreadable is 0), plain digits.
     static std::string PostedLimit(std::string_view text);
 
@@ -47,10 +48,10 @@ public:
     CommandLabel* bSave;
     CommandLabel* bClose;
 
-protected:
+  protected:
     void FirstActivation() override;
 
-private:
+  private:
     void FillFromRow(const std::string& row);
     std::string BuildRow();
 

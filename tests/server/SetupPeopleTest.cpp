@@ -33,8 +33,8 @@ class SetupPeople : public ::testing::Test {
                              const std::string& level, const std::string& disabled = "0",
                              const std::string& addOn = "0", const std::string& withdraw = "0",
                              const std::string& name = "Some One") {
-        return {{"Code", code},         {"Name", name},      {"UserPassWord", password},
-                {"Level", level},       {"Disable", disabled}, {"PLimit", addOn},
+        return {{"Code", code},      {"Name", name},        {"UserPassWord", password},
+                {"Level", level},    {"Disable", disabled}, {"PLimit", addOn},
                 {"CLimit", withdraw}};
     }
     // The "ListUsers2" record of a user, or empty.
@@ -60,7 +60,8 @@ TEST_F(SetupPeople, PutUsersTakesTheThreeLevelNamesOnly) {
     const std::vector<std::pair<std::string, std::string>> accepted = {
         {"Admin", "A"}, {"Manager", "M"}, {"System", "S"}};
     for (const auto& [name, letter] : accepted) {
-        EXPECT_EQ(server.Request("PutUsers", "SYSTEM", "SYS123", User("LEVELS", "pw", name)), "ACK");
+        EXPECT_EQ(server.Request("PutUsers", "SYSTEM", "SYS123", User("LEVELS", "pw", name)),
+                  "ACK");
         EXPECT_EQ(Mid(UserRecord("LEVELS"), 57, 1), letter) << name;
     }
     for (const std::string refused : {"admin", "SYSTEM", "S", "Clerk", "", "Managers"}) {
@@ -75,9 +76,8 @@ TEST_F(SetupPeople, PutUsersUpsertsByCodeAndABlankPasswordKeepsTheStoredOne) {
     EXPECT_EQ(AsSystem("PutUsers", User("MANAGER", "", "Manager", "0", "7500", "125.5", "Ops")),
               "ACK");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), users);
-    EXPECT_EQ(UserRecord("MANAGER"),
-              PadRight("MANAGER", 8) + PadRight("Ops", 40) + std::string(8, ' ') + "M0" +
-                  "  7,500.00" + "    125.50");
+    EXPECT_EQ(UserRecord("MANAGER"), PadRight("MANAGER", 8) + PadRight("Ops", 40) +
+                                         std::string(8, ' ') + "M0" + "  7,500.00" + "    125.50");
     EXPECT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "999M");
 
     EXPECT_EQ(AsSystem("PutUsers", User("MANAGER", "NEWPW", "Manager")), "ACK");
@@ -200,11 +200,13 @@ std::vector<StoredBet> Bets(const std::string& dbPath, const std::string& where)
     auto statement = db.Prepare(
         "SELECT b.id, b.house, b.draw_date, b.game_type, b.number, b.amount, b.won, "
         "t.account IS NOT NULL FROM bets b "
-        "JOIN tickets t USING (trans_no) WHERE " + where + " ORDER BY b.id");
+        "JOIN tickets t USING (trans_no) WHERE " +
+        where + " ORDER BY b.id");
     std::vector<StoredBet> bets;
     while (statement.Step()) {
         bets.push_back({statement.Int(0), statement.Text(1), statement.Text(2), statement.Text(3),
-                        statement.Text(4), statement.Int(5), statement.Int(6), statement.Int(7) != 0});
+                        statement.Text(4), statement.Int(5), statement.Int(6),
+                        statement.Int(7) != 0});
     }
     return bets;
 }
@@ -217,10 +219,11 @@ StoredBet Reload(const std::string& dbPath, const StoredBet& bet) {
 TEST_F(SetupPeople, SavingWinningNumbersSettlesTheBetsOfThatDraw) {
     const std::string db = server.DatabasePath();
     // An offline 3 ball bet of a drawn day that has not won, and the other bets of its draw.
-    const auto threes = Bets(db, "t.account IS NULL AND t.voided = 0 AND b.game_type = '3' AND "
-                                 "b.won = 0 AND "
-                                 "EXISTS (SELECT 1 FROM winning_numbers w WHERE w.house = b.house "
-                                 "AND w.draw_date = b.draw_date)");
+    const auto threes = Bets(db,
+                             "t.account IS NULL AND t.voided = 0 AND b.game_type = '3' AND "
+                             "b.won = 0 AND "
+                             "EXISTS (SELECT 1 FROM winning_numbers w WHERE w.house = b.house "
+                             "AND w.draw_date = b.draw_date)");
     ASSERT_FALSE(threes.empty());
     const StoredBet target = threes.front();
     const std::string drawOf =
@@ -231,12 +234,13 @@ TEST_F(SetupPeople, SavingWinningNumbersSettlesTheBetsOfThatDraw) {
 
     const std::string ball3 = target.number;
     const std::string ball4 = "9999";
-    ASSERT_EQ(AsSystem("PutWinningNumbers2", {{"Date", target.date},
-                                              {"House", target.house},
-                                              {"Ball3", ball3},
-                                              {"Ball4", ball4}}),
-              "ACK");
-    EXPECT_EQ(Reload(db, target).won, Money::FromTicks(target.amount).Times(Money::FromWhole(500)).Ticks());
+    ASSERT_EQ(
+        AsSystem(
+            "PutWinningNumbers2",
+            {{"Date", target.date}, {"House", target.house}, {"Ball3", ball3}, {"Ball4", ball4}}),
+        "ACK");
+    EXPECT_EQ(Reload(db, target).won,
+              Money::FromTicks(target.amount).Times(Money::FromWhole(500)).Ticks());
     // Every live bet of the draw follows the new numbers at the house's rates.
     HouseRates rates{};
     {
@@ -245,8 +249,8 @@ TEST_F(SetupPeople, SavingWinningNumbersSettlesTheBetsOfThatDraw) {
     }
     const DrawResult draw{ball3, ball4};
     for (const StoredBet& bet : Bets(db, drawOf + " AND t.voided = 0")) {
-        const Money expected = BetPrize(bet.game, bet.number, Money::FromTicks(bet.amount), draw,
-                                        rates, bet.online);
+        const Money expected =
+            BetPrize(bet.game, bet.number, Money::FromTicks(bet.amount), draw, rates, bet.online);
         EXPECT_EQ(bet.won, expected.Ticks()) << bet.game << " " << bet.number;
     }
     for (const StoredBet& bet : voided) EXPECT_EQ(Reload(db, bet).won, 0);
@@ -263,7 +267,8 @@ TEST_F(SetupPeople, OnlineBetsAreSettledAtTheWebRates) {
                                               {"Ball3", "5" + bet.number},
                                               {"Ball4", "0000"}}),
               "ACK");
-    EXPECT_EQ(Reload(db, bet).won, Money::FromTicks(bet.amount).Times(Money::FromWhole(55)).Ticks());
+    EXPECT_EQ(Reload(db, bet).won,
+              Money::FromTicks(bet.amount).Times(Money::FromWhole(55)).Ticks());
 }
 
 // The demo's history and the settlement of entered numbers agree bet for bet.
@@ -316,10 +321,11 @@ TEST_F(SetupPeople, DevicesListInFixedRecordsAndSavesKeepTheIdentifiers) {
 
     const std::int64_t devices = Count("SELECT COUNT(*) FROM devices");
     EXPECT_EQ(AsSystem("PutDev", {{"Code", "TERM1001"}, {"Name", "Counter One"}}), "ACK");
-    EXPECT_EQ(record("TERM1001"), PadRight("TERM1001", 8) + PadRight("Counter One", 40) +
-                                      terminal.substr(48));
+    EXPECT_EQ(record("TERM1001"),
+              PadRight("TERM1001", 8) + PadRight("Counter One", 40) + terminal.substr(48));
     EXPECT_EQ(AsSystem("PutDev", {{"Code", "kiosk9"}, {"Name", "Lobby"}}), "ACK");
-    EXPECT_EQ(record("KIOSK9"), PadRight("KIOSK9", 8) + PadRight("Lobby", 40) + std::string(60, ' '));
+    EXPECT_EQ(record("KIOSK9"),
+              PadRight("KIOSK9", 8) + PadRight("Lobby", 40) + std::string(60, ' '));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM devices"), devices + 1);
 
     EXPECT_EQ(AsSystem("PutDev", {{"Code", ""}, {"Name", "x"}}), "Device code is empty");

@@ -16,7 +16,7 @@ namespace {
 using vbUDF::PadRight;
 
 class DevicesOnServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { UseServer(server); }
     void TearDown() override { delete window.data(); }
     void OpenFresh() {
@@ -56,9 +56,11 @@ TEST_F(DevicesOnServer, RenamedAndNewDevicesShowInAFreshList) {
 
     OpenFresh();
     ASSERT_GE(RowOf("TERM1001"), 0);
-    EXPECT_EQ(window->List1->List(RowOf("TERM1001")), "TERM1001 " + PadRight("Counter One", 40) + identifiers);
+    EXPECT_EQ(window->List1->List(RowOf("TERM1001")),
+              "TERM1001 " + PadRight("Counter One", 40) + identifiers);
     ASSERT_GE(RowOf("KIOSK9"), 0);
-    EXPECT_EQ(window->List1->List(RowOf("KIOSK9")), "KIOSK9   " + PadRight("Lobby Kiosk", 40) + std::string(60, ' '));
+    EXPECT_EQ(window->List1->List(RowOf("KIOSK9")),
+              "KIOSK9   " + PadRight("Lobby Kiosk", 40) + std::string(60, ' '));
 }
 
 }  // namespace

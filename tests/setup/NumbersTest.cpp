@@ -33,7 +33,7 @@ void Choose(QComboBox* combo, int index) {
 }
 
 class Numbers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Clock::SetFixed(QDateTime(QDate(2024, 3, 5), QTime(15, 0))); }
     void TearDown() override {
         delete window.data();
@@ -134,7 +134,8 @@ TEST_F(Numbers, FailedFetchShowsTheReplyAndKeepsTheBoxes) {
     window->f3->setText("321");
     peer.Queue("Unknown house: MORNING");
     Choose(window->fHouse, 0);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error Retrieving Information\nUnknown house: MORNING"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"Error Retrieving Information\nUnknown house: MORNING"});
     EXPECT_EQ(messages.entries.front().kind, "warning");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"", "321", ""}));
 }
@@ -170,7 +171,8 @@ TEST_F(Numbers, RefusedSaveShowsTheReply) {
     peer.Queue("The 3 ball number must be 3 digits: 12");
     Click(window->bSave);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Error Retrieving Information\nThe 3 ball number must be 3 digits: 12"});
+              std::vector<std::string>{
+                  "Error Retrieving Information\nThe 3 ball number must be 3 digits: 12"});
 }
 
 TEST_F(Numbers, BoxesLimitTheLengthAndTheTwoBallIsReadOnly) {
@@ -193,7 +195,7 @@ TEST_F(Numbers, ExitUnloadsTheWindow) {
 
 // Against the reference server, its clock and the window's pinned to the same afternoon.
 class NumbersOnServer : public ::testing::Test {
-protected:
+  protected:
     static std::time_t Pinned() {
         std::tm local{};
         local.tm_year = 2024 - 1900;
@@ -258,7 +260,8 @@ TEST_F(NumbersOnServer, TheServerRefusesNumbersOfTheWrongLength) {
     window->f4->setText("1234");
     Click(window->bSave);
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"Error Retrieving Information\nThe 3 ball number must be 3 digits: 77"});
+              std::vector<std::string>{
+                  "Error Retrieving Information\nThe 3 ball number must be 3 digits: 77"});
 }
 
 }  // namespace

@@ -22,21 +22,21 @@ using vbUDF::PadRight;
 std::string Record(const std::string& code, const std::string& name, const std::string& password,
                    const std::string& level, const std::string& disabled, const std::string& addOn,
                    const std::string& withdraw) {
-    return PadRight(code, 8) + PadRight(name, 40) + PadRight(password, 8) + level + disabled + PadLeft(addOn, 10) +
-           PadLeft(withdraw, 10);
+    return PadRight(code, 8) + PadRight(name, 40) + PadRight(password, 8) + level + disabled +
+           PadLeft(addOn, 10) + PadLeft(withdraw, 10);
 }
 
-std::string Row(const std::string& code, const std::string& name, const std::string& level, const std::string& flag,
-                const std::string& addOn, const std::string& withdraw) {
-    return PadRight(code, 8) + " " + PadRight(name, 40) + " ******** " + PadRight(level, 8) + " " + flag +
-           PadLeft(addOn, 10) + PadLeft(withdraw, 10);
+std::string Row(const std::string& code, const std::string& name, const std::string& level,
+                const std::string& flag, const std::string& addOn, const std::string& withdraw) {
+    return PadRight(code, 8) + " " + PadRight(name, 40) + " ******** " + PadRight(level, 8) + " " +
+           flag + PadLeft(addOn, 10) + PadLeft(withdraw, 10);
 }
 
 const std::string kMarie = Record("MARIE", "Marie Celestin", "", "M", "1", "1,000.00", "250.50");
 const std::string kOdd = Record("ODD", "Odd Level", "", "X", "0", "0.00", "0.00");
 
 class Users : public ::testing::Test {
-protected:
+  protected:
     void Open(const std::string& listReply) {
         UsePeer(peer);
         peer.Queue(listReply);
@@ -50,11 +50,13 @@ protected:
         const form::Fields posted = peer.LastPosted();
         return posted.size() < 4 ? posted : form::Fields(posted.begin() + 4, posted.end());
     }
-    static form::Fields Put(const std::string& code, const std::string& name, const std::string& password,
-                            const std::string& level, const std::string& disabled, const std::string& addOn,
+    static form::Fields Put(const std::string& code, const std::string& name,
+                            const std::string& password, const std::string& level,
+                            const std::string& disabled, const std::string& addOn,
                             const std::string& withdraw) {
-        return {{"Code", code},   {"Name", name},       {"UserPassWord", password}, {"Level", level},
-                {"Disable", disabled}, {"PLimit", addOn}, {"CLimit", withdraw}};
+        return {{"Code", code},      {"Name", name},        {"UserPassWord", password},
+                {"Level", level},    {"Disable", disabled}, {"PLimit", addOn},
+                {"CLimit", withdraw}};
     }
 
     ScriptedPeer peer;
@@ -64,12 +66,14 @@ protected:
 
 TEST_F(Users, ListsRowsWithLevelNamesAndMaskedPasswords) {
     const std::string secretive = Record("SAM", "Sam", "HUNTER2", "S", "0", "5,000.00", "2,000.00");
-    const std::string shortLast = Record("SHORT", "Short Limits", "", "A", "0", "12.00", "").substr(0, 64);
+    const std::string shortLast =
+        Record("SHORT", "Short Limits", "", "A", "0", "12.00", "").substr(0, 64);
     Open("ACK" + kMarie + kOdd + secretive + shortLast);
     EXPECT_EQ(peer.LastPosted().size(), 4u);
     EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", "ListUsers2"}));
     ASSERT_EQ(window->List1->ListCount(), 4);
-    EXPECT_EQ(window->List1->List(0), Row("MARIE", "Marie Celestin", "Manager", "1", "1,000.00", "250.50"));
+    EXPECT_EQ(window->List1->List(0),
+              Row("MARIE", "Marie Celestin", "Manager", "1", "1,000.00", "250.50"));
     EXPECT_EQ(window->List1->List(0).size(), 89u);
     EXPECT_EQ(window->List1->List(1), Row("ODD", "Odd Level", "", "0", "0.00", "0.00"));
     EXPECT_EQ(window->List1->List(2), Row("SAM", "Sam", "System", "0", "5,000.00", "2,000.00"));
@@ -134,7 +138,8 @@ TEST_F(Users, NewUserIsPostedUpperCasedWithEmptyLimitsAsZero) {
     Click(window->bSave);
     EXPECT_EQ(PostedOwn(), Put("NEWUSER1", "New Person", "PASS1", "System", "0", "0", "0"));
     ASSERT_EQ(window->List1->ListCount(), 2);
-    EXPECT_EQ(window->List1->List(1), Row("NEWUSER1", " New Person ", "System", "0", "0.00", "0.00"));
+    EXPECT_EQ(window->List1->List(1),
+              Row("NEWUSER1", " New Person ", "System", "0", "0.00", "0.00"));
 }
 
 TEST_F(Users, RefusedSaveShowsTheReplyAndKeepsTheRow) {
@@ -145,11 +150,13 @@ TEST_F(Users, RefusedSaveShowsTheReplyAndKeepsTheRow) {
     peer.Queue("Unknown level: Clerk (Admin, Manager or System)");
     Click(window->bSave);
     EXPECT_EQ(PostedOwn(), Put("MARIE", "Marie Celestin", "", "Clerk", "1", "12500.75", "250.5"));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "Information Not Updated!\nUnknown level: Clerk (Admin, Manager or System)"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Information Not Updated!\nUnknown level: Clerk (Admin, Manager or System)"});
     EXPECT_EQ(messages.entries.front().kind, "warning");
     ASSERT_EQ(window->List1->ListCount(), 1);
-    EXPECT_EQ(window->List1->List(0), Row("MARIE", "Marie Celestin", "Clerk", "1", "12,500.75", "250.50"));
+    EXPECT_EQ(window->List1->List(0),
+              Row("MARIE", "Marie Celestin", "Clerk", "1", "12,500.75", "250.50"));
 }
 
 TEST_F(Users, ASavedPasswordStaysWithItsRowAndIsNeverShown) {
@@ -196,14 +203,23 @@ TEST(UsersText, LevelNames) {
 
 TEST(UsersText, LimitsArePostedAsPlainNumbers) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "0"},           {"   ", "0"},    {"abc", "0"},  {"1,000.00", "1000"}, {"1,234.50", "1234.5"},
-        {"0.5", ".5"},       {"-5", "-5"},    {"12-34", "12"}, {"$ 7", "7"},        {"99999999", "99999999"},
+        {"", "0"},
+        {"   ", "0"},
+        {"abc", "0"},
+        {"1,000.00", "1000"},
+        {"1,234.50", "1234.5"},
+        {"0.5", ".5"},
+        {"-5", "-5"},
+        {"12-34", "12"},
+        {"$ 7", "7"},
+        {"99999999", "99999999"},
     };
-    for (const auto& [typed, posted] : cases) EXPECT_EQ(fMUsers::PostedLimit(typed), posted) << typed;
+    for (const auto& [typed, posted] : cases)
+        EXPECT_EQ(fMUsers::PostedLimit(typed), posted) << typed;
 }
 
 class UsersOnServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { UseServer(server); }
     void TearDown() override { delete window.data(); }
     void OpenFresh() {
@@ -249,7 +265,8 @@ TEST_F(UsersOnServer, SavedUsersShowInAFreshListAndKeepTheirPasswords) {
     EXPECT_EQ(window->List1->List(RowOf("MANAGER")),
               Row("MANAGER", "Ops Manager", "Manager", "0", "7,500.00", "2,000.00"));
     ASSERT_GE(RowOf("CLERK1"), 0);
-    EXPECT_EQ(window->List1->List(RowOf("CLERK1")), Row("CLERK1", "Front Clerk", "Admin", "0", "0.00", "0.00"));
+    EXPECT_EQ(window->List1->List(RowOf("CLERK1")),
+              Row("CLERK1", "Front Clerk", "Admin", "0", "0.00", "0.00"));
     EXPECT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "999M");
     EXPECT_EQ(server.Request("LogMeIn", "clerk1", "pw1"), "999A");
 
@@ -257,8 +274,9 @@ TEST_F(UsersOnServer, SavedUsersShowInAFreshListAndKeepTheirPasswords) {
     ClickRow(window->List1, RowOf("CLERK1"));
     window->fLevel->setEditText("Clerk");
     Click(window->bSave);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "Information Not Updated!\nUnknown level: Clerk (Admin, Manager or System)"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{
+                  "Information Not Updated!\nUnknown level: Clerk (Admin, Manager or System)"});
 }
 
 }  // namespace
