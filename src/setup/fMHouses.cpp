@@ -293,7 +293,6 @@ void fMHouses::PickPlayDays(QLineEdit* box) {
     if (!box || !box->isEnabled()) return;
     QPointer<QLineEdit> target(box);
     QPointer<GetDoW> dialog(new GetDoW(this));
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->fCode->setText(box->text());
     const int result = dialog->exec();
     // Closing the dialog without Save keeps the string the box had.
