@@ -10,11 +10,12 @@
 
 MasterEditor::MasterEditor(QWidget* window, Parts parts, Steps steps)
     : QObject(window), window_(window), parts_(std::move(parts)), steps_(std::move(steps)) {
+    if (parts_.deleteLabel) parts_.deleteLabel->setVisible(false);
+    if (!parts_.wireEvents) return;
     if (parts_.code) connect(parts_.code, &QLineEdit::returnPressed, this, [this] { Open(); });
     if (parts_.list) connect(parts_.list, &RowList::Click, this, &MasterEditor::RowClicked);
     if (parts_.save) connect(parts_.save, &CommandLabel::Click, this, &MasterEditor::Save);
     if (parts_.close) connect(parts_.close, &CommandLabel::Click, this, &MasterEditor::CloseClicked);
-    if (parts_.deleteLabel) parts_.deleteLabel->setVisible(false);
 }
 
 void MasterEditor::SetEditing(bool editing) {

@@ -25,6 +25,9 @@ public:
         CommandLabel* deleteLabel = nullptr;  // kept hidden
         RowList* list = nullptr;
         std::size_t codeWidth = 8;
+        // False for an editor whose Enter, row click, Save and Close work its own way: the
+        // editor then keeps the two states only and the window connects its own handlers.
+        bool wireEvents = true;
     };
     struct Steps {
         std::function<void()> clearFields;                   // empty / defaults

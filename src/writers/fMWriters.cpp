@@ -74,14 +74,12 @@ fMWriters::fMWriters(QWidget* parent)
     parts.save = bSave;
     parts.close = bClose;
     parts.codeWidth = 4;
+    // The editor keeps the two states; Enter, Save and Close/Cancel work differently here
+    // (digits only, post then reload, Cancel reloads), so those are this window's own.
+    parts.wireEvents = false;
     MasterEditor::Steps steps;
     steps.clearFields = [this] { ResetFields(); };
     editor_ = new MasterEditor(this, parts, steps);
-    // The editor keeps the two states; Enter, Save and Close/Cancel work differently here
-    // (digits only, post then reload, Cancel reloads), so those three are this window's own.
-    disconnect(fCode, &QLineEdit::returnPressed, editor_, nullptr);
-    disconnect(bSave, &CommandLabel::Click, editor_, nullptr);
-    disconnect(bClose, &CommandLabel::Click, editor_, nullptr);
     connect(fCode, &QLineEdit::returnPressed, this, &fMWriters::OpenWriter);
     connect(bSave, &CommandLabel::Click, this, &fMWriters::SaveWriter);
     connect(bClose, &CommandLabel::Click, this, &fMWriters::CloseClicked);
