@@ -7,7 +7,7 @@
 #include "CommandLabel.h"
 #include "Recorders.h"
 #include "RowList.h"
-#include "SystemLogin.h"
+#include "ServerSession.h"
 #include "fMDevices.h"
 #include "vbUDF.h"
 

@@ -15,8 +15,7 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "SysValues.h"
-#include "TestServer.h"
+#include "ServerSession.h"
 #include "fMHouses.h"
 #include "vbUDF.h"
 
@@ -432,11 +431,7 @@ TEST(GetDoWStrings, NormalizedAndBuilt) {
 // Against the reference server: a house saved, closed and opened again is listed as saved.
 TEST(HousesEndToEnd, SavedHouseIsThereAfterReopening) {
     kazserver::TestServer server;
-    SysValues().SysServer = server.Address();
-    SysValues().SysDevice = "DEV00001";
-    SysValues().SysUserID = kazserver::WireCredential("SYSTEM");
-    SysValues().SysPassword = kazserver::WireCredential("SYS123");
-    SysValues().SysLevel = "S";
+    UseServer(server);
     MessageRecorder messages;
 
     const auto open = [] {

@@ -9,8 +9,7 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "SysValues.h"
-#include "TestServer.h"
+#include "ServerSession.h"
 #include "fMLimits.h"
 #include "vbUDF.h"
 
@@ -301,11 +300,7 @@ TEST_F(Limits, LaterActivationsLoadNothingAndCloseUnloads) {
 // Against the reference server: a limit saved, closed and opened again is listed as saved.
 TEST(LimitsEndToEnd, SavedLimitIsThereAfterReopening) {
     kazserver::TestServer server;
-    SysValues().SysServer = server.Address();
-    SysValues().SysDevice = "DEV00001";
-    SysValues().SysUserID = kazserver::WireCredential("SYSTEM");
-    SysValues().SysPassword = kazserver::WireCredential("SYS123");
-    SysValues().SysLevel = "S";
+    UseServer(server);
     MessageRecorder messages;
 
     const auto open = [] {

@@ -12,7 +12,7 @@
 #include "CommandLabel.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
-#include "SystemLogin.h"
+#include "ServerSession.h"
 #include "fEnterNumbers.h"
 #include "vbUDF.h"
 

@@ -10,7 +10,7 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "SystemLogin.h"
+#include "ServerSession.h"
 #include "fMUsers.h"
 #include "vbUDF.h"
 

@@ -7,8 +7,7 @@
 #include "Database.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
-#include "SysValues.h"
-#include "TestServer.h"
+#include "ServerSession.h"
 #include "fPayout.h"
 #include "vbUDF.h"
 
@@ -210,11 +209,7 @@ TEST_F(Payout, ExitClosesAtAnyTime) {
 // Against the reference server: a winning ticket checked and paid in two parts.
 TEST(PayoutEndToEnd, PaidInTwoPartsThenCheckedAgainShowsWhatIsLeft) {
     kazserver::TestServer server;
-    SysValues().SysServer = server.Address();
-    SysValues().SysDevice = "DEV00001";
-    SysValues().SysUserID = kazserver::WireCredential("MANAGER");
-    SysValues().SysPassword = kazserver::WireCredential("MGR123");
-    SysValues().SysLevel = "M";
+    UseServer(server, "MANAGER", "MGR123", "M");
     MessageRecorder messages;
 
     std::string writer;

@@ -13,8 +13,8 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
+#include "ServerSession.h"
 #include "SysValues.h"
-#include "TestServer.h"
 #include "fRekall.h"
 #include "fTransReview.h"
 #include "vbUDF.h"
@@ -172,8 +172,6 @@ TEST_F(Rekall, RefusedVoidShowsTheServerTextAndStaysOpen) {
 class RekallEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        SysValues().SysServer = server.Address();
-        SysValues().SysDevice = "DEV00001";
         kazserver::Database db(server.DatabasePath());
         auto query = db.Prepare(
             "SELECT writer, trans_no, sale_date FROM tickets t WHERE voided = 0 AND NOT EXISTS "
@@ -185,9 +183,7 @@ class RekallEndToEnd : public ::testing::Test {
         saleDate = query.Text(2);
     }
     void LogIn(const char* user, const char* password, const char* level) {
-        SysValues().SysUserID = kazserver::WireCredential(user);
-        SysValues().SysPassword = kazserver::WireCredential(password);
-        SysValues().SysLevel = level;
+        UseServer(server, user, password, level);
     }
     bool Voided() {
         kazserver::Database db(server.DatabasePath());

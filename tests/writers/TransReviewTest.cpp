@@ -16,8 +16,7 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "SysValues.h"
-#include "TestServer.h"
+#include "ServerSession.h"
 #include "fRekall.h"
 #include "fTransReview.h"
 #include "vbUDF.h"
@@ -267,11 +266,7 @@ TEST(TransReviewEndToEnd, ListsDemoTicketsOfADayAndRecallsOne) {
     kazserver::TestServerOptions options;
     options.clock = FixedNoon;
     kazserver::TestServer server(options);
-    SysValues().SysServer = server.Address();
-    SysValues().SysDevice = "DEV00001";
-    SysValues().SysUserID = kazserver::WireCredential("MANAGER");
-    SysValues().SysPassword = kazserver::WireCredential("MGR123");
-    SysValues().SysLevel = "M";
+    UseServer(server, "MANAGER", "MGR123", "M");
     Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
     MessageRecorder messages;
     QPointer<fTransReview> window = new fTransReview;

@@ -13,8 +13,7 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "SysValues.h"
-#include "TestServer.h"
+#include "ServerSession.h"
 #include "fMWriters.h"
 #include "vbUDF.h"
 
@@ -306,11 +305,7 @@ TEST_F(Writers, CancelReloadsAndCloseUnloads) {
 // The real server: a manager saves a new writer and changes another without its password.
 TEST(WritersEndToEnd, SavedWriterIsListedAndBlankPasswordKeepsTheOldOne) {
     kazserver::TestServer server;
-    SysValues().SysServer = server.Address();
-    SysValues().SysDevice = "DEV00001";
-    SysValues().SysUserID = kazserver::WireCredential("MANAGER");
-    SysValues().SysPassword = kazserver::WireCredential("MGR123");
-    SysValues().SysLevel = "M";
+    UseServer(server, "MANAGER", "MGR123", "M");
     MessageRecorder messages;
     QPointer<fMWriters> window = new fMWriters;
     window->show();
