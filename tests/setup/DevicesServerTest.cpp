@@ -21,16 +21,10 @@ class DevicesOnServer : public ::testing::Test {
     void TearDown() override { delete window.data(); }
     void OpenFresh() {
         delete window.data();
-        window = new fMDevices;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fMDevices>();
+        ASSERT_TRUE(window);
     }
-    int RowOf(const std::string& code) const {
-        for (int i = 0; i < window->List1->ListCount(); ++i) {
-            if (window->List1->List(i).substr(0, 8) == PadRight(code, 8)) return i;
-        }
-        return -1;
-    }
+    int RowOf(std::string_view code) const { return ::RowOf(*window->List1, code); }
 
     kazserver::TestServer server;
     MessageRecorder messages;

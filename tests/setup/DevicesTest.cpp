@@ -24,9 +24,8 @@ protected:
     void Open(const std::string& listReply) {
         UsePeer(peer);
         peer.Queue(listReply);
-        window = new fMDevices;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fMDevices>();
+        ASSERT_TRUE(window);
     }
     void TearDown() override { delete window.data(); }
 

@@ -100,9 +100,8 @@ class Houses : public ::testing::Test {
     void Open(const std::string& listReply) {
         UsePeer(peer);
         peer.Queue(listReply);
-        window = new fMHouses;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fMHouses>();
+        ASSERT_TRUE(window);
     }
     void TearDown() override { delete window.data(); }
 
@@ -434,22 +433,10 @@ TEST(HousesEndToEnd, SavedHouseIsThereAfterReopening) {
     UseServer(server);
     MessageRecorder messages;
 
-    const auto open = [] {
-        QPointer<fMHouses> window = new fMHouses;
-        window->show();
-        EXPECT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
-        return window;
-    };
-    const auto find = [](const fMHouses& window, const std::string& code) {
-        for (int i = 0; i < window.List1->ListCount(); ++i) {
-            if (window.List1->List(i).substr(0, 8) == PadRight(code, 8)) return i;
-        }
-        return -1;
-    };
-
-    QPointer<fMHouses> window = open();
+    QPointer<fMHouses> window = ShowLoaded<fMHouses>();
+    ASSERT_TRUE(window);
     ASSERT_EQ(window->List1->ListCount(), 5);
-    const int morning = find(*window, "MORNING");
+    const int morning = RowOf(*window->List1, "MORNING");
     ASSERT_GE(morning, 0);
     ClickRow(window->List1, morning);
     window->fName->setText("Early Draw");
@@ -471,9 +458,10 @@ TEST(HousesEndToEnd, SavedHouseIsThereAfterReopening) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
 
-    window = open();
+    window = ShowLoaded<fMHouses>();
+    ASSERT_TRUE(window);
     ASSERT_EQ(window->List1->ListCount(), 5);
-    const int again = find(*window, "MORNING");
+    const int again = RowOf(*window->List1, "MORNING");
     ASSERT_GE(again, 0);
     ClickRow(window->List1, again);
     EXPECT_EQ(window->fName->text(), "Early Draw");

@@ -59,9 +59,8 @@ class Limits : public ::testing::Test {
         peer.Queue(limits);
         peer.Queue(houses);
         peer.Queue(writers);
-        window = new fMLimits;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fMLimits>();
+        ASSERT_TRUE(window);
         ASSERT_EQ(peer.Posted().size(), 3u);
     }
     void TearDown() override { delete window.data(); }
@@ -303,13 +302,8 @@ TEST(LimitsEndToEnd, SavedLimitIsThereAfterReopening) {
     UseServer(server);
     MessageRecorder messages;
 
-    const auto open = [] {
-        QPointer<fMLimits> window = new fMLimits;
-        window->show();
-        EXPECT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
-        return window;
-    };
-    QPointer<fMLimits> window = open();
+    QPointer<fMLimits> window = ShowLoaded<fMLimits>();
+    ASSERT_TRUE(window);
     EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{"2 *SYSTEM* *ALL     *ALL    500",
                                                              "2 1003     MIDDAY   13       25"}));
     window->fType->setCurrentIndex(2);
@@ -329,7 +323,8 @@ TEST(LimitsEndToEnd, SavedLimitIsThereAfterReopening) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
 
-    window = open();
+    window = ShowLoaded<fMLimits>();
+    ASSERT_TRUE(window);
     window->fType->setCurrentIndex(2);
     EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{"4 *SYSTEM* *ALL     *ALL    100",
                                                              "4 1001     MORNING  4567     75"}));

@@ -42,9 +42,8 @@ class Numbers : public ::testing::Test {
     void Open(const std::string& housesReply = kHouses) {
         UsePeer(peer);
         peer.Queue(housesReply);
-        window = new fEnterNumbers;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fEnterNumbers>();
+        ASSERT_TRUE(window);
     }
     std::vector<std::string> Boxes() const {
         return {window->f2->text().toStdString(), window->f3->text().toStdString(),
@@ -219,9 +218,8 @@ class NumbersOnServer : public ::testing::Test {
     // A fresh window showing the numbers of a house on the day before.
     void OpenOnMorningYesterday() {
         delete window.data();
-        window = new fEnterNumbers;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fEnterNumbers>();
+        ASSERT_TRUE(window);
         window->fDate->setDate(QDate(2024, 3, 12));
         const int morning = window->fHouse->findText("MORNING ", Qt::MatchEndsWith);
         ASSERT_GE(morning, 0);

@@ -40,9 +40,8 @@ class Users : public ::testing::Test {
     void Open(const std::string& listReply) {
         UsePeer(peer);
         peer.Queue(listReply);
-        window = new fMUsers;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fMUsers>();
+        ASSERT_TRUE(window);
     }
     void TearDown() override { delete window.data(); }
     // The action's own fields, after the four standard ones.
@@ -224,16 +223,10 @@ class UsersOnServer : public ::testing::Test {
     void TearDown() override { delete window.data(); }
     void OpenFresh() {
         delete window.data();
-        window = new fMUsers;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fMUsers>();
+        ASSERT_TRUE(window);
     }
-    int RowOf(const std::string& code) const {
-        for (int i = 0; i < window->List1->ListCount(); ++i) {
-            if (window->List1->List(i).substr(0, 8) == PadRight(code, 8)) return i;
-        }
-        return -1;
-    }
+    int RowOf(std::string_view code) const { return ::RowOf(*window->List1, code); }
 
     kazserver::TestServer server;
     MessageRecorder messages;

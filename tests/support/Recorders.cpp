@@ -7,6 +7,7 @@
 
 #include "CommandLabel.h"
 #include "RowList.h"
+#include "vbUDF.h"
 
 MessageRecorder::MessageRecorder() { Messages::Install(this); }
 MessageRecorder::~MessageRecorder() { Messages::Install(nullptr); }
@@ -79,4 +80,12 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+int RowOf(const RowList& list, std::string_view code, std::size_t width) {
+    const std::string wanted = vbUDF::PadRight(code, width);
+    for (int i = 0; i < list.ListCount(); ++i) {
+        if (list.List(i).substr(0, width) == wanted) return i;
+    }
+    return -1;
 }

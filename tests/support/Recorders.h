@@ -3,8 +3,11 @@
 
 #include <deque>
 #include <functional>
+#include <QPointer>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Messages.h"
@@ -54,3 +57,17 @@ void ClickRow(RowList* list, int row);
 void PressEnter(QWidget* widget);
 // Processes events until the condition holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Opens a new window as its menu item does and lets its first activation (the opening exchanges)
+// run; null when that did not happen in time (the window is then gone).
+template <class Window>
+QPointer<Window> ShowLoaded() {
+    QPointer<Window> window = new Window;
+    window->show();
+    if (WaitUntil([&] { return window && !window->FirstActivationPending(); })) return window;
+    delete window.data();
+    return nullptr;
+}
+
+// The first row whose leading `width` characters are the code (padded to the width); -1 if none.
+int RowOf(const RowList& list, std::string_view code, std::size_t width = 8);

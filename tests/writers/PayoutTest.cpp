@@ -25,9 +25,8 @@ bool Shown(const QWidget* control) { return !control->isHidden(); }
 class PayoutWindow {
   public:
     void Open() {
-        window = new fPayout;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fPayout>();
+        ASSERT_TRUE(window);
     }
     ~PayoutWindow() { delete window.data(); }
 

@@ -127,9 +127,8 @@ class TransReview : public ::testing::Test {
     void SetUp() override {
         Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
         UsePeer(peer);
-        window = new fTransReview;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+        window = ShowLoaded<fTransReview>();
+        ASSERT_TRUE(window);
     }
     void TearDown() override {
         delete window.data();
@@ -269,9 +268,8 @@ TEST(TransReviewEndToEnd, ListsDemoTicketsOfADayAndRecallsOne) {
     UseServer(server, "MANAGER", "MGR123", "M");
     Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
     MessageRecorder messages;
-    QPointer<fTransReview> window = new fTransReview;
-    window->show();
-    ASSERT_TRUE(WaitUntil([&] { return !window->FirstActivationPending(); }));
+    QPointer<fTransReview> window = ShowLoaded<fTransReview>();
+    ASSERT_TRUE(window);
 
     const auto count = [&](const char* sql) {
         kazserver::Database db(server.DatabasePath());

@@ -60,11 +60,9 @@ class Writers : public ::testing::Test {
         UsePeer(peer);
         peer.Queue(listReply);
         const std::size_t before = peer.Posted().size();
-        window = new fMWriters;
-        window->show();
-        ASSERT_TRUE(WaitUntil([&] {
-            return !window->FirstActivationPending() && peer.Posted().size() == before + 1;
-        }));
+        window = ShowLoaded<fMWriters>();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(WaitUntil([&] { return peer.Posted().size() == before + 1; }));
     }
     void TearDown() override { delete window.data(); }
 
@@ -307,15 +305,10 @@ TEST(WritersEndToEnd, SavedWriterIsListedAndBlankPasswordKeepsTheOldOne) {
     kazserver::TestServer server;
     UseServer(server, "MANAGER", "MGR123", "M");
     MessageRecorder messages;
-    QPointer<fMWriters> window = new fMWriters;
-    window->show();
+    QPointer<fMWriters> window = ShowLoaded<fMWriters>();
+    ASSERT_TRUE(window);
     ASSERT_TRUE(WaitUntil([&] { return window->List1->ListCount() >= 13; }));
-    const auto rowOf = [&](const std::string& code) {
-        for (int i = 0; i < window->List1->ListCount(); ++i) {
-            if (window->List1->List(i).substr(0, 4) == code) return i;
-        }
-        return -1;
-    };
+    const auto rowOf = [&](std::string_view code) { return RowOf(*window->List1, code, 4); };
     const auto storedHash = [&](const std::string& code) {
         kazserver::Database db(server.DatabasePath());
         auto statement = db.Prepare("SELECT password_hash FROM writers WHERE code = ?1");
