@@ -81,6 +81,14 @@ int ListWidthFor(const RowList* list, int characters) {
            2 * list->frameWidth() + 8;
 }
 
+void AddCommandsAndList(QGridLayout* layout, int row, int columns,
+                        std::initializer_list<CommandLabel*> commands, RowList* list, int characters,
+                        int height) {
+    layout->addWidget(Commands(layout->parentWidget(), commands), row, 0, 1, columns);
+    layout->addWidget(list, row + 1, 0, 1, columns);
+    list->setMinimumSize(ListWidthFor(list, characters), height);
+}
+
 void FixSize(QWidget* window) {
     if (window->layout()) window->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -34,6 +34,11 @@ inline void AddRow(QGridLayout* layout, int row, const QString& caption, QWidget
 QWidget* Commands(QWidget* parent, std::initializer_list<CommandLabel*> commands);
 // Wide enough to show rows of the given number of characters without scrolling.
 int ListWidthFor(const RowList* list, int characters);
+// Under a window's fields: the commands in a row, then the list, both across all `columns`; the
+// list wide enough for rows of `characters` and at least `height` high.
+void AddCommandsAndList(QGridLayout* layout, int row, int columns,
+                        std::initializer_list<CommandLabel*> commands, RowList* list, int characters,
+                        int height = 300);
 // Windows of fixed size take the size of their layout.
 void FixSize(QWidget* window);
 // Storage controls live outside the visible area, as the hidden fields of old did.

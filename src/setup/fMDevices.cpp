@@ -39,9 +39,7 @@ fMDevices::fMDevices(QWidget* parent)
     forms::AddRow(layout, 2, QStringLiteral("IMEI:"), fIMEI);
     forms::AddRow(layout, 3, QStringLiteral("SIM:"), fSIM);
     forms::AddRow(layout, 4, QStringLiteral("MAC:"), fMAC);
-    layout->addWidget(forms::Commands(this, {bSave, bClose}), 5, 0, 1, 2);
-    layout->addWidget(List1, 6, 0, 1, 2);
-    List1->setMinimumSize(forms::ListWidthFor(List1, 109), 300);
+    forms::AddCommandsAndList(layout, 5, 2, {bSave, bClose}, List1, 109);
     forms::FixSize(this);
 
     MasterEditor::Parts parts;

@@ -127,9 +127,7 @@ fMHouses::fMHouses(QWidget* parent)
     forms::AddRow(layout, 7, QStringLiteral("Disable:"), fDisable);
     layout->addWidget(forms::Label(this, QStringLiteral("Cut Off:")), 7, 2, Qt::AlignRight);
     layout->addWidget(fCutOff, 7, 3);
-    layout->addWidget(forms::Commands(this, {bSave, bClose}), 8, 0, 1, 5);
-    layout->addWidget(List1, 9, 0, 1, 5);
-    List1->setMinimumSize(forms::ListWidthFor(List1, 100), 300);
+    forms::AddCommandsAndList(layout, 8, 5, {bSave, bClose}, List1, 100);
     forms::FixSize(this);
 
     for (QLineEdit* box : PlayDayBoxes()) box->installEventFilter(this);

@@ -66,9 +66,7 @@ fMLimits::fMLimits(QWidget* parent)
     forms::AddRow(layout, 2, QStringLiteral("House:"), fHouse);
     forms::AddRow(layout, 3, QStringLiteral("Number:"), fNumber);
     forms::AddRow(layout, 4, QStringLiteral("Amount:"), fAmount);
-    layout->addWidget(forms::Commands(this, {bSave, bDelete, bClose}), 5, 0, 1, 2);
-    layout->addWidget(List1, 6, 0, 1, 2);
-    List1->setMinimumSize(forms::ListWidthFor(List1, 32), 300);
+    forms::AddCommandsAndList(layout, 5, 2, {bSave, bDelete, bClose}, List1, 32);
     forms::FixSize(this);
 
     fAmount->installEventFilter(this);

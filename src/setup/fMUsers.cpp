@@ -61,9 +61,7 @@ fMUsers::fMUsers(QWidget* parent)
     forms::AddRow(layout, 4, QStringLiteral("Add On:"), fPLimit);
     forms::AddRow(layout, 5, QStringLiteral("Withdraw:"), fCLimit);
     forms::AddRow(layout, 6, QStringLiteral("Disable:"), fDisable);
-    layout->addWidget(forms::Commands(this, {bSave, bClose}), 7, 0, 1, 2);
-    layout->addWidget(List1, 8, 0, 1, 2);
-    List1->setMinimumSize(forms::ListWidthFor(List1, 89), 300);
+    forms::AddCommandsAndList(layout, 7, 2, {bSave, bClose}, List1, 89);
     forms::FixSize(this);
 
     MasterEditor::Parts parts;

@@ -62,9 +62,8 @@ fMWriters::fMWriters(QWidget* parent)
     forms::AddRow(layout, 5, QStringLiteral("Spin %:"), fPLimit);
     forms::AddRow(layout, 6, QStringLiteral("Reserved:"), fCLimit);
     forms::AddRow(layout, 7, QStringLiteral("Disable:"), {fDisable, fTopUp});
-    layout->addWidget(forms::Commands(this, {bSave, bClose}), 8, 0, 1, 3);
-    layout->addWidget(List1, 9, 0, 1, 3);
-    List1->setMinimumSize(forms::ListWidthFor(List1, static_cast<int>(kRowLength) + 1), 300);
+    forms::AddCommandsAndList(layout, 8, 3, {bSave, bClose}, List1,
+                              static_cast<int>(kRowLength) + 1);
     forms::FixSize(this);
 
     MasterEditor::Parts parts;

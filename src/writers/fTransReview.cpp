@@ -66,9 +66,7 @@ fTransReview::fTransReview(QWidget* parent)
     forms::AddRow(layout, 0, QStringLiteral("From:"), fStart);
     forms::AddRow(layout, 1, QStringLiteral("To:"), fEnd);
     forms::AddRow(layout, 2, QStringLiteral("Writer:"), fRunna);
-    layout->addWidget(forms::Commands(this, {bDisplay, bClose}), 3, 0, 1, 2);
-    layout->addWidget(List1, 4, 0, 1, 2);
-    List1->setMinimumSize(forms::ListWidthFor(List1, 56), 400);
+    forms::AddCommandsAndList(layout, 3, 2, {bDisplay, bClose}, List1, 56, 400);
     forms::FixSize(this);
 
     List1->Clear();
