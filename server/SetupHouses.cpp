@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Actions.h"
+#include "Checks.h"
 #include "Dispatch.h"
 #include "vbUDF.h"
 
@@ -48,18 +49,10 @@ Money RequireRate(const Context& ctx, std::string_view name) {
     return rate;
 }
 
-bool IsDigits(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
-
 // "hhnn" on the 24-hour clock.
 std::string RequireCutOff(const Context& ctx) {
     const std::string_view text = ctx.Require("CutOff");
-    if (text.size() != 4 || !IsDigits(text)) throw Refusal("Invalid cut-off time");
+    if (text.size() != 4 || !AllDigits(text)) throw Refusal("Invalid cut-off time");
     const int hours = (text[0] - '0') * 10 + (text[1] - '0');
     const int minutes = (text[2] - '0') * 10 + (text[3] - '0');
     if (hours > 23 || minutes > 59) throw Refusal("Invalid cut-off time");
@@ -96,12 +89,6 @@ struct LimitKey {
     std::string number;
 };
 
-bool Exists(Database& db, std::string_view sql, std::string_view code) {
-    auto query = db.Prepare(sql);
-    query.Bind(1, code);
-    return query.Step();
-}
-
 // The four-part key as the program posts it: writer and house padded to 8, number to 4.
 LimitKey RequireLimitKey(const Context& ctx) {
     LimitKey key;
@@ -122,7 +109,7 @@ void CheckLimitKey(Database& db, const LimitKey& key) {
     if (key.house != "*ALL" && !Exists(db, "SELECT 1 FROM houses WHERE code = ?1", key.house)) {
         throw Refusal("Unknown house: " + Printable(key.house));
     }
-    if (key.number != "*ALL" && (key.number.size() < 2 || !IsDigits(key.number))) {
+    if (key.number != "*ALL" && (key.number.size() < 2 || !AllDigits(key.number))) {
         throw Refusal("Invalid number: " + Printable(key.number));
     }
 }

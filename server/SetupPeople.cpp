@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Actions.h"
+#include "Checks.h"
 #include "Winnings.h"
 #include "vbUDF.h"
 
@@ -15,10 +16,6 @@ using vbUDF::Trim;
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // A draw date as the program sends it: "yyyymmdd" naming a real day.
 std::string DrawDate(const Context& ctx) {
     const std::string date = Trim(ctx.Require("Date", 8));
@@ -30,9 +27,9 @@ std::string DrawDate(const Context& ctx) {
 // A house code of the request, trimmed; refuses codes that name no house.
 std::string KnownHouse(const Context& ctx) {
     const std::string house = vbUDF::ToUpper(Trim(ctx.Require("House", 8)));
-    auto find = ctx.db.Prepare("SELECT 1 FROM houses WHERE code = ?1");
-    find.Bind(1, house);
-    if (house.empty() || !find.Step()) throw Refusal("Unknown house: " + house);
+    if (house.empty() || !Exists(ctx.db, "SELECT 1 FROM houses WHERE code = ?1", house)) {
+        throw Refusal("Unknown house: " + house);
+    }
     return house;
 }
 
@@ -144,12 +141,7 @@ std::string PutUsers(Context& ctx) {
         password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
 
     WriteTransaction transaction(ctx.db);
-    bool exists = false;
-    {
-        auto find = ctx.db.Prepare("SELECT 1 FROM users WHERE code = ?1");
-        find.Bind(1, code);
-        exists = find.Step();
-    }
+    const bool exists = Exists(ctx.db, "SELECT 1 FROM users WHERE code = ?1", code);
     if (!exists && hash.empty()) throw Refusal("A new user needs a password");
     if (exists) {
         ctx.db

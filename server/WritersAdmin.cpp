@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Actions.h"
+#include "Checks.h"
 #include "vbUDF.h"
 
 namespace kazserver::writers {
@@ -116,9 +117,7 @@ std::string PutWritersV2(Context& ctx) {
         password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
 
     WriteTransaction transaction(ctx.db);
-    auto existing = ctx.db.Prepare("SELECT 1 FROM writers WHERE code = ?1");
-    existing.Bind(1, code);
-    const bool known = existing.Step();
+    const bool known = Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", code);
     if (known) {
         auto update = ctx.db.Prepare(
             "UPDATE writers SET name = ?2, disabled = ?3, commission_rate = ?4, "

@@ -1,0 +1,15 @@
+#include "Checks.h"
+
+namespace kazserver {
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool Exists(Database& db, std::string_view sql, std::string_view key) {
+    auto query = db.Prepare(sql);
+    query.Bind(1, key);
+    return query.Step();
+}
+
+}  // namespace kazserver

@@ -1,0 +1,16 @@
+// Small checks the action handlers share.
+#pragma once
+
+#include <string_view>
+
+#include "Database.h"
+
+namespace kazserver {
+
+// Not empty, and only the digits 0-9.
+bool AllDigits(std::string_view text);
+
+// Whether the query, whose one parameter ?1 takes the key, finds a row.
+bool Exists(Database& db, std::string_view sql, std::string_view key);
+
+}  // namespace kazserver
