@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Record.h"
+#include "ServerTesting.h"
 #include "TestServer.h"
 #include "vbUDF.h"
 
@@ -17,17 +18,6 @@ using vbUDF::PadRight;
 
 constexpr std::size_t kHouseRecord = 148;
 constexpr std::size_t kLimitRecord = 26;
-
-std::vector<std::string> Records(const std::string& reply, std::size_t length) {
-    std::vector<std::string> records;
-    EXPECT_EQ(reply.substr(0, 3), "ACK") << reply;
-    if (reply.size() < 3) return records;
-    EXPECT_EQ((reply.size() - 3) % length, 0u) << "reply holds a partial record";
-    for (std::size_t at = 3; at + length <= reply.size(); at += length) {
-        records.push_back(reply.substr(at, length));
-    }
-    return records;
-}
 
 // A refusal is one readable line the program cannot take for success.
 void ExpectRefusal(const std::string& reply, const std::string& expected) {

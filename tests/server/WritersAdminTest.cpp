@@ -1,12 +1,12 @@
 // The writers editor's actions and the transaction review, against the real server and store.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "Database.h"
 #include "Passwords.h"
+#include "ServerTesting.h"
 #include "TestServer.h"
 #include "vbUDF.h"
 
@@ -18,32 +18,11 @@ using vbUDF::PadRight;
 constexpr std::size_t kWriterRecord = 86;
 constexpr std::size_t kReviewRecord = 35;
 
-std::time_t FixedNoon() {
-    std::tm when{};
-    when.tm_year = 2024 - 1900;
-    when.tm_mon = 2;  // March
-    when.tm_mday = 15;
-    when.tm_hour = 12;
-    when.tm_isdst = -1;
-    return std::mktime(&when);
-}
-
-std::vector<std::string> Records(const std::string& reply, std::size_t length) {
-    std::vector<std::string> records;
-    EXPECT_EQ(reply.substr(0, 3), "ACK") << reply;
-    if (reply.size() < 3) return records;
-    EXPECT_EQ((reply.size() - 3) % length, 0u) << "reply holds a partial record";
-    for (std::size_t at = 3; at + length <= reply.size(); at += length) {
-        records.push_back(reply.substr(at, length));
-    }
-    return records;
-}
-
 class WritersAdminTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         TestServerOptions options;
-        options.clock = FixedNoon;
+        options.clock = [] { return LocalTime(2024, 3, 15, 12); };
         server_ = new TestServer(options);
     }
     static void TearDownTestSuite() {

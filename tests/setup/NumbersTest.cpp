@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <ctime>
 
 #include "Clock.h"
 #include "CommandLabel.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "ServerTesting.h"
 #include "fEnterNumbers.h"
 #include "vbUDF.h"
 
@@ -195,19 +195,10 @@ TEST_F(Numbers, ExitUnloadsTheWindow) {
 // Against the reference server, its clock and the window's pinned to the same afternoon.
 class NumbersOnServer : public ::testing::Test {
   protected:
-    static std::time_t Pinned() {
-        std::tm local{};
-        local.tm_year = 2024 - 1900;
-        local.tm_mon = 2;
-        local.tm_mday = 13;
-        local.tm_hour = 15;
-        local.tm_isdst = -1;
-        return std::mktime(&local);
-    }
     void SetUp() override {
         Clock::SetFixed(QDateTime(QDate(2024, 3, 13), QTime(15, 0)));
         kazserver::TestServerOptions options;
-        options.clock = [] { return Pinned(); };
+        options.clock = [] { return LocalTime(2024, 3, 13, 15); };
         server = std::make_unique<kazserver::TestServer>(options);
         UseServer(*server);
     }

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <ctime>
 #include <functional>
 
 #include "Clock.h"
@@ -17,6 +16,7 @@
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "ServerTesting.h"
 #include "fRekall.h"
 #include "fTransReview.h"
 #include "vbUDF.h"
@@ -250,20 +250,10 @@ TEST_F(TransReview, RowWithoutAWriterOpensNothing) {
     EXPECT_EQ(peer.Posted().size(), 1u);
 }
 
-std::time_t FixedNoon() {
-    std::tm when{};
-    when.tm_year = 2024 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 15;
-    when.tm_hour = 12;
-    when.tm_isdst = -1;
-    return std::mktime(&when);
-}
-
 // The real server: the demo tickets of one day, narrowed to one writer, and one of them recalled.
 TEST(TransReviewEndToEnd, ListsDemoTicketsOfADayAndRecallsOne) {
     kazserver::TestServerOptions options;
-    options.clock = FixedNoon;
+    options.clock = [] { return LocalTime(2024, 3, 15, 12); };
     kazserver::TestServer server(options);
     UseServer(server, "MANAGER", "MGR123", "M");
     Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
