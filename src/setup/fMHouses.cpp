@@ -227,19 +227,25 @@ void fMHouses::FillFromRow(const std::string& row) {
         rowKnown ? rowRates_[static_cast<std::size_t>(clickedRow_)] : RatesFromRow(row);
     clickedRow_ = -1;
 
-    fName->setText(ToQ(MidTrim(row, 9, 40)));
-    // A time the row does not hold leaves the picker as it was.
+    // A field the row does not wholly hold is skipped: a cut-off number or play-day string
+    // would read as another value. Skipped fields show the defaults, never the values of a
+    // house opened before.
+    ClearFields();
+    if (record::Has(row, 9, 40)) fName->setText(ToQ(MidTrim(row, 9, 40)));
     const QTime cutOff =
         QTime::fromString(ToQ(Mid(row, kCutOffPosition, 4)), QStringLiteral("HHmm"));
     if (record::Has(row, kCutOffPosition, 4) && cutOff.isValid()) fCutOff->setTime(cutOff);
     const std::array<QLineEdit*, kRates> rates = RateBoxes();
     for (std::size_t i = 0; i < kRates; ++i) {
+        if (!record::Has(row, kRatePositions[i], kRateWidth)) continue;
         rates[i]->setText(ToQ(MidTrim(row, kRatePositions[i], kRateWidth)));
         kept_[i] = KeptRate{rates[i]->text(), exact[i], true};
     }
     const std::array<QLineEdit*, kGames> days = PlayDayBoxes();
-    for (std::size_t i = 0; i < kGames; ++i)
+    for (std::size_t i = 0; i < kGames; ++i) {
+        if (!record::Has(row, kPlayDayPositions[i], kPlayDaysWidth)) continue;
         days[i]->setText(ToQ(MidTrim(row, kPlayDayPositions[i], kPlayDaysWidth)));
+    }
     if (record::Has(row, kDisabledPosition, 1)) {
         fDisable->setChecked(ParseAmount(Mid(row, kDisabledPosition, 1)) == Money::FromWhole(1));
     }

@@ -57,8 +57,12 @@ fMLimits::fMLimits(QWidget* parent)
         {QStringLiteral("*SYSTEM*"), QStringLiteral("*WRITER*"), QStringLiteral("*OFFLINE")});
     fHouse->addItem(QStringLiteral("*ALL"));
     fNumber->addItem(QStringLiteral("*ALL"));
-    // Typing combos start empty: nothing is chosen until the user chooses it.
-    for (QComboBox* combo : {fWriter, fHouse, fNumber}) combo->setCurrentIndex(-1);
+    // Typing combos start empty: nothing is chosen until the user chooses it. Enter in one
+    // keeps its list as loaded.
+    for (QComboBox* combo : {fWriter, fHouse, fNumber}) {
+        combo->setCurrentIndex(-1);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+    }
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(fType, 0, 1);

@@ -179,18 +179,49 @@ TEST_F(Houses, RowClickFillsEveryFieldAndOpensTheHouse) {
     EXPECT_EQ(window->bClose->text(), "Cancel");
 }
 
-// A short row fills what it holds; a cut-off it does not hold leaves the picker alone.
+// A short row fills the fields it wholly holds; the others (a rate cut short included) keep
+// the blank editor's defaults, even when another house was open before.
 TEST_F(Houses, ShortRowFillsWhatItHolds) {
+    HouseRecord evening;
+    evening.code = "EVENING";
+    evening.cutOff = "1405";
+    evening.disabled = "1";
+    evening.days[4] = "NNNNNNY";
     const std::string shortRow = HouseRecord().Text().substr(0, 62);
-    Open("ACK" + shortRow);
-    ASSERT_EQ(window->List1->ListCount(), 1);
+    const std::string noCutOff = HouseRecord().Text().substr(0, 30);
+    Open("ACK" + evening.Text() + shortRow);
+    window->List1->AddItem(noCutOff);  // a reply holds one short tail at most
+    ASSERT_EQ(window->List1->ListCount(), 3);
+    for (const bool afterAnother : {false, true}) {
+        if (afterAnother) ClickRow(window->List1, 0);
+        ClickRow(window->List1, 1);
+        EXPECT_EQ(window->fCode->text(), "MORNING ") << afterAnother;
+        EXPECT_EQ(window->fName->text(), "Morning Draw") << afterAnother;
+        EXPECT_EQ(window->fCutOff->time(), QTime(10, 30)) << afterAnother;
+        EXPECT_EQ(window->fPay2->text(), "60") << afterAnother;
+        EXPECT_TRUE(window->fPay3->text().isEmpty()) << afterAnother;  // "  5" of "   500"
+        EXPECT_TRUE(window->fWeb4->text().isEmpty()) << afterAnother;
+        EXPECT_EQ(window->fPlayM->text(), "YYYYYYY") << afterAnother;
+        EXPECT_FALSE(window->fDisable->isChecked()) << afterAnother;
+        EXPECT_TRUE(window->bSave->isVisible()) << afterAnother;
+    }
     ClickRow(window->List1, 0);
-    EXPECT_EQ(window->fName->text(), "Morning Draw");
-    EXPECT_EQ(window->fCutOff->time(), QTime(10, 30));
-    EXPECT_EQ(window->fPay2->text(), "60");
-    EXPECT_EQ(window->fPay3->text(), "5");
-    EXPECT_TRUE(window->fWeb4->text().isEmpty());
-    EXPECT_TRUE(window->bSave->isVisible());
+    ClickRow(window->List1, 2);
+    EXPECT_TRUE(window->fName->text().isEmpty());
+    EXPECT_EQ(window->fCutOff->time(), QTime(12, 0));
+    EXPECT_TRUE(window->fPay2->text().isEmpty());
+
+    // What is saved is what the boxes show: no rate of the other house, no partial rate.
+    ClickRow(window->List1, 0);
+    ClickRow(window->List1, 1);
+    peer.Queue("ACK");
+    Click(window->bSave);
+    const form::Fields posted = peer.LastPosted();
+    EXPECT_EQ(Posted(posted, "Pay2"), "60");
+    EXPECT_EQ(Posted(posted, "Pay3"), "0");
+    EXPECT_EQ(Posted(posted, "Web4"), "0");
+    EXPECT_EQ(Posted(posted, "PlayM"), "YYYYYYY");
+    EXPECT_EQ(Posted(posted, "Disable"), "0");
 }
 
 TEST_F(Houses, NewHousePostsEveryFieldInOrderAndIsAddedAtTheBottom) {
@@ -330,6 +361,13 @@ TEST_F(Houses, CancelCloseAndEmptyCode) {
     ExpectBlank();
     EXPECT_EQ(window->List1->List(0), HouseRecord().Text());
     EXPECT_EQ(peer.Posted().size(), postsBefore);
+
+    // Coming back to the window loads nothing again.
+    window->hide();
+    window->show();
+    QTest::qWait(50);
+    EXPECT_EQ(peer.Posted().size(), postsBefore);
+    EXPECT_EQ(window->List1->ListCount(), 1);
 
     Click(window->bClose);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

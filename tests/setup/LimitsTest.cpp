@@ -284,6 +284,29 @@ TEST_F(Limits, DeleteAsksThenDropsTheRowOnlyWhenTheServerDid) {
     EXPECT_EQ(Rows(window->List1), std::vector<std::string>{"2 *SYSTEM* *ALL     *ALL    500"});
 }
 
+// Enter in a typing combo keeps its list as loaded: typed codes are not offered later.
+TEST_F(Limits, EnterInATypingComboAddsNoEntry) {
+    Open();
+    const std::vector<std::string> writers = Items(window->fWriter);
+    const std::vector<std::string> houses = Items(window->fHouse);
+    struct Case {
+        QComboBox* combo;
+        const char* typed;
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {{window->fWriter, "1009", writers},
+                                     {window->fHouse, "NOON", houses},
+                                     {window->fNumber, "4567", {"*ALL"}}};
+    for (const Case& c : cases) {
+        c.combo->setFocus();
+        c.combo->setEditText(c.typed);
+        QTest::keyClick(c.combo->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(Items(c.combo), c.items) << c.typed;
+        EXPECT_EQ(c.combo->currentText().toStdString(), c.typed);
+    }
+    EXPECT_EQ(peer.Posted().size(), 3u);
+}
+
 TEST_F(Limits, LaterActivationsLoadNothingAndCloseUnloads) {
     Open();
     window->hide();
