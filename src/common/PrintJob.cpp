@@ -50,6 +50,7 @@ public:
 
     void PrintLine(std::string_view line) override {
         Begin();
+        if (!painter_.isActive()) return;
         if (y_ + lineHeight_ > painter_.viewport().height() && y_ > 0) NewPage();
         y_ += ascent_;
         painter_.drawText(0, y_, QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
@@ -58,6 +59,7 @@ public:
 
     void NewPage() override {
         Begin();
+        if (!painter_.isActive()) return;
         printer_->newPage();
         y_ = 0;
     }
@@ -75,8 +77,10 @@ public:
 
 private:
     void Begin() {
-        if (painter_.isActive()) return;
+        if (painter_.isActive() || failed_) return;
         if (!painter_.begin(printer_.get())) {
+            // Once is enough: every further line would try again and warn again.
+            failed_ = true;
             Messages::Warning(owner_, "The report could not be printed.");
             return;
         }
@@ -94,6 +98,7 @@ private:
     QPainter painter_;
     QFont font_;
     QString pdfPath_;
+    bool failed_ = false;
     int y_ = 0;
     int lineHeight_ = 0;
     int ascent_ = 0;
@@ -121,6 +126,14 @@ PageHeader PageHeader::Built(std::function<std::vector<std::string>(int page)> l
     header.form = Form::Built;
     header.build = std::move(lines);
     return header;
+}
+
+PageHeader PageHeader::Titled(std::vector<std::string> titleLines) {
+    return Built([titles = std::move(titleLines)](int page) {
+        std::vector<std::string> lines = titles;
+        lines.insert(lines.end(), {"", "Page " + std::to_string(page), ""});
+        return lines;
+    });
 }
 
 PageHeader PageHeader::FromList(std::size_t rows) {

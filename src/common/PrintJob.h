@@ -35,6 +35,8 @@ struct PageHeader {
     std::string title;                                         // FixedTitle: page number appended
 
     static PageHeader Built(std::function<std::vector<std::string>(int page)> lines);
+    // Built from the report's title lines: the titles, a blank line, "Page n", a blank line.
+    static PageHeader Titled(std::vector<std::string> titleLines);
     static PageHeader FromList(std::size_t rows);
     static PageHeader FixedTitle(std::string titleText);
 };

@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(PrintWalk, Paging,
                                            PagingCase{41, 40, 2, 1}, PagingCase{100, 50, 2, 50},
                                            PagingCase{101, 50, 3, 1}));
 
+TEST(PrintReport, TitledHeaderAddsThePageLineBetweenBlanks) {
+    PrintRecorder printer;
+    ASSERT_TRUE(Print(Numbered(41), PageHeader::Titled({"GAME SUMMARY", "01-Mar-2012 to 05-Mar-2012"}), 40));
+    const auto& job = printer.jobs.at(0);
+    ASSERT_EQ(job.pages.size(), 2u);
+    const std::vector<std::string> second = {"GAME SUMMARY", "01-Mar-2012 to 05-Mar-2012", "", "Page 2", "", "row 41"};
+    EXPECT_EQ(job.pages[1], second);
+    EXPECT_EQ(job.pages[0][3], "Page 1");
+    EXPECT_EQ(job.pages[0].size(), 45u);
+}
+
 TEST(PrintReport, HeaderTakenFromTheList) {
     PrintRecorder printer;
     auto rows = Numbered(6, "head ");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QSettings>
@@ -32,6 +33,32 @@ TEST(Printer, WithoutAPrinterTheJobBecomesAPdfInTheWorkingFolder) {
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find(pdfs.front().toStdString()), std::string::npos);
     store.remove("files/workingFolder");
+}
+
+// A job that cannot start says so once, not once per line, and claims no saved file.
+TEST(Printer, AJobThatCannotStartWarnsOnce) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a real printer is installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString blocker = QDir(folder.path()).filePath("plain-file");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz");
+    store.setValue("files/workingFolder", blocker + "/reports");  // below a file: never writable
+    store.sync();
+    MessageRecorder messages;
+
+    std::vector<std::string> rows;
+    for (int i = 0; i < 120; ++i) rows.push_back("row " + std::to_string(i));
+    PrintReport(nullptr, "Blocked", rows.size(), [&](std::size_t i) { return rows[i]; },
+                PageHeader::FixedTitle("Title :Page "), 12, 50);
+    store.remove("files/workingFolder");
+
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "warning");
+    EXPECT_EQ(messages.entries[0].text, "The report could not be printed.");
 }
 
 }  // namespace

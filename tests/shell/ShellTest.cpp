@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -12,6 +13,8 @@
 #include <QTimer>
 
 #include "ChildWindow.h"
+#include "Clock.h"
+#include "CommandLabel.h"
 #include "Levels.h"
 #include "ProgramEnd.h"
 #include "Recorders.h"
@@ -78,6 +81,32 @@ protected:
     QPointer<fLogin> login;
     int ends = 0;
 };
+
+TEST(CaptionClock, DayDateAtTwelveHourTime) {
+    struct Case {
+        QTime time;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {QTime(14, 7, 9), "Mon 05-Mar-2012 @ 02:07:09 PM"},
+        {QTime(0, 0, 0), "Mon 05-Mar-2012 @ 12:00:00 AM"},
+        {QTime(12, 0, 0), "Mon 05-Mar-2012 @ 12:00:00 PM"},
+        {QTime(11, 59, 59), "Mon 05-Mar-2012 @ 11:59:59 AM"},
+        {QTime(23, 5, 0), "Mon 05-Mar-2012 @ 11:05:00 PM"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Clock::CaptionStamp(QDateTime(QDate(2012, 3, 5), c.time)), c.stamp);
+    }
+}
+
+TEST_F(Shell, CaptionNamesVersionTimeAndTheTrimmedUser) {
+    Clock::SetFixed(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(main->CaptionText(), "Tarvona Administration System v.2012.205-100 on Mon 05-Mar-2012 @ 02:07:09 PM ()");
+    SysValues().SysUserID = "ABC     ";
+    EXPECT_EQ(main->CaptionText(),
+              "Tarvona Administration System v.2012.205-100 on Mon 05-Mar-2012 @ 02:07:09 PM (ABC)");
+    Clock::SetFixed(std::nullopt);
+}
 
 TEST_F(Shell, CaptionBeforeLoginEndsInEmptyBrackets) {
     EXPECT_TRUE(main->windowTitle().startsWith("Tarvona Administration System v.2012.205-100 on "));
@@ -165,6 +194,34 @@ TEST_F(Shell, UnreachableServerIsARefusalToo) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Invalid User ID/Password Entered!"});
 }
 
+// The user ID posted is the one the last Enter in the user ID box stored, not what the box shows.
+TEST_F(Shell, LoginSendsTheUserIdStoredByTheLastEnter) {
+    login->fUserID->setText("first");
+    PressEnter(login->fUserID);
+    EXPECT_EQ(login->focusWidget(), login->fPassword);
+    login->fUserID->setText("second");
+    login->fPassword->setText("pw");
+    peer.Queue("NAK");
+    PressEnter(login->fPassword);
+    ASSERT_EQ(peer.Posted().size(), 1u);
+    EXPECT_EQ(peer.LastPosted().at(2), (form::Field{"userId", "FIRST   "}));
+    EXPECT_EQ(peer.LastPosted().at(3), (form::Field{"passWord", "PW      "}));
+    EXPECT_EQ(login->focusWidget(), login->fUserID) << "a refusal puts the focus back in the user ID box";
+    EXPECT_EQ(SysValues().SysUserID, "FIRST   ") << "a refused user stays stored until the next attempt";
+}
+
+TEST_F(Shell, EnterInAnEmptyUserIdKeepsTheFocusThere) {
+    SysValues().SysUserID = "KEPT    ";
+    login->fUserID->setText("   ");
+    PressEnter(login->fUserID);
+    EXPECT_EQ(login->focusWidget(), login->fUserID);
+    EXPECT_EQ(SysValues().SysUserID, "KEPT    ");
+    login->fPassword->setFocus();
+    PressEnter(login->fPassword);
+    EXPECT_EQ(login->focusWidget(), login->fUserID);
+    EXPECT_TRUE(peer.Posted().empty());
+}
+
 TEST_F(Shell, EnterInThePasswordWithoutUserSendsNothing) {
     login->fPassword->setText("pw");
     PressEnter(login->fPassword);
@@ -212,6 +269,56 @@ TEST(SelectConfigWindow, OneDeviceAndOneServerGoByThemselves) {
     EXPECT_EQ(went, (std::vector<std::string>{"DEVICE01", "127.0.0.1:8765", "USB"}));
     EXPECT_EQ(window.List1->count(), 1);
     EXPECT_EQ(window.List1->item(0)->text(), "1 - Brenlow");
+}
+
+TEST(SelectConfigWindow, CaptionClockAndHiddenStorage) {
+    Clock::SetFixed(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
+    settings::StartupConfig config;
+    config.rows = {{1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
+    config.devices = {"DEVICE01", "DEVICE09"};
+    config.servers = {"127.0.0.1:8765"};
+    SelectConfig window(config, {});
+    EXPECT_EQ(window.windowTitle(), "Select Configuration: Mon 05-Mar-2012 @ 02:07:09 PM");
+    EXPECT_EQ(window.Timer1->interval(), 1000);
+    EXPECT_TRUE(window.Timer1->isActive());
+    Clock::SetFixed(std::nullopt);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.List1->count() == 1; }));
+    EXPECT_TRUE(window.List1->isVisible());
+    for (QWidget* storage : std::initializer_list<QWidget*>{window.fDeviceID, window.fServerID, window.fPrinter, window.bGo}) {
+        EXPECT_FALSE(storage->isVisible()) << storage->objectName().toStdString();
+    }
+    EXPECT_EQ(window.fDeviceID->currentText(), "DEVICE01");
+    EXPECT_EQ(window.fPrinter->currentText(), "USB");
+}
+
+TEST(SelectConfigWindow, GoNeedsADeviceAndAServer) {
+    struct Case {
+        const char* device;
+        const char* server;
+        bool goes;
+    };
+    const Case cases[] = {{"   ", "127.0.0.1:8765", false},
+                          {"DEVICE01", "", false},
+                          {" DEV ", " host:80 ", true}};
+    for (const auto& c : cases) {
+        settings::StartupConfig config;
+        config.rows = {{1, "DEVICE01", "host1:80"}};
+        config.devices = {c.device};
+        config.servers = {c.server};
+        std::vector<std::string> went;
+        SelectConfig window(config, [&](const std::string& d, const std::string& s, const std::string& p) {
+            went = {d, s, p};
+        });
+        window.show();
+        ASSERT_TRUE(WaitUntil([&] { return window.List1->count() == 1; }));
+        QCoreApplication::processEvents();
+        if (c.goes) {
+            EXPECT_EQ(went, (std::vector<std::string>{c.device, c.server, "USB"})) << "values go as they stand";
+        } else {
+            EXPECT_TRUE(went.empty()) << c.device << "/" << c.server;
+        }
+    }
 }
 
 TEST(SelectConfigWindow, TwoDevicesWaitForAChoice) {
