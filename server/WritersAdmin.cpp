@@ -20,7 +20,9 @@ constexpr std::size_t kNameWidth = 40;
 constexpr std::size_t kPasswordWidth = 4;
 
 // An amount right-justified in a narrow record field. The display form is used when it fits;
-// a large amount drops its thousands separators before anything is cut, so it stays readable.
+// a large amount drops its thousands separators, then its cents, so it stays readable. Cutting
+// would lose leading digits or the sign and show another amount: one that fits in no form
+// fills the field with "*".
 std::string FitAmount(Money amount, std::size_t width) {
     const std::string shown = Trim(vbUDF::FormatMoney(amount, 32));
     if (shown.size() <= width) return PadLeft(shown, width);
@@ -28,7 +30,10 @@ std::string FitAmount(Money amount, std::size_t width) {
     for (const char c : shown) {
         if (c != ',') plain += c;
     }
-    return PadLeft(plain, width);
+    if (plain.size() <= width) return PadLeft(plain, width);
+    const std::string whole = Trim(vbUDF::NumberText(amount.RoundedUnits()));
+    if (whole.size() <= width) return PadLeft(whole, width);
+    return std::string(width, '*');
 }
 
 bool FitsWithSeparators(Money amount, std::size_t width) {

@@ -176,6 +176,50 @@ TEST_F(WritersAdminTest, RefusesBadFieldsAndChangesNothing) {
     EXPECT_EQ(Listed("1001").substr(4, 40), PadRight("Marie Celestin", 40));
 }
 
+// Amounts wider than their field lose separators, then cents, never a leading digit or the
+// sign; one that fits in no form is starred out rather than shown as another amount.
+TEST_F(WritersAdminTest, LargeAmountsKeepTheirValueInNarrowFields) {
+    ASSERT_EQ(Manager("PutWritersV2", Writer("2002", "Wide Balance", "WB02")), "ACK");
+    struct Case {
+        std::int64_t ticks;
+        std::string balance;  // the 10 characters of the writer record
+        std::string total;    // the 8 characters of the review record
+    };
+    const std::vector<Case> cases = {
+        {12'345'000, "  1,234.50", "1,234.50"},
+        {-9'999'999'900, "-999999.99", "-1000000"},
+        {-10'000'000'000, "  -1000000", "-1000000"},
+        {12'345'678'900, "1234567.89", " 1234568"},
+        {-9'999'999'990'000, "-999999999", "********"},
+        {999'999'999'999'999, "**********", "********"},
+    };
+    Database db(server_->DatabasePath());
+    const std::string transNo =
+        Text("SELECT trans_no FROM tickets WHERE sale_date = ?1 ORDER BY trans_no", "20240314");
+    const std::int64_t total = Number("SELECT total FROM tickets WHERE trans_no = ?1", transNo);
+    for (const Case& c : cases) {
+        db.Prepare("UPDATE writers SET balance = ?1 WHERE code = '2002'").Bind(1, c.ticks).Run();
+        db.Prepare("UPDATE tickets SET total = ?1 WHERE trans_no = ?2")
+            .Bind(1, c.ticks)
+            .Bind(2, transNo)
+            .Run();
+        const std::string listed = Listed("2002");
+        EXPECT_EQ(listed.size() == kWriterRecord ? listed.substr(55, 10) : listed, c.balance)
+            << c.ticks;
+        std::string shown;
+        for (const std::string& record :
+             Records(Manager("TransactionReview", {{"From", "20240314"}, {"To", "20240314"}}),
+                     kReviewRecord)) {
+            if (record.substr(4, 8) == transNo) shown = record.substr(26, 8);
+        }
+        EXPECT_EQ(shown, c.total) << c.ticks;
+    }
+    db.Prepare("UPDATE tickets SET total = ?1 WHERE trans_no = ?2")
+        .Bind(1, total)
+        .Bind(2, transNo)
+        .Run();
+}
+
 TEST_F(WritersAdminTest, TransactionReviewListsTheTicketsOfTheRange) {
     const std::string day = "20240314";
     const std::vector<std::string> records =

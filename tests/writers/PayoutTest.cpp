@@ -57,6 +57,7 @@ class Payout : public ::testing::Test, public PayoutWindow {
         peer.Queue("ACK" + Record("1250", "0"));
         Click(window->bCheck);
         ASSERT_TRUE(InPayState());
+        EXPECT_EQ(window->focusWidget(), window->fAmount);
         peer.Clear();
     }
 
@@ -68,6 +69,7 @@ TEST_F(Payout, OpensAsItsOwnWindowReadyForATicket) {
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(window->windowTitle(), "Payout");
     EXPECT_TRUE(InCheckState());
+    EXPECT_EQ(window->focusWidget(), window->fUserID);
     EXPECT_TRUE(window->fWinnings->isReadOnly());
     for (QLineEdit* box : {window->fUserID, window->fTransNo, window->fWinnings, window->fAmount})
         EXPECT_TRUE(box->text().isEmpty());
