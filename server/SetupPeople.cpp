@@ -56,6 +56,10 @@ Money LimitField(const Context& ctx, std::string_view name, std::string_view wha
     if (!Money::FromDecimal(text, amount))
         throw Refusal(std::string(what) + " is not a number: " + text);
     if (amount < Money()) throw Refusal(std::string(what) + " cannot be negative");
+    // The user list shows a limit in 10 characters; a larger one would list cut short and come
+    // back smaller on the next save.
+    if (amount > Money::FromWhole(1000000) - Money::FromTicks(100))
+        throw Refusal(std::string(what) + " is too large (at most 999,999.99): " + text);
     return amount;
 }
 

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "CommandLabel.h"
 #include "Forms.h"
@@ -74,8 +75,9 @@ std::string fMDevices::RowFromRecord(std::string_view record) {
 
 void fMDevices::FirstActivation() {
     ClearDevice();
+    QPointer<fMDevices> alive(this);
     const std::string reply = Send(ServerRequest("ListDev"));
-    if (!record::IsAck(reply)) return;
+    if (!alive || !record::IsAck(reply)) return;
     List1->Clear();
     RowList::Filler filler(*List1);
     record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileFullRecord,
@@ -97,5 +99,8 @@ void fMDevices::PostDevice() {
     ServerRequest request("PutDev");
     request.Add("Code", Trim(ToStd(fCode->text())));
     request.Add("Name", Trim(ToStd(fName->text())));
-    if (!record::IsAck(Send(request))) Messages::Warning(this, "Information Not Updated!");
+    QPointer<fMDevices> alive(this);
+    const std::string reply = Send(request);
+    // The window may have been closed while the exchange ran.
+    if (alive && !record::IsAck(reply)) Messages::Warning(this, "Information Not Updated!");
 }

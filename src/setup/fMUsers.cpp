@@ -44,6 +44,9 @@ fMUsers::fMUsers(QWidget* parent)
     fPassword->setEchoMode(QLineEdit::Password);
     fPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     fLevel = forms::ComboBox(this, "fLevel", true);
+    // Typed text is posted as typed: no completion from the entries, and no new entries.
+    fLevel->setCompleter(nullptr);
+    fLevel->setInsertPolicy(QComboBox::NoInsert);
     for (const char* level : kLevels) fLevel->addItem(QString::fromLatin1(level));
     fPLimit = forms::TextBox(this, "fPLimit");
     fCLimit = forms::TextBox(this, "fCLimit");
@@ -158,6 +161,10 @@ void fMUsers::PostUser() {
     request.Add("Disable", fDisable->isChecked() ? "1" : "0");
     request.Add("PLimit", PostedLimit(ToStd(fPLimit->text())));
     request.Add("CLimit", PostedLimit(ToStd(fCLimit->text())));
+    QPointer<fMUsers> alive(this);
     const std::string reply = Send(request);
-    if (!record::IsAck(reply)) Messages::Warning(this, "Information Not Updated!\n" + reply);
+    // The window may have been closed while the exchange ran.
+    if (alive && !record::IsAck(reply)) {
+        Messages::Warning(this, "Information Not Updated!\n" + reply);
+    }
 }

@@ -79,6 +79,11 @@ TEST_F(SetupPeople, PutUsersUpsertsByCodeAndABlankPasswordKeepsTheStoredOne) {
     EXPECT_EQ(UserRecord("MANAGER"), PadRight("MANAGER", 8) + PadRight("Ops", 40) +
                                          std::string(8, ' ') + "M0" + "  7,500.00" + "    125.50");
     EXPECT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "999M");
+    // The largest limits the list shows whole.
+    EXPECT_EQ(
+        AsSystem("PutUsers", User("MANAGER", "", "Manager", "0", "999999.99", "999999.99", "Ops")),
+        "ACK");
+    EXPECT_EQ(Mid(UserRecord("MANAGER"), 59, 20), "999,999.99999,999.99");
 
     EXPECT_EQ(AsSystem("PutUsers", User("MANAGER", "NEWPW", "Manager")), "ACK");
     EXPECT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "Invalid User ID/Password");
@@ -108,6 +113,11 @@ TEST_F(SetupPeople, PutUsersRefusesWhatItCannotStore) {
         {User("X", "pw", "Admin", "0", "abc"), "Add-on limit is not a number: abc"},
         {User("X", "pw", "Admin", "0", "1,000"), "Add-on limit is not a number: 1,000"},
         {User("X", "pw", "Admin", "0", "0", "-5"), "Withdrawal limit cannot be negative"},
+        // Larger limits would list cut to 10 characters ("000,000.00").
+        {User("X", "pw", "Admin", "0", "1000000"),
+         "Add-on limit is too large (at most 999,999.99): 1000000"},
+        {User("X", "pw", "Admin", "0", "0", "999999.995"),
+         "Withdrawal limit is too large (at most 999,999.99): 999999.995"},
         {User("", "pw", "Admin"), "User code is empty"},
         {User("TOOLONGID", "pw", "Admin"), "Field too long: Code"},
         {User("X", "NINECHARS", "Admin"), "Field too long: UserPassWord"},
@@ -255,6 +265,36 @@ TEST_F(SetupPeople, SavingWinningNumbersSettlesTheBetsOfThatDraw) {
     }
     for (const StoredBet& bet : voided) EXPECT_EQ(Reload(db, bet).won, 0);
     for (const StoredBet& bet : otherDraws) EXPECT_EQ(Reload(db, bet).won, bet.won);
+}
+
+TEST_F(SetupPeople, VoidedTicketsWinNothingEvenWhenTheirNumbersAreDrawn) {
+    const std::string db = server.DatabasePath();
+    auto voided = Bets(db, "t.voided = 1 AND b.game_type IN ('2', '3', '4', 'B', 'M')");
+    ASSERT_FALSE(voided.empty());
+    if (voided.size() > 20) voided.resize(20);
+    for (const StoredBet& bet : voided) {
+        // Numbers that make this bet a winner.
+        const std::string& n = bet.number;
+        const std::string ball3 = bet.game == "3" ? n : "0" + n.substr(0, 2);
+        const std::string ball4 = bet.game == "4"   ? n
+                                  : bet.game == "M" ? n.substr(2, 2) + n.substr(2, 2)
+                                                    : std::string("0000");
+        HouseRates rates{};
+        {
+            Database connection(db);
+            ASSERT_TRUE(LoadHouseRates(connection, bet.house, rates));
+        }
+        ASSERT_GT(
+            BetPrize(bet.game, n, Money::FromTicks(bet.amount), {ball3, ball4}, rates, bet.online),
+            Money())
+            << bet.game << " " << n;
+        ASSERT_EQ(
+            AsSystem(
+                "PutWinningNumbers2",
+                {{"Date", bet.date}, {"House", bet.house}, {"Ball3", ball3}, {"Ball4", ball4}}),
+            "ACK");
+        EXPECT_EQ(Reload(db, bet).won, 0) << bet.game << " " << n;
+    }
 }
 
 TEST_F(SetupPeople, OnlineBetsAreSettledAtTheWebRates) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "CommandLabel.h"
+#include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
@@ -84,8 +85,62 @@ TEST_F(Devices, NewCodeIsCutToEightAndListedWithoutIdentifiers) {
     peer.Queue("Database is locked");
     Click(window->bSave);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Information Not Updated!"});
+    EXPECT_EQ(messages.entries.front().kind, "warning");
     ASSERT_EQ(window->List1->ListCount(), 1);
     EXPECT_EQ(window->List1->List(0), "NEWDEVIC " + PadRight("Kiosk", 40) + std::string(60, ' '));
+}
+
+TEST_F(Devices, BlankStateAndCancelLeaveTheListedRow) {
+    Open("ACK" + Record("DEV1", "Front counter", "IMEI-1"));
+    EXPECT_EQ(window->windowTitle(), "System:Device Information");
+    auto expectBlank = [&] {
+        EXPECT_TRUE(window->fCode->isEnabled());
+        EXPECT_TRUE(window->fCode->text().isEmpty());
+        EXPECT_FALSE(window->fName->isEnabled());
+        EXPECT_TRUE(window->fName->text().isEmpty());
+        for (QLineEdit* shown : {window->fIMEI, window->fSIM, window->fMAC}) {
+            EXPECT_TRUE(shown->text().isEmpty());
+            EXPECT_FALSE(shown->isEnabled());
+            EXPECT_TRUE(shown->isReadOnly());
+        }
+        EXPECT_FALSE(window->bSave->isVisible());
+        EXPECT_EQ(window->bClose->text(), "Close");
+    };
+    expectBlank();
+    const std::string listed = window->List1->List(0);
+    ClickRow(window->List1, 0);
+    EXPECT_TRUE(window->fName->isEnabled());
+    EXPECT_FALSE(window->fIMEI->isEnabled());
+    EXPECT_EQ(window->fMAC->text().toStdString(), PadRight("MAC-DEV1", 20));
+    window->fName->setText("Changed");
+    Click(window->bClose);
+    expectBlank();
+    EXPECT_EQ(window->List1->List(0), listed);
+    EXPECT_EQ(peer.Posted().size(), 1u);
+    Click(window->bClose);
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(Devices, AWindowClosedDuringAnExchangeIsLeftAlone) {
+    UsePeer(peer);
+    peer.Queue("ACK" + Record("DEV1", "Front counter", "IMEI-1"));
+    QPointer<fMDevices> loading = new fMDevices;
+    {
+        const DeleteDuringNextExchange closer(loading);
+        loading->show();
+        EXPECT_TRUE(WaitUntil([&] { return loading.isNull(); }));
+    }
+
+    Open("ACK" + Record("DEV1", "Front counter", "IMEI-1"));
+    ClickRow(window->List1, 0);
+    peer.Queue("Database is locked");
+    {
+        const DeleteDuringNextExchange closer(window);
+        Click(window->bSave);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", "PutDev"}));
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 }  // namespace

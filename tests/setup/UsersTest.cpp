@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include "CommandLabel.h"
+#include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
@@ -192,6 +194,34 @@ TEST_F(Users, CancelLeavesTheListedRowAndCloseUnloads) {
     EXPECT_FALSE(window->fDisable->isChecked());
     Click(window->bClose);
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(Users, ALevelIsPostedAsTypedWithoutCompletionOrNewEntries) {
+    Open("ACK" + kMarie);
+    ClickRow(window->List1, 0);
+    window->fLevel->clearEditText();
+    QTest::keyClicks(window->fLevel, "Sys");
+    PressEnter(window->fLevel);
+    EXPECT_EQ(window->fLevel->currentText(), "Sys");
+    EXPECT_EQ(window->fLevel->count(), 3);
+    peer.Queue("ACK");
+    Click(window->bSave);
+    EXPECT_EQ(PostedOwn()[3], (form::Field{"Level", "Sys"}));
+    EXPECT_EQ(window->fLevel->count(), 3);
+    EXPECT_EQ(window->fLevel->currentText(), "Admin");
+}
+
+TEST_F(Users, AWindowClosedWhileSavingShowsNothing) {
+    Open("ACK" + kMarie);
+    ClickRow(window->List1, 0);
+    peer.Queue("Database is locked");
+    {
+        const DeleteDuringNextExchange closer(window);
+        Click(window->bSave);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", "PutUsers"}));
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST(UsersText, LevelNames) {
