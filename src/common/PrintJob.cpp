@@ -156,6 +156,8 @@ bool PrintReport(QWidget* owner, const std::string& title, std::size_t rowCount,
     if (rowCount == 0 || rowsPerPage == 0) return false;
     const std::size_t firstData =
         header.form == PageHeader::Form::FromList ? std::min(header.listHeaderRows, rowCount) : 0;
+    // Header rows alone print nothing, so no job is started for them.
+    if (firstData == rowCount) return false;
     auto job = Printing::StartJob(owner, title);
     job->SetFont("Courier New", fontSize);
 

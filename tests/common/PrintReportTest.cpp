@@ -89,6 +89,13 @@ TEST(PrintReport, HeaderTakenFromTheList) {
     EXPECT_EQ(job.pages[1].size(), 7u);
 }
 
+TEST(PrintReport, HeaderRowsAloneMakeNoJob) {
+    PrintRecorder printer;
+    EXPECT_FALSE(Print(Numbered(6, "head "), PageHeader::FromList(6), 50, 11));
+    EXPECT_FALSE(Print(Numbered(3, "head "), PageHeader::FromList(6), 50, 11));
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
 TEST(PrintReport, FixedTitleWithPageNumber) {
     PrintRecorder printer;
     ASSERT_TRUE(Print(Numbered(51), PageHeader::FixedTitle("Account History :Page "), 50));

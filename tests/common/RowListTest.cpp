@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "RowList.h"
 
@@ -74,6 +76,43 @@ TEST(RowList, SelectionInExtendedMode) {
     EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 2}));
     EXPECT_TRUE(list.Selected(2));
     EXPECT_FALSE(list.Selected(1));
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a row names that row; a click below the rows names none; moving with the keys
+// chooses a row as a click does; a double-click does not click a second time.
+TEST(RowList, ClickSignalsFollowTheUser) {
+    RowList list;
+    list.AddItems({"first", "second", "third"});
+    list.resize(300, 200);
+    list.show();
+    QSignalSpy clicks(&list, &RowList::Click);
+    QSignalSpy doubles(&list, &RowList::DoubleClick);
+
+    const QPoint second = list.visualRect(list.model()->index(1, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 1);
+    EXPECT_EQ(list.ListIndex(), 1);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 190));
+    EXPECT_EQ(clicks.count(), 0) << "below the last row";
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 2);
+
+    // Through the window, as the system delivers it: press, release, press, double-click, release.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QTest::mouseDClick(list.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       list.viewport()->mapTo(&list, second));
+    ASSERT_EQ(doubles.count(), 1);
+    EXPECT_EQ(doubles.takeFirst().at(0).toInt(), 1);
+    ASSERT_EQ(clicks.count(), 1) << "one click before the double-click, none after it";
+    EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +47,23 @@ public:
 
 protected:
     void FirstActivation() override {}
+};
+
+std::vector<std::string>& ClosedWindows() {
+    static std::vector<std::string> closed;
+    return closed;
+}
+
+// Notes its name when it is closed.
+class NotingPlaceholder : public Placeholder {
+public:
+    using Placeholder::Placeholder;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ClosedWindows().push_back(objectName().toStdString());
+        Placeholder::closeEvent(event);
+    }
 };
 
 // The main window with the login over it, talking to a scripted peer.
@@ -247,6 +265,30 @@ TEST_F(Shell, LogOffClosesTheEditorsAndKeepsReports) {
     EXPECT_EQ(main->Workspace()->subWindowList().front()->widget()->objectName(), "fGameSummary");
     EXPECT_TRUE(main->LoginWindow()->isVisible());
     EXPECT_EQ(SysValues().SysUserID, "USER    ") << "kept until the next login";
+}
+
+TEST_F(Shell, LogOffClosesTheSevenEditorsInItsOwnOrder) {
+    const std::vector<std::pair<const char*, const char*>> editors = {
+        {"mssi", "fMSystem"}, {"masa", "fSalesActivityReport"}, {"msu", "fMUsers"}, {"mmc", "fMWriters"},
+        {"mml", "fMLimits"},  {"mmh", "fMHouses"},              {"msd", "fMDevices"}};
+    for (const auto& [code, name] : editors) {
+        RegisterWindow({code, name, WindowKind::Child, [name = name] { return new NotingPlaceholder(name); }});
+    }
+    peer.Queue("999S");
+    LogIn("user", "pw");
+    for (const auto& [code, name] : editors) main->OpenWindow(code);
+    main->OpenWindow("mrgs");
+    ClosedWindows().clear();
+    main->LogOff();
+    const std::vector<std::string> order = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
+                                            "fMUsers",   "fMSystem", "fSalesActivityReport"};
+    EXPECT_EQ(ClosedWindows(), order);
+    ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().size() == 1; }));
+    EXPECT_TRUE(main->LoginWindow()->isVisible());
+    EXPECT_EQ(main->LoginWindow()->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(main->LoginWindow()->fUserID->text().isEmpty());
+    // Placeholders stay registered for the later tests of this program.
+    RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
 }
 
 TEST_F(Shell, ExitEndsTheProgram) {
