@@ -238,6 +238,7 @@ void fMain::ShowLogin() {
     if (login_) {
         login_->show();
         login_->raise();
+        login_->activateWindow();
         return;
     }
     login_ = new fLogin([this](const std::string& level) { ApplyLevel(level); }, this);
