@@ -27,6 +27,11 @@ QComboBox* ComboBox(QWidget* parent, const char* objectName, bool editable, doub
     box->setObjectName(QString::fromLatin1(objectName));
     box->setFont(fonts::FieldFont(pointSize));
     box->setEditable(editable);
+    if (editable) {
+        // Typed text stands as typed: no completion from the entries, and Enter adds no entry.
+        box->setCompleter(nullptr);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
     box->setMaxVisibleItems(20);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(20);

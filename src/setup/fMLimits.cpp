@@ -57,12 +57,8 @@ fMLimits::fMLimits(QWidget* parent)
         {QStringLiteral("*SYSTEM*"), QStringLiteral("*WRITER*"), QStringLiteral("*OFFLINE")});
     fHouse->addItem(QStringLiteral("*ALL"));
     fNumber->addItem(QStringLiteral("*ALL"));
-    // Typing combos start empty: nothing is chosen until the user chooses it. Enter in one
-    // keeps its list as loaded.
-    for (QComboBox* combo : {fWriter, fHouse, fNumber}) {
-        combo->setCurrentIndex(-1);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-    }
+    // Typing combos start empty: nothing is chosen until the user chooses it.
+    for (QComboBox* combo : {fWriter, fHouse, fNumber}) combo->setCurrentIndex(-1);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(fType, 0, 1);

@@ -44,9 +44,6 @@ fMUsers::fMUsers(QWidget* parent)
     fPassword->setEchoMode(QLineEdit::Password);
     fPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     fLevel = forms::ComboBox(this, "fLevel", true);
-    // Typed text is posted as typed: no completion from the entries, and no new entries.
-    fLevel->setCompleter(nullptr);
-    fLevel->setInsertPolicy(QComboBox::NoInsert);
     for (const char* level : kLevels) fLevel->addItem(QString::fromLatin1(level));
     fPLimit = forms::TextBox(this, "fPLimit");
     fCLimit = forms::TextBox(this, "fCLimit");
