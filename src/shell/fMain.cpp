@@ -20,20 +20,20 @@
 
 namespace {
 
-struct MenuItemSpec {
+struct MenuItemDefinition {
     const char* code;
     const char* caption;
 };
 
-struct MenuSpec {
+struct MenuDefinition {
     const char* code;
     const char* caption;
-    std::vector<MenuItemSpec> items;
+    std::vector<MenuItemDefinition> items;
 };
 
 // "&&" shows a single "&".
-const std::vector<MenuSpec>& MenuTable() {
-    static const std::vector<MenuSpec> table = {
+const std::vector<MenuDefinition>& MenuTable() {
+    static const std::vector<MenuDefinition> table = {
         {"mf", "File", {{"mfcp", "Change Password"}, {"mflo", "Log Off"}, {"mfe", "Exit"}}},
         {"ms",
          "System",
@@ -109,11 +109,11 @@ QString fMain::CaptionText() const {
 }
 
 void fMain::BuildMenus() {
-    for (const MenuSpec& spec : MenuTable()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(spec.caption));
-        menu->setObjectName(QString::fromLatin1(spec.code));
-        menus_[spec.code] = menu;
-        for (const MenuItemSpec& item : spec.items) {
+    for (const MenuDefinition& menuDefinition : MenuTable()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(menuDefinition.caption));
+        menu->setObjectName(QString::fromLatin1(menuDefinition.code));
+        menus_[menuDefinition.code] = menu;
+        for (const MenuItemDefinition& item : menuDefinition.items) {
             QAction* action = menu->addAction(QString::fromLatin1(item.caption));
             action->setObjectName(QString::fromLatin1(item.code));
             items_[item.code] = action;
