@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "CommandLabel.h"
 #include "Fonts.h"
+#include "Forms.h"
 #include "QtText.h"
 #include "vbUDF.h"
 
@@ -41,9 +42,7 @@ SelectConfig::SelectConfig(settings::StartupConfig config, GoHandler go, QWidget
     layout->addWidget(List1);
 
     // Storage only: the chosen values wait here, outside the visible area.
-    auto* storage = new QWidget(this);
-    storage->setObjectName(QStringLiteral("storage"));
-    storage->setGeometry(-2000, -2000, 400, 200);
+    QWidget* storage = forms::HiddenStorage(this);
     auto* storageLayout = new QVBoxLayout(storage);
     auto addCombo = [&](const char* name, const char* label) {
         storageLayout->addWidget(new QLabel(QString::fromLatin1(label), storage));
@@ -59,7 +58,6 @@ SelectConfig::SelectConfig(settings::StartupConfig config, GoHandler go, QWidget
     bGo = new CommandLabel(QStringLiteral("Go"), storage);
     bGo->setObjectName(QStringLiteral("bGo"));
     storageLayout->addWidget(bGo);
-    storage->hide();
 
     setFixedSize(520, 240);
     connect(bGo, &CommandLabel::Click, this, &SelectConfig::Go);
