@@ -40,7 +40,10 @@ bool MasterEditor::Open() {
     if (vbUDF::Trim(typed).empty()) return false;
     parts_.code->setText(ToQ(vbUDF::ToUpper(vbUDF::PadRight(typed, parts_.codeWidth))));
     SetEditing(true);
-    if (parts_.firstField) parts_.firstField->setFocus();
+    if (QWidget* first = parts_.firstField ? parts_.firstField
+                                           : (parts_.fields.empty() ? nullptr : parts_.fields.front())) {
+        first->setFocus();
+    }
     return true;
 }
 

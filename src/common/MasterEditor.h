@@ -19,7 +19,7 @@ public:
     struct Parts {
         QLineEdit* code = nullptr;
         std::vector<QWidget*> fields;  // enabled only while editing
-        QWidget* firstField = nullptr; // takes the focus when editing starts
+        QWidget* firstField = nullptr; // takes the focus when editing starts; default: fields[0]
         CommandLabel* save = nullptr;
         CommandLabel* close = nullptr;
         CommandLabel* deleteLabel = nullptr;  // kept hidden
@@ -28,6 +28,19 @@ public:
         // False for an editor whose Enter, row click, Save and Close work its own way: the
         // editor then keeps the two states only and the window connects its own handlers.
         bool wireEvents = true;
+
+        // The usual editor: a code, its record fields (the first takes the focus), Save, Close
+        // and the record list.
+        static Parts For(QLineEdit* code, std::vector<QWidget*> fields, CommandLabel* save,
+                         CommandLabel* close, RowList* list) {
+            Parts parts;
+            parts.code = code;
+            parts.fields = std::move(fields);
+            parts.save = save;
+            parts.close = close;
+            parts.list = list;
+            return parts;
+        }
     };
     struct Steps {
         std::function<void()> clearFields;                   // empty / defaults

@@ -43,13 +43,7 @@ fMDevices::fMDevices(QWidget* parent)
     forms::AddCommandsAndList(layout, 5, 2, {bSave, bClose}, List1, 109);
     forms::FixSize(this);
 
-    MasterEditor::Parts parts;
-    parts.code = fCode;
-    parts.fields = {fName};
-    parts.firstField = fName;
-    parts.save = bSave;
-    parts.close = bClose;
-    parts.list = List1;
+    const auto parts = MasterEditor::Parts::For(fCode, {fName}, bSave, bClose, List1);
     MasterEditor::Steps steps;
     steps.clearFields = [this] {
         for (QLineEdit* box : {fName, fIMEI, fSIM, fMAC}) box->clear();

@@ -134,15 +134,10 @@ fMHouses::fMHouses(QWidget* parent)
     // Connected before the editor's handler, so the row's kept rates are known when it fills.
     connect(List1, &RowList::Click, this, [this](int row) { clickedRow_ = row; });
 
-    MasterEditor::Parts parts;
-    parts.code = fCode;
-    parts.fields = {fName, fDisable, fCutOff};
-    for (QLineEdit* box : RateBoxes()) parts.fields.push_back(box);
-    for (QLineEdit* box : PlayDayBoxes()) parts.fields.push_back(box);
-    parts.firstField = fName;
-    parts.save = bSave;
-    parts.close = bClose;
-    parts.list = List1;
+    std::vector<QWidget*> fields = {fName, fDisable, fCutOff};
+    for (QLineEdit* box : RateBoxes()) fields.push_back(box);
+    for (QLineEdit* box : PlayDayBoxes()) fields.push_back(box);
+    const auto parts = MasterEditor::Parts::For(fCode, fields, bSave, bClose, List1);
     MasterEditor::Steps steps;
     steps.clearFields = [this] { ClearFields(); };
     steps.fillFromRow = [this](const std::string& row) { FillFromRow(row); };

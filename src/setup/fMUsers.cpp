@@ -64,13 +64,8 @@ fMUsers::fMUsers(QWidget* parent)
     forms::AddCommandsAndList(layout, 7, 2, {bSave, bClose}, List1, 89);
     forms::FixSize(this);
 
-    MasterEditor::Parts parts;
-    parts.code = fCode;
-    parts.fields = {fName, fPassword, fLevel, fDisable, fPLimit, fCLimit};
-    parts.firstField = fName;
-    parts.save = bSave;
-    parts.close = bClose;
-    parts.list = List1;
+    const auto parts = MasterEditor::Parts::For(
+        fCode, {fName, fPassword, fLevel, fDisable, fPLimit, fCLimit}, bSave, bClose, List1);
     MasterEditor::Steps steps;
     steps.clearFields = [this] {
         for (QLineEdit* box : {fName, fPassword, fPLimit, fCLimit}) box->clear();

@@ -66,12 +66,8 @@ fMWriters::fMWriters(QWidget* parent)
                               static_cast<int>(kRowLength) + 1);
     forms::FixSize(this);
 
-    MasterEditor::Parts parts;
-    parts.code = fCode;
-    parts.fields = {fName, fPassword, fDisable, fRate, fType, fPLimit, fCLimit, fTopUp};
-    parts.firstField = fName;
-    parts.save = bSave;
-    parts.close = bClose;
+    auto parts = MasterEditor::Parts::For(
+        fCode, {fName, fPassword, fDisable, fRate, fType, fPLimit, fCLimit, fTopUp}, bSave, bClose, nullptr);
     parts.codeWidth = 4;
     // The editor keeps the two states; Enter, Save and Close/Cancel work differently here
     // (digits only, post then reload, Cancel reloads), so those are this window's own.

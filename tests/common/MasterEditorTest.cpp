@@ -21,13 +21,7 @@ protected:
         list = new RowList(&window);
         save = new CommandLabel("Save", &window);
         closeLabel = new CommandLabel("Close", &window);
-        MasterEditor::Parts parts;
-        parts.code = code;
-        parts.fields = {name};
-        parts.firstField = name;
-        parts.save = save;
-        parts.close = closeLabel;
-        parts.list = list;
+        const auto parts = MasterEditor::Parts::For(code, {name}, save, closeLabel, list);
         MasterEditor::Steps steps;
         steps.clearFields = [this] { name->clear(); };
         steps.fillFromRow = [this](const std::string& row) { name->setText(ToQ(record::MidTrim(row, 9, 40))); };
