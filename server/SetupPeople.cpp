@@ -145,36 +145,26 @@ std::string PutUsers(Context& ctx) {
         password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
 
     WriteTransaction transaction(ctx.db);
-    const bool exists = Exists(ctx.db, "SELECT 1 FROM users WHERE code = ?1", code);
-    if (!exists && hash.empty()) throw Refusal("A new user needs a password");
-    if (exists) {
-        ctx.db
-            .Prepare(
-                "UPDATE users SET name = ?2, level = ?3, disabled = ?4, addon_limit = ?5, "
-                "withdraw_limit = ?6, password_hash = CASE WHEN ?7 = '' THEN password_hash ELSE ?7 "
-                "END WHERE code = ?1")
-            .Bind(1, code)
-            .Bind(2, name)
-            .Bind(3, level)
-            .Bind(4, disabled)
-            .Bind(5, addon.Ticks())
-            .Bind(6, withdraw.Ticks())
-            .Bind(7, hash)
-            .Run();
-    } else {
-        ctx.db
-            .Prepare(
-                "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, "
-                "withdraw_limit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-            .Bind(1, code)
-            .Bind(2, name)
-            .Bind(3, hash)
-            .Bind(4, level)
-            .Bind(5, disabled)
-            .Bind(6, addon.Ticks())
-            .Bind(7, withdraw.Ticks())
-            .Run();
+    if (hash.empty() && !Exists(ctx.db, "SELECT 1 FROM users WHERE code = ?1", code)) {
+        throw Refusal("A new user needs a password");
     }
+    // A blank password keeps the stored hash.
+    ctx.db
+        .Prepare(
+            "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, "
+            "withdraw_limit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+            "ON CONFLICT (code) DO UPDATE SET name = excluded.name, level = excluded.level, "
+            "disabled = excluded.disabled, addon_limit = excluded.addon_limit, "
+            "withdraw_limit = excluded.withdraw_limit, password_hash = CASE WHEN "
+            "excluded.password_hash = '' THEN users.password_hash ELSE excluded.password_hash END")
+        .Bind(1, code)
+        .Bind(2, name)
+        .Bind(3, hash)
+        .Bind(4, level)
+        .Bind(5, disabled)
+        .Bind(6, addon.Ticks())
+        .Bind(7, withdraw.Ticks())
+        .Run();
     transaction.Commit();
     return "ACK";
 }

@@ -122,39 +122,30 @@ std::string PutWritersV2(Context& ctx) {
         password.empty() ? std::string() : HashSecret(password, ctx.hashStrength);
 
     WriteTransaction transaction(ctx.db);
-    const bool known = Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", code);
-    if (known) {
-        auto update = ctx.db.Prepare(
-            "UPDATE writers SET name = ?2, disabled = ?3, commission_rate = ?4, "
-            "commission_type = ?5, spin_percent = ?6, reserved = ?7, topup_allowed = ?8, "
-            "password_hash = CASE WHEN ?9 = '' THEN password_hash ELSE ?9 END WHERE code = ?1");
-        update.Bind(1, code)
-            .Bind(2, name)
-            .Bind(3, disabled ? 1 : 0)
-            .Bind(4, rate.Ticks())
-            .Bind(5, type)
-            .Bind(6, spin.Ticks())
-            .Bind(7, reserved.Ticks())
-            .Bind(8, topup ? 1 : 0)
-            .Bind(9, hash)
-            .Run();
-    } else {
-        if (hash.empty()) throw Refusal("A new writer needs a password");
-        auto insert = ctx.db.Prepare(
+    if (hash.empty() && !Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", code)) {
+        throw Refusal("A new writer needs a password");
+    }
+    // A blank password keeps the stored hash; the balance is never taken from the program.
+    ctx.db
+        .Prepare(
             "INSERT INTO writers (code, name, password_hash, disabled, commission_rate, "
             "commission_type, spin_percent, reserved, topup_allowed) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-        insert.Bind(1, code)
-            .Bind(2, name)
-            .Bind(3, hash)
-            .Bind(4, disabled ? 1 : 0)
-            .Bind(5, rate.Ticks())
-            .Bind(6, type)
-            .Bind(7, spin.Ticks())
-            .Bind(8, reserved.Ticks())
-            .Bind(9, topup ? 1 : 0)
-            .Run();
-    }
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+            "ON CONFLICT (code) DO UPDATE SET name = excluded.name, disabled = excluded.disabled, "
+            "commission_rate = excluded.commission_rate, commission_type = excluded.commission_type, "
+            "spin_percent = excluded.spin_percent, reserved = excluded.reserved, "
+            "topup_allowed = excluded.topup_allowed, password_hash = CASE WHEN "
+            "excluded.password_hash = '' THEN writers.password_hash ELSE excluded.password_hash END")
+        .Bind(1, code)
+        .Bind(2, name)
+        .Bind(3, hash)
+        .Bind(4, disabled ? 1 : 0)
+        .Bind(5, rate.Ticks())
+        .Bind(6, type)
+        .Bind(7, spin.Ticks())
+        .Bind(8, reserved.Ticks())
+        .Bind(9, topup ? 1 : 0)
+        .Run();
     transaction.Commit();
     return "ACK";
 }
