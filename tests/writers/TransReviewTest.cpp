@@ -64,19 +64,6 @@ class RekallWatcher {
     QTimer timer_;
 };
 
-std::vector<std::string> Rows(const RowList* list) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->ListCount(); ++i) rows.push_back(list->List(i));
-    return rows;
-}
-
-// Every row of the last display, whatever the filter shows.
-std::vector<std::string> FullRows(const RowList* list) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->FullCount(); ++i) rows.emplace_back(list->FullRow(i));
-    return rows;
-}
-
 std::vector<std::string> Items(const QComboBox* combo) {
     std::vector<std::string> items;
     for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
