@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kaz"));
     QApplication::setOrganizationName(QStringLiteral("kaz"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvona Administration System"));
+    // No application display name: on X11 Qt would append it to every caption the window
+    // system shows, and the captions are the system's own.
     QApplication::setWindowIcon(artwork::ProgramIcon());
 
     QCommandLineParser parser;
