@@ -109,7 +109,9 @@ fMHouses::fMHouses(QWidget* parent)
     steps.fillFromListed = [this](int index) { FillFromListed(index); };
     steps.buildRow = [this] { return houses::Row(EditedHouse()); };
     // The saved row carries the rates exactly as posted.
-    steps.rowPlaced = [this](int index) { List1->SetRowData(index, EditedHouse().rates); };
+    steps.rowPlaced = [this](int index) {
+        List1->SetRowData(index, RowRates(EditedHouse().rates));
+    };
     steps.post = [this] { PostHouse(); };
     steps.closeWindow = [this] { CloseWindow(); };
     editor_ = new MasterEditor(this, parts, steps);
@@ -129,7 +131,7 @@ void fMHouses::FirstActivation() {
                        record::StopRule::WhileAnyLeft,
                        [](std::string_view rec, RowList::Filler& filler) {
                            filler.Pump();
-                           filler.Add(rec, houses::RatesOf(rec));
+                           filler.Add(rec, RowRates(houses::RatesOf(rec)));
                        });
 }
 
@@ -150,8 +152,9 @@ void fMHouses::ClearFields() {
 
 void fMHouses::FillFromListed(int index) {
     const std::string row = List1->List(index);
-    const Rates* carried = List1->RowData<Rates>(index);
-    const Rates exact = carried ? *carried : houses::RatesOf(row);
+    // A row placed without its rates (none of this window's own) reads them from its text.
+    const RowRates* carried = List1->RowData<RowRates>(index);
+    const Rates exact = carried && *carried ? **carried : houses::RatesOf(row);
     const houses::Listed listed = houses::FromRow(row);
 
     // A field the row does not wholly hold is skipped: a cut-off number or play-day string

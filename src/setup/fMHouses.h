@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "ChildWindow.h"
@@ -20,6 +21,8 @@ class fMHouses : public ChildWindow {
   public:
     using Rates = setup::houses::Rates;
     using House = setup::houses::House;
+    // A row's data: its rates exactly as loaded or saved.
+    using RowRates = std::optional<Rates>;
 
     explicit fMHouses(QWidget* parent = nullptr);
     // The editor's state: editing a record, or blank.

@@ -269,6 +269,14 @@ TEST_F(Houses, NewHousePostsEveryFieldInOrderAndIsAddedAtTheBottom) {
     EXPECT_EQ(row.substr(130, 18), "    -3     0     0");
     ExpectBlank();
     EXPECT_TRUE(messages.entries.empty());
+
+    // The added row carries the rates as posted, not as it shows them.
+    ClickRow(window->List1, 1);
+    peer.Queue("ACK");
+    Click(window->bSave);
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Pay2"), "1234.5");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Pay3"), "150000");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Mar1"), ".25");
 }
 
 TEST_F(Houses, FailedSaveSaysSoAndKeepsTheRow) {
