@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <memory>
 
+#include "AccountsWindows.h"
 #include "Artwork.h"
 #include "SelectConfig.h"
 #include "SetupWindows.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
     RegisterSetupWindows();
     RegisterWritersWindows();
+    RegisterAccountsWindows();
 
     std::unique_ptr<fMain> mainWindow;
     auto* config = new SelectConfig(

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QScopedValueRollback>
 
 #include "Clock.h"
 #include "CommandLabel.h"
@@ -54,6 +55,10 @@ void ReportWindow::EndRows(RowList::Filler&) {}
 void ReportWindow::RowsShown() {}
 
 bool ReportWindow::Display() {
+    // Events run during a long walk: a second Display meanwhile would clear the rows being
+    // written.
+    if (displaying_) return false;
+    const QScopedValueRollback<bool> busy(displaying_, true);
     ServerRequest request(setup_.action);
     AddCriteria(request);
     const std::optional<std::string> reply = exchange::Send(this, request);
