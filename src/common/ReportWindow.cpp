@@ -46,7 +46,9 @@ void ReportWindow::FinishLayout() {
         forms::AddCommandsAndList(grid_, nextRow_, 2, {bDisplay}, List1, setup_.listCharacters,
                                   setup_.listHeight);
     }
-    forms::FixSize(this);
+    // A report may be enlarged to see more rows: the list takes the room.
+    grid_->setRowStretch(nextRow_ + 1, 1);
+    grid_->setColumnStretch(1, 1);
 }
 
 void ReportWindow::AddCriteria(ServerRequest&) {}
