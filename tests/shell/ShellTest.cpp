@@ -302,6 +302,27 @@ TEST_F(Shell, LogOffClosesTheSevenEditorsFirstInTheirOwnOrder) {
     RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
 }
 
+// A fixed form cannot be maximised into grey space; a sizable window keeps its maximise button.
+TEST_F(Shell, FixedSizeWindowsHaveNoMaximiseAndKeepTheirSize) {
+    RegisterWindow({"msd", "fMDevices", WindowKind::Child, [] { return new Placeholder("fMDevices"); },
+                    WindowSize::Fixed});
+    peer.Queue("999S");
+    LogIn("user", "pw");
+    main->OpenWindow("msd");
+    main->OpenWindow("mrgs");
+    QMdiSubWindow* fixed = nullptr;
+    QMdiSubWindow* sizable = nullptr;
+    for (QMdiSubWindow* frame : main->Workspace()->subWindowList()) {
+        (frame->widget()->objectName() == "fMDevices" ? fixed : sizable) = frame;
+    }
+    ASSERT_TRUE(fixed && sizable);
+    EXPECT_FALSE(fixed->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(fixed->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(fixed->minimumSize(), fixed->maximumSize());
+    EXPECT_TRUE(sizable->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_NE(sizable->minimumSize(), sizable->maximumSize());
+}
+
 TEST_F(Shell, ExitEndsTheProgram) {
     main->MenuItem("mfe")->trigger();
     EXPECT_EQ(ends, 1);
