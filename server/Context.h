@@ -38,9 +38,10 @@ class RequestFields {
 };
 
 struct AuthenticatedUser {
-    std::string code;    // trimmed user ID
-    std::string level;   // level letter as stored
-    std::string device;  // trimmed device code
+    std::string code;     // trimmed user ID
+    std::string level;    // level letter as stored
+    std::string device;   // trimmed device code
+    std::string address;  // client address, empty off the network
 };
 
 // Local wall-clock time of the request, in the forms the records use.

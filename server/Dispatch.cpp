@@ -139,15 +139,28 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-std::string Dispatcher::Handle(std::string_view body, std::time_t now) {
+Dispatcher::Dispatcher(ConnectionPool& pool, HashStrength strength)
+    : pool_(pool), strength_(strength), dummyHash_(HashSecret("NO SUCH USER", strength)) {}
+
+std::string Dispatcher::Handle(std::string_view body, std::time_t now, std::string_view address) {
     auto decoded = form::Decode(body);
     if (!decoded) return refusal::kMalformed;
     const RequestFields fields(std::move(*decoded));
     if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
-    return HandleFields(fields, now);
+    return HandleFields(fields, now, address);
 }
 
-std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t now) {
+bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
+                                 std::string_view password) {
+    if (!known) {
+        VerifySecret(dummyHash_, password);
+        return false;
+    }
+    return verified_.Verify(user, storedHash, password);
+}
+
+std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t now,
+                                     std::string_view address) {
     for (const char* name : {"akShun", "deVice", "userId", "passWord"}) {
         if (!fields.Find(name)) return std::string("Missing field: ") + name;
     }
@@ -156,7 +169,7 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
     const std::string_view user_sent = *fields.Find("userId");
     const std::string_view password = *fields.Find("passWord");
 
-    const std::string device = vbUDF::Trim(device_sent);
+    const std::string device = vbUDF::ToUpper(vbUDF::Trim(device_sent));
     const std::string user_code = vbUDF::ToUpper(vbUDF::Trim(user_sent));
     std::string action_name;
     try {
@@ -179,12 +192,23 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
             auto find_user =
                 db->Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
             find_user.Bind(1, user_code);
-            if (!find_user.Step()) return refusal::kBadLogin;
-            if (!verified_.Verify(user_code, find_user.Text(0), password))
-                return refusal::kBadLogin;
+            const bool known = find_user.Step();
+            const std::string stored_hash = known ? find_user.Text(0) : std::string();
+            // A password that verified before costs nothing and is never held back; any other
+            // is checked only while its user ID and address are not guessing too often.
+            if (!known || !verified_.Remembered(user_code, stored_hash, password)) {
+                const auto clock_now = LoginThrottle::Clock::now();
+                if (throttle_.Blocked(user_code, address, clock_now)) return refusal::kTooManyTries;
+                if (!PasswordMatches(known, user_code, stored_hash, password)) {
+                    throttle_.Failed(user_code, address, clock_now);
+                    return refusal::kBadLogin;
+                }
+                throttle_.Succeeded(user_code);
+            }
             user.code = user_code;
             user.level = find_user.Text(1);
             user.device = device;
+            user.address = std::string(address);
             disabled = find_user.Int(2) != 0;
         }
         if (disabled) return refusal::kUserDisabled;

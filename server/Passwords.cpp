@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +14,43 @@ namespace kazserver {
 namespace {
 
 constexpr std::size_t kMaxCacheEntries = 4096;
+
+std::atomic<std::uint64_t> verifications{0};
+
+// A counting gate around the memory-hard calls.
+class HashSlots {
+  public:
+    explicit HashSlots(int slots) : free_(slots) {}
+    void Enter() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return free_ > 0; });
+        --free_;
+    }
+    void Leave() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++free_;
+        }
+        changed_.notify_one();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int free_;
+};
+
+HashSlots& Slots() {
+    static HashSlots slots(2);
+    return slots;
+}
+
+struct SlotHeld {
+    SlotHeld() { Slots().Enter(); }
+    ~SlotHeld() { Slots().Leave(); }
+    SlotHeld(const SlotHeld&) = delete;
+    SlotHeld& operator=(const SlotHeld&) = delete;
+};
 
 void InitSodium() {
     static const bool ok = sodium_init() >= 0;
@@ -27,6 +66,7 @@ std::string HashSecret(std::string_view secret, HashStrength strength) {
     const std::string normalized = NormalizeSecret(secret);
     const bool fast = strength == HashStrength::Fast;
     char out[crypto_pwhash_STRBYTES];
+    const SlotHeld slot;
     if (crypto_pwhash_str(out, normalized.data(), normalized.size(),
                           fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) !=
@@ -43,8 +83,12 @@ bool VerifySecret(std::string_view stored_hash, std::string_view secret) {
     if (stored_hash.find('\0') != std::string_view::npos) return false;
     const std::string hash(stored_hash);
     const std::string normalized = NormalizeSecret(secret);
+    ++verifications;
+    const SlotHeld slot;
     return crypto_pwhash_str_verify(hash.c_str(), normalized.data(), normalized.size()) == 0;
 }
+
+std::uint64_t VerificationsRun() { return verifications.load(); }
 
 VerifiedCache::VerifiedCache() {
     InitSodium();
@@ -75,6 +119,13 @@ VerifiedCache::Digest VerifiedCache::DigestOf(std::string_view user, std::string
     Digest digest{};
     crypto_generichash_final(&state, digest.data(), digest.size());
     return digest;
+}
+
+bool VerifiedCache::Remembered(std::string_view user, std::string_view stored_hash,
+                               std::string_view secret) {
+    const Digest digest = DigestOf(user, stored_hash, secret);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return verified_.count(digest) != 0;
 }
 
 bool VerifiedCache::Verify(std::string_view user, std::string_view stored_hash,
