@@ -48,6 +48,8 @@ class Statement {
     std::string Text(int column) const;  // 0-based; NULL reads as ""
     std::int64_t Int(int column) const;
     bool IsNull(int column) const;
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
 
   private:
     sqlite3* db_;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Actions.h"
+#include "Checks.h"
 #include "vbUDF.h"
 
 namespace kazserver {
@@ -169,8 +170,8 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
     const std::string_view user_sent = *fields.Find("userId");
     const std::string_view password = *fields.Find("passWord");
 
-    const std::string device = vbUDF::ToUpper(vbUDF::Trim(device_sent));
-    const std::string user_code = vbUDF::ToUpper(vbUDF::Trim(user_sent));
+    const std::string device = CodeOf(device_sent);
+    const std::string user_code = CodeOf(user_sent);
     std::string action_name;
     try {
         auto db = pool_.Acquire();

@@ -10,5 +10,4 @@ namespace kazserver::setup {
 // Houses and limits are in SetupHouses.cpp.
 // Winning numbers, users and devices are in SetupPeople.cpp.
 
-
 }  // namespace kazserver::setup

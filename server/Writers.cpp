@@ -4,7 +4,4 @@
 // PayTicket, Rekall and TransactionReview need; a blank writer password keeps the stored hash.
 #include "Actions.h"
 
-namespace kazserver::writers {
-
-
-}  // namespace kazserver::writers
+namespace kazserver::writers {}  // namespace kazserver::writers

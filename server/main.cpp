@@ -1,4 +1,4 @@
-// kaz-server --listen HOST:PORT --db FILE [--demo] [--demo-scale N]
+// kaz-server --listen HOST:PORT --db FILE [--demo] [--demo-scale N] [--tls-cert F --tls-key F]
 #include <pthread.h>
 #include <signal.h>
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,10 +19,20 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
+                 "                  [--tls-cert FILE --tls-key FILE]\n"
                  "  --listen      address to serve on (default 127.0.0.1:8765)\n"
                  "  --db          SQLite database file, created with the demo data when missing\n"
                  "  --demo        fill the demo data into an empty database\n"
-                 "  --demo-scale  N times more demo tickets (benchmarks)\n");
+                 "  --demo-scale  N times more demo tickets (benchmarks)\n"
+                 "  --tls-cert    PEM certificate (chain): serve HTTPS instead of HTTP\n"
+                 "  --tls-key     PEM private key of that certificate\n");
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !text.empty();
 }
 
 bool SplitAddress(const std::string& address, std::string& host, int& port) {
@@ -44,6 +56,8 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8765";
     kazserver::ServerOptions options;
+    std::string tls_cert;
+    std::string tls_key;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -60,6 +74,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "kaz-server: --demo-scale wants a number from 1 to 10000\n");
                 return 2;
             }
+        } else if (arg == "--tls-cert" && has_value) {
+            tls_cert = argv[++i];
+        } else if (arg == "--tls-key" && has_value) {
+            tls_key = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -70,9 +88,20 @@ int main(int argc, char** argv) {
     }
     std::string host;
     int port = 0;
-    if (options.dbPath.empty() || !SplitAddress(listen, host, port)) {
+    if (options.dbPath.empty() || !SplitAddress(listen, host, port) ||
+        tls_cert.empty() != tls_key.empty()) {
         Usage();
         return 2;
+    }
+    if (!tls_cert.empty()) {
+        if (!ReadFile(tls_cert, options.tlsCertPem)) {
+            std::fprintf(stderr, "kaz-server: cannot read %s\n", tls_cert.c_str());
+            return 2;
+        }
+        if (!ReadFile(tls_key, options.tlsKeyPem)) {
+            std::fprintf(stderr, "kaz-server: cannot read %s\n", tls_key.c_str());
+            return 2;
+        }
     }
 
     // SIGINT and SIGTERM are taken by one thread with sigwait, so a stop never runs inside a
@@ -82,6 +111,8 @@ int main(int argc, char** argv) {
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    // A client that goes away mid-reply must not end the server.
+    signal(SIGPIPE, SIG_IGN);
 
     try {
         kazserver::Server server(options);
@@ -112,7 +143,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }).detach();
-        std::printf("listening on %s\n", listen.c_str());
+        std::printf("listening on %s%s\n", listen.c_str(), tls_cert.empty() ? "" : " (HTTPS)");
         std::fflush(stdout);
         server.Run();
         const std::lock_guard<std::mutex> lock(server_lock);
