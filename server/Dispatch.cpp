@@ -198,13 +198,18 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
             // A password that verified before costs nothing and is never held back; any other
             // is checked only while its user ID and address are not guessing too often.
             if (!known || !verified_.Remembered(user_code, stored_hash, password)) {
-                const auto clock_now = LoginThrottle::Clock::now();
-                if (throttle_.Blocked(user_code, address, clock_now)) return refusal::kTooManyTries;
-                if (!PasswordMatches(known, user_code, stored_hash, password)) {
-                    throttle_.Failed(user_code, address, clock_now);
-                    return refusal::kBadLogin;
+                if (!throttle_.TryBegin(user_code, address, LoginThrottle::Clock::now()))
+                    return refusal::kTooManyTries;
+                bool matched = false;
+                try {
+                    matched = PasswordMatches(known, user_code, stored_hash, password);
+                } catch (...) {
+                    // Out of memory is no guess: it does not count against anyone.
+                    throttle_.Finish(user_code, address, true, LoginThrottle::Clock::now());
+                    throw;
                 }
-                throttle_.Succeeded(user_code);
+                throttle_.Finish(user_code, address, matched, LoginThrottle::Clock::now());
+                if (!matched) return refusal::kBadLogin;
             }
             user.code = user_code;
             user.level = find_user.Text(1);

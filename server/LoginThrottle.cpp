@@ -13,19 +13,28 @@ constexpr std::size_t kMaxRecords = 20000;
 
 bool LoginThrottle::Held(const Records& records, std::string_view key, Clock::time_point now) {
     const auto found = records.find(std::string(key));
-    return found != records.end() && now < found->second.heldUntil;
+    return found != records.end() &&
+           (now < found->second.heldUntil || found->second.inFlight >= kMaxInFlight);
+}
+
+LoginThrottle::Record& LoginThrottle::At(Records& records, std::string_view key,
+                                         Clock::time_point now) {
+    if (records.size() >= kMaxRecords) {
+        for (auto it = records.begin(); it != records.end();) {
+            const bool stale =
+                it->second.inFlight == 0 && now - it->second.lastFailure > kForgetAfter;
+            it = stale ? records.erase(it) : std::next(it);
+        }
+    }
+    return records[std::string(key)];
 }
 
 void LoginThrottle::Count(Records& records, std::string_view key, Clock::time_point now) {
-    if (records.size() >= kMaxRecords) {
-        for (auto it = records.begin(); it != records.end();) {
-            const bool stale = now - it->second.lastFailure > kForgetAfter;
-            it = stale ? records.erase(it) : std::next(it);
-        }
-        if (records.size() >= kMaxRecords) records.clear();
+    Record& record = At(records, key, now);
+    if (record.failures > 0 && now - record.lastFailure > kForgetAfter) {
+        record.failures = 0;
+        record.heldUntil = {};
     }
-    Record& record = records[std::string(key)];
-    if (record.failures > 0 && now - record.lastFailure > kForgetAfter) record = Record{};
     ++record.failures;
     record.lastFailure = now;
     const int over = record.failures - kFreeFailures;
@@ -36,21 +45,28 @@ void LoginThrottle::Count(Records& records, std::string_view key, Clock::time_po
     }
 }
 
-bool LoginThrottle::Blocked(std::string_view user, std::string_view address,
-                            Clock::time_point now) {
+bool LoginThrottle::TryBegin(std::string_view user, std::string_view address,
+                             Clock::time_point now) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return Held(users_, user, now) || Held(addresses_, address, now);
+    if (Held(users_, user, now) || Held(addresses_, address, now)) return false;
+    ++At(users_, user, now).inFlight;
+    ++At(addresses_, address, now).inFlight;
+    return true;
 }
 
-void LoginThrottle::Failed(std::string_view user, std::string_view address, Clock::time_point now) {
+void LoginThrottle::Finish(std::string_view user, std::string_view address, bool matched,
+                           Clock::time_point now) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    --At(users_, user, now).inFlight;
+    --At(addresses_, address, now).inFlight;
+    if (matched) {
+        Record& record = At(users_, user, now);
+        record.failures = 0;
+        record.heldUntil = {};
+        return;
+    }
     Count(users_, user, now);
     Count(addresses_, address, now);
-}
-
-void LoginThrottle::Succeeded(std::string_view user) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    users_.erase(std::string(user));
 }
 
 }  // namespace kazserver

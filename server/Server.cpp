@@ -367,7 +367,7 @@ int Server::Bind(const std::string& host, int port) {
                               ? ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port)
                               : ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
 
-    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     const bool tls = !options_.tlsCertPem.empty() && !options_.tlsKeyPem.empty();
     if (tls) flags |= MHD_USE_TLS;
     std::vector<MHD_OptionItem> items = {

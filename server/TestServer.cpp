@@ -25,6 +25,9 @@ TestServer::TestServer(TestServerOptions options) {
     server_options.demoScale = options.demoScale;
     server_options.hashStrength = options.hashStrength;
     if (options.clock) server_options.clock = options.clock;
+    if (options.configure) options.configure(server_options);
+    tls_ = !server_options.tlsCertPem.empty();
+    caFile_ = options.caFile;
     server_ = std::make_unique<Server>(std::move(server_options));
 
     port_ = server_->Bind("127.0.0.1", 0);
@@ -48,7 +51,12 @@ TestServer::~TestServer() {
 std::string TestServer::Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 std::string TestServer::PostBody(const std::string& body) const {
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client((tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+                           std::to_string(port_));
+    if (tls_) {
+        client.set_ca_cert_path(caFile_.c_str());
+        client.enable_server_certificate_verification(true);
+    }
     client.set_read_timeout(30, 0);
     const auto result = client.Post("/do-it.php", body, "application/x-www-form-urlencoded");
     if (!result) return "NAK" + httplib::to_string(result.error());

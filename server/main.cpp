@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     try {
         kazserver::Server server(options);
         if (server.Bind(host, port) < 0) {
-            std::fprintf(stderr, "kaz-server: cannot listen on %s\n", listen.c_str());
+            std::fprintf(stderr, "kaz-server: cannot listen on %s%s\n", listen.c_str(),
+                         tls_cert.empty() ? "" : " (or the certificate and key do not match)");
             return 1;
         }
         // The watcher may outlive the server; it only touches it under the lock.
