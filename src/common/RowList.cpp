@@ -13,12 +13,34 @@ int RowModel::rowCount(const QModelIndex& parent) const {
     return static_cast<int>(std::min<std::size_t>(committed_, std::numeric_limits<int>::max()));
 }
 
-void RowModel::Stage(std::string_view row) { spans_.push_back(Store(row)); }
+void RowModel::PushSpan(std::size_t start, std::size_t length) {
+    if (length > kMaxRow) {
+        buffer_.resize(start + kMaxRow);
+        length = kMaxRow;
+    }
+    spans_.push_back(Span::Of(start, length));
+    if (data_) data_->Resize(spans_.size());
+    if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
+}
+
+void RowModel::Stage(std::string_view row) {
+    const std::size_t start = buffer_.size();
+    const std::size_t length = std::min(row.size(), kMaxRow);
+    buffer_.append(row.data(), length);
+    PushSpan(start, length);
+}
+
+void RowModel::Reserve(std::size_t rows, std::size_t bytes) {
+    spans_.reserve(spans_.size() + rows);
+    buffer_.reserve(buffer_.size() + bytes);
+    if (data_) data_->Reserve(spans_.size() + rows);
+}
 
 void RowModel::Commit() {
-    if (committed_ == spans_.size()) return;
-    beginInsertRows(QModelIndex(), static_cast<int>(committed_), static_cast<int>(spans_.size() - 1));
-    committed_ = spans_.size();
+    const std::size_t shown = filtered_ ? shown_.size() : spans_.size();
+    if (committed_ == shown) return;
+    beginInsertRows(QModelIndex(), static_cast<int>(committed_), static_cast<int>(shown - 1));
+    committed_ = shown;
     endInsertRows();
 }
 
@@ -31,26 +53,26 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
 }
 
-std::string_view RowModel::Row(std::size_t index) const {
-    if (index >= committed_) return {};
-    const Span& span = spans_[index];
-    return std::string_view(buffer_).substr(span.start, span.length);
+std::string_view RowModel::Row(std::size_t shown) const {
+    if (shown >= committed_) return {};
+    return FullRow(FullIndex(shown));
 }
 
-RowModel::Span RowModel::Store(std::string_view row) {
-    const std::size_t length = std::min<std::size_t>(row.size(), std::numeric_limits<std::uint32_t>::max());
-    const Span span{buffer_.size(), static_cast<std::uint32_t>(length)};
-    buffer_.append(row.data(), length);
-    return span;
+std::string_view RowModel::FullRow(std::size_t index) const {
+    if (index >= spans_.size()) return {};
+    const Span span = spans_[index];
+    return std::string_view(buffer_).substr(span.Start(), span.Length());
+}
+
+std::size_t RowModel::MemoryBytes() const {
+    return buffer_.capacity() + spans_.capacity() * sizeof(Span) +
+           shown_.capacity() * sizeof(std::uint32_t);
 }
 
 void RowModel::Append(std::string_view row) {
     Commit();
-    const int at = rowCount();
-    beginInsertRows(QModelIndex(), at, at);
-    spans_.push_back(Store(row));
-    committed_ = spans_.size();
-    endInsertRows();
+    Stage(row);
+    Commit();
 }
 
 void RowModel::AppendBatch(const std::vector<std::string>& rows) {
@@ -58,31 +80,47 @@ void RowModel::AppendBatch(const std::vector<std::string>& rows) {
     if (rows.empty()) return;
     std::size_t bytes = 0;
     for (const auto& row : rows) bytes += row.size();
-    buffer_.reserve(buffer_.size() + bytes);
-    spans_.reserve(spans_.size() + rows.size());
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
-    for (const auto& row : rows) spans_.push_back(Store(row));
-    committed_ = spans_.size();
+    Reserve(rows.size(), bytes);
+    for (const auto& row : rows) Stage(row);
+    Commit();
+}
+
+void RowModel::Insert(std::size_t shown, std::string_view row) {
+    Commit();
+    shown = std::min(shown, committed_);
+    // The new row goes before the shown row it displaces (or after the last row).
+    const std::size_t full = shown < committed_ ? FullIndex(shown) : spans_.size();
+    beginInsertRows(QModelIndex(), static_cast<int>(shown), static_cast<int>(shown));
+    const std::size_t start = buffer_.size();
+    const std::size_t length = std::min(row.size(), kMaxRow);
+    buffer_.append(row.data(), length);
+    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(full), Span::Of(start, length));
+    if (data_) data_->InsertDefault(full);
+    if (filtered_) {
+        for (std::uint32_t& index : shown_) {
+            if (index >= full) ++index;
+        }
+        shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(shown), static_cast<std::uint32_t>(full));
+    }
+    ++committed_;
     endInsertRows();
 }
 
-void RowModel::Insert(std::size_t index, std::string_view row) {
+void RowModel::Remove(std::size_t shown) {
     Commit();
-    index = std::min(index, spans_.size());
-    beginInsertRows(QModelIndex(), static_cast<int>(index), static_cast<int>(index));
-    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(index), Store(row));
-    committed_ = spans_.size();
-    endInsertRows();
-}
-
-void RowModel::Remove(std::size_t index) {
-    Commit();
-    if (index >= spans_.size()) return;
-    beginRemoveRows(QModelIndex(), static_cast<int>(index), static_cast<int>(index));
-    garbage_ += spans_[index].length;
-    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(index));
-    committed_ = spans_.size();
+    if (shown >= committed_) return;
+    const std::size_t full = FullIndex(shown);
+    beginRemoveRows(QModelIndex(), static_cast<int>(shown), static_cast<int>(shown));
+    garbage_ += spans_[full].Length();
+    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(full));
+    if (data_) data_->Erase(full);
+    if (filtered_) {
+        shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(shown));
+        for (std::uint32_t& index : shown_) {
+            if (index > full) --index;
+        }
+    }
+    --committed_;
     endRemoveRows();
     CompactIfWasteful();
 }
@@ -93,8 +131,33 @@ void RowModel::Clear() {
     buffer_.shrink_to_fit();
     spans_.clear();
     spans_.shrink_to_fit();
+    if (data_) data_->Clear();
+    filtered_ = false;
+    shown_.clear();
+    shown_.shrink_to_fit();
     garbage_ = 0;
     committed_ = 0;
+    endResetModel();
+}
+
+void RowModel::Filter(const std::function<bool(std::string_view, std::size_t)>& keep) {
+    beginResetModel();
+    shown_.clear();
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (keep(FullRow(i), i)) shown_.push_back(static_cast<std::uint32_t>(i));
+    }
+    shown_.shrink_to_fit();
+    filtered_ = true;
+    committed_ = shown_.size();
+    endResetModel();
+}
+
+void RowModel::ShowAll() {
+    beginResetModel();
+    filtered_ = false;
+    shown_.clear();
+    shown_.shrink_to_fit();
+    committed_ = spans_.size();
     endResetModel();
 }
 
@@ -105,8 +168,8 @@ void RowModel::CompactIfWasteful() {
     compacted.reserve(buffer_.size() - garbage_);
     for (Span& span : spans_) {
         const std::uint64_t start = compacted.size();
-        compacted.append(buffer_, span.start, span.length);
-        span.start = start;
+        compacted.append(buffer_, span.Start(), span.Length());
+        span = Span::Of(start, span.Length());
     }
     buffer_.swap(compacted);
     garbage_ = 0;
@@ -141,9 +204,22 @@ void RowList::Clear() { model_.Clear(); }
 
 int RowList::ListCount() const { return static_cast<int>(model_.Count()); }
 
-std::string RowList::List(int index) const {
+std::string RowList::List(int index) const { return std::string(ListView(index)); }
+
+std::string_view RowList::ListView(int index) const {
     if (index < 0) return {};
-    return std::string(model_.Row(static_cast<std::size_t>(index)));
+    return model_.Row(static_cast<std::size_t>(index));
+}
+
+void RowList::Filter(const std::function<bool(std::string_view row)>& keep) {
+    model_.Filter([&keep](std::string_view row, std::size_t) { return keep(row); });
+}
+
+void RowList::ShowAll() { model_.ShowAll(); }
+
+std::string_view RowList::FullRow(int index) const {
+    if (index < 0) return {};
+    return model_.FullRow(static_cast<std::size_t>(index));
 }
 
 int RowList::ListIndex() const {

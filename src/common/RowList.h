@@ -1,15 +1,46 @@
 // The monospaced list of fixed-width rows (List1 and friends). Rows live in one byte buffer
 // behind a list view, so a million-row report fills and paints without one widget per row.
+// Beside each row the list may keep the data the row stands for (a record's exact amounts),
+// so a click, a filter, a removal or a replacement reads and keeps both together.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QListView>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "EventPump.h"
+
+// The data kept beside the rows, one entry per row, of one type chosen by the window.
+class RowDataStore {
+public:
+    virtual ~RowDataStore() = default;
+    virtual void Resize(std::size_t rows) = 0;
+    virtual void InsertDefault(std::size_t at) = 0;
+    virtual void Erase(std::size_t at) = 0;
+    virtual void Clear() = 0;
+    virtual void Reserve(std::size_t rows) = 0;
+};
+
+template <class T>
+class RowDataOf final : public RowDataStore {
+public:
+    void Resize(std::size_t rows) override { items.resize(rows); }
+    void InsertDefault(std::size_t at) override {
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), T{});
+    }
+    void Erase(std::size_t at) override { items.erase(items.begin() + static_cast<std::ptrdiff_t>(at)); }
+    void Clear() override {
+        items.clear();
+        items.shrink_to_fit();
+    }
+    void Reserve(std::size_t rows) override { items.reserve(rows); }
+    std::vector<T> items;
+};
 
 class RowModel : public QAbstractListModel {
     Q_OBJECT
@@ -19,31 +50,77 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // Shown rows: all rows, or those the filter kept, in order.
     std::size_t Count() const { return committed_; }
-    std::string_view Row(std::size_t index) const;
+    std::string_view Row(std::size_t shown) const;
+    // Every row, whatever the filter shows.
+    std::size_t FullCount() const { return spans_.size(); }
+    std::string_view FullRow(std::size_t index) const;
+    // The full-set index of a shown row.
+    std::size_t FullIndex(std::size_t shown) const { return filtered_ ? shown_[shown] : shown; }
+
     void Append(std::string_view row);
     // One insertion notice for the whole batch.
     void AppendBatch(const std::vector<std::string>& rows);
     // Staged rows are stored at once but announced to the view only by Commit, in one batch.
     void Stage(std::string_view row);
+    // Stages a row written in place at the end of the buffer by build(buffer).
+    template <class Build>
+    void StageBuilt(Build&& build) {
+        const std::size_t start = buffer_.size();
+        build(buffer_);
+        PushSpan(start, buffer_.size() - start);
+    }
+    void Reserve(std::size_t rows, std::size_t bytes);
     void Commit();
-    void Insert(std::size_t index, std::string_view row);
-    void Remove(std::size_t index);
+    void Insert(std::size_t shown, std::string_view row);
+    void Remove(std::size_t shown);
     void Clear();
+
+    // Shows only the rows keep(row, fullIndex) accepts, chosen by index: no row is copied.
+    void Filter(const std::function<bool(std::string_view row, std::size_t fullIndex)>& keep);
+    void ShowAll();
+    bool Filtered() const { return filtered_; }
+
+    // The row data: installed once by the window, then kept in step with the rows.
+    template <class T>
+    RowDataOf<T>& Data() {
+        auto* typed = dynamic_cast<RowDataOf<T>*>(data_.get());
+        if (!typed) {
+            auto fresh = std::make_unique<RowDataOf<T>>();
+            typed = fresh.get();
+            data_ = std::move(fresh);
+        }
+        typed->Resize(spans_.size());
+        return *typed;
+    }
+    template <class T>
+    const RowDataOf<T>* DataIfAny() const {
+        return dynamic_cast<const RowDataOf<T>*>(data_.get());
+    }
+
     std::size_t BufferBytes() const { return buffer_.capacity(); }
+    std::size_t MemoryBytes() const;
 
 private:
+    // Start and length in one word: 40 bits of offset (a terabyte), 24 of length.
     struct Span {
-        std::uint64_t start;
-        std::uint32_t length;
+        std::uint64_t word;
+        std::uint64_t Start() const { return word >> 24; }
+        std::size_t Length() const { return static_cast<std::size_t>(word & 0xFFFFFF); }
+        static Span Of(std::uint64_t start, std::size_t length) { return Span{(start << 24) | length}; }
     };
-    Span Store(std::string_view row);
+    static constexpr std::size_t kMaxRow = 0xFFFFFF;
+    void PushSpan(std::size_t start, std::size_t length);
     void CompactIfWasteful();
 
     std::string buffer_;
     std::vector<Span> spans_;
+    std::unique_ptr<RowDataStore> data_;
+    bool filtered_ = false;
+    std::vector<std::uint32_t> shown_;  // full-set indexes of the shown rows, when filtered
     std::size_t garbage_ = 0;
-    std::size_t committed_ = 0;  // rows the view knows of; the rest are staged
+    std::size_t committed_ = 0;  // shown rows the view knows of; the rest are staged
 };
 
 class RowList : public QListView {
@@ -59,12 +136,39 @@ public:
     void Clear();
     int ListCount() const;
     std::string List(int index) const;
+    std::string_view ListView(int index) const;
     int ListIndex() const;
     void SetListIndex(int index);  // selects and shows the row; -1 clears
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     void SetMultiSelect(bool extended);
     std::vector<int> SelectedRows() const;
+
+    // Rows with the data they stand for.
+    template <class T>
+    void AddItem(std::string_view row, T rowData) {
+        AddItem(row);
+        model_.Data<T>().items.back() = std::move(rowData);
+    }
+    template <class T>
+    void InsertItem(int index, std::string_view row, T rowData) {
+        InsertItem(index, row);
+        const int at = index < 0 || index >= ListCount() ? ListCount() - 1 : index;
+        model_.Data<T>().items[model_.FullIndex(static_cast<std::size_t>(at))] = std::move(rowData);
+    }
+    // The data of a shown row; nullptr when there is no such row or no data of that type.
+    template <class T>
+    const T* RowData(int index) const {
+        const auto* store = model_.DataIfAny<T>();
+        if (!store || index < 0 || static_cast<std::size_t>(index) >= model_.Count()) return nullptr;
+        const std::size_t full = model_.FullIndex(static_cast<std::size_t>(index));
+        return full < store->items.size() ? &store->items[full] : nullptr;
+    }
+    template <class T>
+    void SetRowData(int index, T rowData) {
+        if (index < 0 || static_cast<std::size_t>(index) >= model_.Count()) return;
+        model_.Data<T>().items[model_.FullIndex(static_cast<std::size_t>(index))] = std::move(rowData);
+    }
 
     // Fills the list in one batch; Pump() lets pending events run at a bounded rate during a
     // long fill and shows the rows gathered so far.
@@ -75,6 +179,17 @@ public:
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
         void Add(std::string_view row) { list_.model_.Stage(row); }
+        template <class T>
+        void Add(std::string_view row, T rowData) {
+            list_.model_.Stage(row);
+            list_.model_.Data<T>().items.back() = std::move(rowData);
+        }
+        // The row is written in place by build(std::string& out), appending to out.
+        template <class Writer>
+        void Build(Writer&& build) {
+            list_.model_.StageBuilt(std::forward<Writer>(build));
+        }
+        void Reserve(std::size_t rows, std::size_t bytes) { list_.model_.Reserve(rows, bytes); }
         void Pump();
         void Flush() { list_.model_.Commit(); }
 
@@ -84,7 +199,15 @@ public:
         EventPump show_{250};  // showing rows re-lays the view out: keep it rarer
     };
 
+    // Shows only the rows that keep(row) accepts, without copying any; ShowAll undoes it.
+    void Filter(const std::function<bool(std::string_view row)>& keep);
+    void ShowAll();
+    // Every row of the last fill, whatever the filter shows.
+    int FullCount() const { return static_cast<int>(model_.FullCount()); }
+    std::string_view FullRow(int index) const;
+
     RowModel& Model() { return model_; }
+    const RowModel& Model() const { return model_; }
 
 signals:
     void Click(int row);

@@ -249,6 +249,19 @@ std::string FormatMoney(Money amount, std::size_t width) {
     return PadLeft(text, width);
 }
 
+std::string FitMoney(Money amount, std::size_t width) {
+    const std::string shown = Trim(FormatMoney(amount, 32));
+    if (shown.size() <= width) return PadLeft(shown, width);
+    std::string plain;
+    for (const char c : shown) {
+        if (c != ',') plain += c;
+    }
+    if (plain.size() <= width) return PadLeft(plain, width);
+    const std::string whole = Trim(NumberText(amount.RoundedUnits()));
+    if (whole.size() <= width) return PadLeft(whole, width);
+    return std::string(width, '*');
+}
+
 std::string FormatCount(Money amount, std::size_t width) {
     const std::int64_t units = amount.RoundedUnits();
     std::string text = units < 0 ? "-" : "";

@@ -74,6 +74,9 @@ struct CivilDate {
 std::string PadRight(std::string_view text, std::size_t width);
 std::string FormatMoney(Money amount, std::size_t width);
 std::string FormatCount(Money amount, std::size_t width);
+// FormatMoney for a narrow column: an amount too wide drops its separators, then its cents,
+// never a leading digit or its sign; one that fits in no form fills the column with "*".
+std::string FitMoney(Money amount, std::size_t width);
 Money ParseAmount(std::string_view text);
 std::string DigitsOnly(std::string_view text);
 CivilDate ParseYmdDate(std::string_view text);

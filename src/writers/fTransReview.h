@@ -2,32 +2,26 @@
 // server again; a row opens the ticket in the recall window.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ChildWindow.h"
+#include "ReportWindow.h"
 
-class CommandLabel;
 class QComboBox;
 class QDateEdit;
-class RowList;
 
-class fTransReview : public ChildWindow {
+class fTransReview : public ReportWindow {
     Q_OBJECT
   public:
-    static constexpr std::size_t kRecordLength = 35;
-
     explicit fTransReview(QWidget* parent = nullptr);
 
-    void DisplayTransactions();
+    void DisplayTransactions() { Display(); }
+    // Shows the rows of the last display that pass the writer filter; the full set stays in
+    // List1's rows (the hidden list of old), chosen by index.
     void FilterTransactions();
 
-    // A "TransactionReview" record as its row: writer, number, date, time, detail, void mark.
-    static std::string RowFromRecord(std::string_view record);
-    // The sale time "hhnnss" through the mask "00:00:00" (a shorter number gains leading
-    // zeros); eight blanks when the text is not a number of at most six digits.
-    static std::string TimeText(std::string_view sixDigits);
     // Where a text goes in a list kept ascending without regard to case; equal texts keep
     // the order they came in.
     static int SortedPosition(const std::vector<std::string>& items, std::string_view text);
@@ -35,16 +29,18 @@ class fTransReview : public ChildWindow {
     QDateEdit* fStart;
     QDateEdit* fEnd;
     QComboBox* fRunna;
-    RowList* List1;
-    std::vector<std::string> List2;  // every row of the last display
-    CommandLabel* bDisplay;
-    CommandLabel* bClose;
 
   protected:
-    // The list fills on Display only.
-    void FirstActivation() override {}
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void RowsShown() override;
 
   private:
-    void AddWriter(std::string_view code);
     void RowClicked(int row);
+
+    std::vector<std::string> writers_;  // fRunna's codes in its order, "*ALL" first
+    std::set<std::string, std::less<>> knownKeys_;  // first four characters of every item
+    std::vector<std::string> found_;    // codes of this display not yet in fRunna
+    std::string lastWriter_;
 };

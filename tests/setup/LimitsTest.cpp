@@ -37,12 +37,6 @@ std::vector<std::string> Items(const QComboBox* combo) {
     return items;
 }
 
-std::vector<std::string> Rows(const RowList* list) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->ListCount(); ++i) rows.push_back(list->List(i));
-    return rows;
-}
-
 const std::string kTwoBall =
     "ACK" + Limit("*SYSTEM*", "*ALL", "*ALL", "500") + Limit("1003", "MIDDAY", "13", "25");
 const std::string kHouses = "ACK" + House("MORNING", "Morning Draw") +

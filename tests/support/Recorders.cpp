@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QApplication>
 
 #include "CommandLabel.h"
 #include "RowList.h"
@@ -89,3 +91,34 @@ int RowOf(const RowList& list, std::string_view code, std::size_t width) {
     }
     return -1;
 }
+
+std::vector<std::string> Rows(const RowList* list) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->ListCount(); ++i) rows.push_back(list->List(i));
+    return rows;
+}
+
+std::vector<std::string> FullRows(const RowList* list) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->FullCount(); ++i) rows.emplace_back(list->FullRow(i));
+    return rows;
+}
+
+std::string PostedField(const form::Fields& fields, std::string_view name) {
+    for (const auto& [fieldName, value] : fields) {
+        if (fieldName == name) return value;
+    }
+    return "<missing " + std::string(name) + ">";
+}
+
+ModalAnswerer::ModalAnswerer(std::function<bool(QWidget* modal)> answer)
+    : timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(10);
+    QObject::connect(timer_.get(), &QTimer::timeout, [this, answer = std::move(answer)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible() && answer(modal)) ++answered;
+    });
+    timer_->start();
+}
+
+ModalAnswerer::~ModalAnswerer() = default;

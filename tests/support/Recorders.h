@@ -10,10 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "FormCodec.h"
 #include "Messages.h"
 #include "PrintJob.h"
 
 class CommandLabel;
+class MasterEditor;
+class QTimer;
 class QWidget;
 class RowList;
 
@@ -71,3 +74,23 @@ QPointer<Window> ShowLoaded() {
 
 // The first row whose leading `width` characters are the code (padded to the width); -1 if none.
 int RowOf(const RowList& list, std::string_view code, std::size_t width = 8);
+
+// The shown rows of a list, and every row of its last fill whatever a filter shows.
+std::vector<std::string> Rows(const RowList* list);
+std::vector<std::string> FullRows(const RowList* list);
+// The value of the first posted field of that name; "<missing NAME>" when none was posted.
+std::string PostedField(const form::Fields& fields, std::string_view name);
+
+// Answers the next modal window: while alive, a short repeating timer finds the active modal
+// window and, when answer(window) returns true, counts it as answered.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<bool(QWidget* modal)> answer);
+    ~ModalAnswerer();
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+    int answered = 0;
+
+private:
+    std::unique_ptr<QTimer> timer_;
+};

@@ -32,12 +32,6 @@ struct Seen {
     bool stillOpen = false;  // still open once the test's own steps were done
 };
 
-std::vector<std::string> Rows(const RowList* list) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->ListCount(); ++i) rows.push_back(list->List(i));
-    return rows;
-}
-
 // Opens the ticket as every caller does; act runs on the window once it is up, and the window
 // is closed afterwards if act left it open.
 Seen Recall(const std::string& writer, const std::string& transNo, bool* opened,

@@ -19,6 +19,7 @@
 #include "ServerTesting.h"
 #include "fRekall.h"
 #include "fTransReview.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace {
@@ -63,12 +64,6 @@ class RekallWatcher {
     QTimer timer_;
 };
 
-std::vector<std::string> Rows(const RowList* list) {
-    std::vector<std::string> rows;
-    for (int i = 0; i < list->ListCount(); ++i) rows.push_back(list->List(i));
-    return rows;
-}
-
 std::vector<std::string> Items(const QComboBox* combo) {
     std::vector<std::string> items;
     for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
@@ -80,36 +75,6 @@ void Choose(QComboBox* combo, const QString& text) {
     ASSERT_GE(index, 0) << text.toStdString();
     combo->setCurrentIndex(index);
     emit combo->activated(index);
-}
-
-TEST(TransReviewRows, RecordBecomesRow) {
-    struct Case {
-        std::string record;
-        std::string row;
-    };
-    const std::vector<Case> cases = {
-        {Ticket("1001", "10000042", "20240314", "093005", "   25.00", " "),
-         "1001 10000042 14-Mar-2024 09:30:05    25.00 "},
-        {Ticket("ZNET", "10000043", "20240314", "235959", "    5.00", "V"),
-         "ZNET 10000043 14-Mar-2024 23:59:59     5.00 *** Voided"},
-        {Ticket("1001", "10000044", "20240314", "120000", "1.00", "v"),
-         "1001 10000044 14-Mar-2024 12:00:00 1.00     "},
-        // Unreadable date and time show as blanks; the columns stay where they belong.
-        {Ticket("1002", "10000045", "20240230", "12:00 ", "x", "P"),
-         "1002 10000045                      x        "},
-        // A short trailing record keeps the writer and number in their places.
-        {"1003100000", "1003 100000  " + std::string(31, ' ')},
-    };
-    for (const Case& c : cases) EXPECT_EQ(fTransReview::RowFromRecord(c.record), c.row) << c.record;
-
-    for (const auto& [text, shown] : {std::pair{"093005", "09:30:05"},
-                                      {"   930", "00:09:30"},
-                                      {"0", "00:00:00"},
-                                      {"", "        "},
-                                      {"-12345", "        "},
-                                      {"1234567", "        "}}) {
-        EXPECT_EQ(fTransReview::TimeText(text), shown) << text;
-    }
 }
 
 TEST(TransReviewRows, SortedPlaceIgnoresCaseAndKeepsEqualsInArrivalOrder) {
@@ -166,15 +131,15 @@ TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
     EXPECT_EQ(posted[4], (form::Field{"From", "20240301"}));
     EXPECT_EQ(posted[5], (form::Field{"To", "20240315"}));
     const std::vector<std::string> all = {
-        fTransReview::RowFromRecord(kA), fTransReview::RowFromRecord(kB),
-        fTransReview::RowFromRecord(kC), fTransReview::RowFromRecord(kD)};
+        writers::review::Row(kA), writers::review::Row(kB),
+        writers::review::Row(kC), writers::review::Row(kD)};
     EXPECT_EQ(Rows(window->List1), all);
-    EXPECT_EQ(window->List2, all);
+    EXPECT_EQ(FullRows(window->List1), all);
     EXPECT_EQ(Items(window->fRunna), (std::vector<std::string>{"*ALL", "1001", "1003", "ZNET"}));
 
     Choose(window->fRunna, "1003");
     EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{all[0], all[3]}));
-    EXPECT_EQ(window->List2, all);
+    EXPECT_EQ(FullRows(window->List1), all);
     Choose(window->fRunna, "*ALL");
     EXPECT_EQ(Rows(window->List1), all);
 
@@ -184,9 +149,9 @@ TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
     const std::string kF = Ticket("1003", "10000006", "20240315", "111500", "    3.00", "V");
     peer.Queue("ACK" + kE + kF + kA);
     Click(window->bDisplay);
-    EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{fTransReview::RowFromRecord(kF),
-                                                             fTransReview::RowFromRecord(kA)}));
-    EXPECT_EQ(window->List2.size(), 3u);
+    EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{writers::review::Row(kF),
+                                                             writers::review::Row(kA)}));
+    EXPECT_EQ(FullRows(window->List1).size(), 3u);
     EXPECT_EQ(Items(window->fRunna),
               (std::vector<std::string>{"*ALL", "1001", "1002", "1003", "ZNET"}));
     EXPECT_EQ(window->fRunna->currentText(), "1003");
@@ -195,7 +160,7 @@ TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
     peer.Queue("ACK");
     Click(window->bDisplay);
     EXPECT_EQ(window->List1->ListCount(), 0);
-    EXPECT_TRUE(window->List2.empty());
+    EXPECT_TRUE(FullRows(window->List1).empty());
     EXPECT_TRUE(messages.entries.empty());
 }
 
@@ -208,7 +173,7 @@ TEST_F(TransReview, FailedDisplayKeepsRowsAndSaysWhy) {
     EXPECT_EQ(messages.entries[0].kind, "information");  // a plain box
     EXPECT_EQ(messages.entries[0].text, "Error:\nNot allowed for your level: TransactionReview");
     EXPECT_EQ(window->List1->ListCount(), 2);
-    EXPECT_EQ(window->List2.size(), 2u);
+    EXPECT_EQ(FullRows(window->List1).size(), 2u);
 }
 
 TEST_F(TransReview, RowClickOpensTheTicketThroughTheRecallWindow) {
@@ -230,7 +195,7 @@ TEST_F(TransReview, RowClickOpensTheTicketThroughTheRecallWindow) {
     EXPECT_EQ(watcher.seen.transNo, "10000003");
     EXPECT_EQ(watcher.seen.writer, "1001");
     // The review's own rows stay as they were.
-    EXPECT_EQ(window->List1->List(1), fTransReview::RowFromRecord(kC));
+    EXPECT_EQ(window->List1->List(1), writers::review::Row(kC));
 
     // A refused recall shows nothing at all.
     RekallWatcher second;
@@ -275,7 +240,7 @@ TEST(TransReviewEndToEnd, ListsDemoTicketsOfADayAndRecallsOne) {
         count("SELECT COUNT(*) FROM tickets WHERE sale_date BETWEEN '20240313' AND '20240314'"));
     EXPECT_GT(window->List1->ListCount(), 0);
     int voided = 0;
-    for (const std::string& row : window->List2)
+    for (const std::string& row : FullRows(window->List1))
         voided += row.size() > 44 && row.substr(44) == "*** Voided" ? 1 : 0;
     EXPECT_EQ(
         voided,
