@@ -46,9 +46,9 @@ std::string TwoDigits(int n) {
     return text;
 }
 
-std::string Hms(int seconds_of_day) {
-    return TwoDigits(seconds_of_day / 3600) + TwoDigits(seconds_of_day / 60 % 60) +
-           TwoDigits(seconds_of_day % 60);
+std::string Hms(int secondsOfDay) {
+    return TwoDigits(secondsOfDay / 3600) + TwoDigits(secondsOfDay / 60 % 60) +
+           TwoDigits(secondsOfDay % 60);
 }
 
 int CutoffSeconds(std::string_view hhnn) {
@@ -175,27 +175,27 @@ void FillSettings(Filler& f) {
 // Devices: the back office, the test workstation and one terminal per writer.
 void FillDevices(Filler& f) {
     // Devices: the back office, the test workstation and one terminal per writer.
-    auto add_device = f.db.Prepare(
+    auto addDevice = f.db.Prepare(
         "INSERT INTO devices (code, name, imei, sim, mac) VALUES (?1, ?2, ?3, ?4, ?5)");
-    add_device.Bind(1, kDemoDevice)
+    addDevice.Bind(1, kDemoDevice)
         .Bind(2, "Brenlow back office")
         .Bind(3, "")
         .Bind(4, "")
         .Bind(5, "")
         .Run();
-    add_device.Reset();
-    add_device.Bind(1, kTestDevice)
+    addDevice.Reset();
+    addDevice.Bind(1, kTestDevice)
         .Bind(2, "Test workstation")
         .Bind(3, "")
         .Bind(4, "")
         .Bind(5, "")
         .Run();
     for (std::size_t i = 0; i < kWriterNames.size(); ++i) {
-        add_device.Reset();
+        addDevice.Reset();
         const std::string code = "TERM" + std::to_string(1001 + i);
         const std::string mac = "00:1A:2B:3C:" + TwoDigits(static_cast<int>(i) + 10) + ":" +
                                 TwoDigits(static_cast<int>(i) * 7 % 100);
-        add_device.Bind(1, code)
+        addDevice.Bind(1, code)
             .Bind(2, std::string("Terminal of writer ") + std::to_string(1001 + i))
             .Bind(3, "35" + f.random.Digits(13))
             .Bind(4, "8950" + f.random.Digits(15))
@@ -206,17 +206,17 @@ void FillDevices(Filler& f) {
 
 // The staff logins.
 void FillUsers(Filler& f) {
-    auto add_user = f.db.Prepare(
+    auto addUser = f.db.Prepare(
         "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, "
         "withdraw_limit) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    const std::array<const char*, 4> user_names = {"System Administrator", "Operations Manager",
-                                                   "Front Desk Admin", "Former Manager"};
+    const std::array<const char*, 4> userNames = {"System Administrator", "Operations Manager",
+                                                  "Front Desk Admin", "Former Manager"};
     for (std::size_t i = 0; i < DemoUsers().size(); ++i) {
         const DemoUser& user = DemoUsers()[i];
-        add_user.Reset();
-        add_user.Bind(1, user.code)
-            .Bind(2, user_names[i])
+        addUser.Reset();
+        addUser.Bind(1, user.code)
+            .Bind(2, userNames[i])
             .Bind(3, f.Hash(user.password))
             .Bind(4, user.level)
             .Bind(5, user.disabled ? 1 : 0)
@@ -228,26 +228,26 @@ void FillUsers(Filler& f) {
 
 // The f.draws, all at the same rates.
 void FillHouses(Filler& f) {
-    auto add_house = f.db.Prepare(
+    auto addHouse = f.db.Prepare(
         "INSERT INTO houses (code, name, cutoff, pay2, pay3, pay4, bor1, bor2, bor3, mar1, web2, "
         "web3, web4, play2, play3, play4, playb, playm, disabled) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
         "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?14, ?14, ?14, ?14, ?15)");
     for (const DemoHouse& house : kHouses) {
-        add_house.Reset();
-        add_house.Bind(1, house.code).Bind(2, house.name).Bind(3, house.cutoff);
+        addHouse.Reset();
+        addHouse.Bind(1, house.code).Bind(2, house.name).Bind(3, house.cutoff);
         const std::array<Money, 10> rates = {kRates.pay2, kRates.pay3, kRates.pay4, kRates.bor1,
                                              kRates.bor2, kRates.bor3, kRates.mar1, kRates.web2,
                                              kRates.web3, kRates.web4};
         for (std::size_t r = 0; r < rates.size(); ++r) {
-            add_house.Bind(static_cast<int>(4 + r), rates[r].Ticks());
+            addHouse.Bind(static_cast<int>(4 + r), rates[r].Ticks());
         }
-        add_house.Bind(14, house.days).Bind(15, house.disabled ? 1 : 0).Run();
+        addHouse.Bind(14, house.days).Bind(15, house.disabled ? 1 : 0).Run();
     }
 }
 
 // A few limits of each kind.
 void FillLimits(Filler& f) {
-    auto add_limit = f.db.Prepare(
+    auto addLimit = f.db.Prepare(
         "INSERT INTO limits (game_type, writer, house, number, amount) VALUES (?1, ?2, ?3, ?4, "
         "?5)");
     const std::array<std::array<const char*, 4>, 7> limits = {{
@@ -259,14 +259,14 @@ void FillLimits(Filler& f) {
         {"B", "*WRITER*", "EVENING", "*ALL"},
         {"2", "1003", "MIDDAY", "13"},
     }};
-    const std::array<int, 7> limit_amounts = {500, 250, 100, 1000, 200, 300, 25};
+    const std::array<int, 7> limitAmounts = {500, 250, 100, 1000, 200, 300, 25};
     for (std::size_t i = 0; i < limits.size(); ++i) {
-        add_limit.Reset();
-        add_limit.Bind(1, limits[i][0])
+        addLimit.Reset();
+        addLimit.Bind(1, limits[i][0])
             .Bind(2, limits[i][1])
             .Bind(3, limits[i][2])
             .Bind(4, limits[i][3])
-            .Bind(5, Whole(limit_amounts[i]).Ticks())
+            .Bind(5, Whole(limitAmounts[i]).Ticks())
             .Run();
     }
 }
@@ -274,15 +274,15 @@ void FillLimits(Filler& f) {
 // Writers 1001-1012 (1012 disabled) and the online channel.
 void FillWriters(Filler& f) {
     // Writers 1001-1012 (1012 disabled) and the online channel.
-    auto add_writer = f.db.Prepare(
+    auto addWriter = f.db.Prepare(
         "INSERT INTO writers (code, name, password_hash, disabled, commission_rate, "
         "commission_type, spin_percent, reserved, topup_allowed, cellular, device) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     for (std::size_t i = 0; i < kWriterNames.size(); ++i) {
         const std::string code = std::to_string(1001 + i);
         f.writerCodes.push_back(code);
-        add_writer.Reset();
-        add_writer.Bind(1, code)
+        addWriter.Reset();
+        addWriter.Bind(1, code)
             .Bind(2, kWriterNames[i])
             .Bind(3, f.Hash("W" + code.substr(1)))
             .Bind(4, i == kWriterNames.size() - 1 ? 1 : 0)
@@ -295,8 +295,8 @@ void FillWriters(Filler& f) {
             .Bind(11, "TERM" + code)
             .Run();
     }
-    add_writer.Reset();
-    add_writer.Bind(1, "ZNET")
+    addWriter.Reset();
+    addWriter.Bind(1, "ZNET")
         .Bind(2, "Online Sales")
         .Bind(3, f.Hash("ZNET"))
         .Bind(4, 0)
@@ -313,14 +313,14 @@ void FillWriters(Filler& f) {
 
 // Player accounts, the last one disabled.
 void FillAccounts(Filler& f) {
-    auto add_account = f.db.Prepare(
+    auto addAccount = f.db.Prepare(
         "INSERT INTO accounts (code, name, password_hash, disabled, card_no, pin_hash, "
         "addon_limit, withdraw_limit, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     for (std::size_t i = 0; i < kAccountNames.size(); ++i) {
         const std::string code = "ACC0000" + std::to_string(i + 1);
         f.accountCodes.push_back(code);
-        add_account.Reset();
-        add_account.Bind(1, code)
+        addAccount.Reset();
+        addAccount.Bind(1, code)
             .Bind(2, kAccountNames[i])
             .Bind(3, f.Hash("PW" + code.substr(3)))
             .Bind(4, i == kAccountNames.size() - 1 ? 1 : 0)
@@ -336,7 +336,7 @@ void FillAccounts(Filler& f) {
 // Draw results for every day before f.today.
 void FillDraws(Filler& f) {
     // Draw results for every day before f.today.
-    auto add_draw = f.db.Prepare(
+    auto addDraw = f.db.Prepare(
         "INSERT INTO winning_numbers (house, draw_date, ball3, ball4, entered_by, entered_at) "
         "VALUES (?1, ?2, ?3, ?4, 'SYSTEM', ?5)");
     for (int d = 0; d + 1 < kHistoryDays; ++d) {
@@ -344,8 +344,8 @@ void FillDraws(Filler& f) {
         for (std::size_t h = 0; h < kHouses.size(); ++h) {
             if (kHouses[h].disabled || kHouses[h].days[day.Weekday()] != 'Y') continue;
             f.draws[d][h] = {f.random.Digits(3), f.random.Digits(4)};
-            add_draw.Reset();
-            add_draw.Bind(1, kHouses[h].code)
+            addDraw.Reset();
+            addDraw.Bind(1, kHouses[h].code)
                 .Bind(2, day.Ymd())
                 .Bind(3, f.draws[d][h].ball3)
                 .Bind(4, f.draws[d][h].ball4)
@@ -358,19 +358,19 @@ void FillDraws(Filler& f) {
 
 // Tickets of every writer and the online channel, settled and paid as a real day would be.
 void FillTickets(Filler& f) {
-    auto add_ticket = f.db.Prepare(
+    auto addTicket = f.db.Prepare(
         "INSERT INTO tickets (trans_no, writer, account, device, sale_date, sale_time, total, "
         "cash_back, voided, voided_at, voided_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
         "?11)");
-    auto add_bet = f.db.Prepare(
+    auto addBet = f.db.Prepare(
         "INSERT INTO bets (trans_no, line_no, house, draw_date, game_type, number, amount, won, "
         "second_chance_won) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    auto add_payment = f.db.Prepare(
+    auto addPayment = f.db.Prepare(
         "INSERT INTO ticket_payments (trans_no, amount, paid_at, paid_by, device) "
         "VALUES (?1, ?2, ?3, ?4, ?5)");
     const std::array<int, 7> stakes = {1, 2, 5, 10, 20, 25, 50};
 
-    auto sell_ticket = [&](int d, const std::string& writer, const std::string& account) {
+    auto sellTicket = [&](int d, const std::string& writer, const std::string& account) {
         const CivilDate day = f.firstDay.AddDays(d);
         const bool online = !account.empty();
         // A house that plays that day.
@@ -378,24 +378,24 @@ void FillTickets(Filler& f) {
         do {
             h = static_cast<std::size_t>(f.random.Below(static_cast<int>(kHouses.size())));
         } while (kHouses[h].disabled || kHouses[h].days[day.Weekday()] != 'Y');
-        const int sold_at = f.random.Between(7 * 3600, CutoffSeconds(kHouses[h].cutoff) - 60);
-        const std::string trans_no = std::to_string(f.nextTransNo++);
-        const bool has_draw = !f.draws[d][h].ball3.empty();
+        const int soldAt = f.random.Between(7 * 3600, CutoffSeconds(kHouses[h].cutoff) - 60);
+        const std::string transNo = std::to_string(f.nextTransNo++);
+        const bool hasDraw = !f.draws[d][h].ball3.empty();
         const bool voided = f.random.OneIn(25);
         const DrawResult draw{f.draws[d][h].ball3, f.draws[d][h].ball4};
 
-        const int bet_count = f.random.Between(1, 3);
+        const int betCount = f.random.Between(1, 3);
         Money total;
-        Money won_total;
+        Money wonTotal;
         struct Bet {
             std::string game;
             std::string number;
             Money amount;
             Money won;
-            Money second_chance;
+            Money secondChance;
         };
         std::vector<Bet> bets;
-        for (int b = 0; b < bet_count; ++b) {
+        for (int b = 0; b < betCount; ++b) {
             Bet bet;
             const int pick = f.random.Below(10);
             bet.game = pick < 3 ? "2" : pick < 5 ? "3" : pick < 6 ? "4" : pick < 9 ? "B" : "M";
@@ -406,7 +406,7 @@ void FillTickets(Filler& f) {
                                                                               : 2;
             bet.number = f.random.Digits(static_cast<int>(digits));
             // About one ticket in six hits, so that the payout windows have work.
-            if (has_draw && b == 0 && f.random.OneIn(6)) {
+            if (hasDraw && b == 0 && f.random.OneIn(6)) {
                 if (bet.game == "2") bet.number = draw.ball3.substr(1, 2);
                 if (bet.game == "3") bet.number = std::string(draw.ball3);
                 if (bet.game == "4") bet.game = "B";  // a 4 ball hit would dwarf the demo
@@ -419,36 +419,36 @@ void FillTickets(Filler& f) {
             }
             // The same settlement as entering the winning numbers (RecomputeWinnings).
             bet.won = SettledPrize({bet.game, bet.number, bet.amount, online, voided},
-                                   has_draw ? &draw : nullptr, kRates);
-            if (has_draw && !voided && bet.won == Money() && f.random.OneIn(40))
-                bet.second_chance = bet.amount.Times(Whole(2));
+                                   hasDraw ? &draw : nullptr, kRates);
+            if (hasDraw && !voided && bet.won == Money() && f.random.OneIn(40))
+                bet.secondChance = bet.amount.Times(Whole(2));
             total += bet.amount;
-            won_total += bet.won;
+            wonTotal += bet.won;
             bets.push_back(bet);
         }
 
         const Money minimum = Whole(online ? 20 : 10);
         const Money rate = Money::FromTicks(online ? 300 : 500);  // 3% or 5%
-        const Money cash_back = total >= minimum ? total.Times(rate) : Money();
-        add_ticket.Reset();
-        add_ticket.Bind(1, trans_no).Bind(2, writer);
+        const Money cashBack = total >= minimum ? total.Times(rate) : Money();
+        addTicket.Reset();
+        addTicket.Bind(1, transNo).Bind(2, writer);
         if (online) {
-            add_ticket.Bind(3, account);
+            addTicket.Bind(3, account);
         } else {
-            add_ticket.BindNull(3);
+            addTicket.BindNull(3);
         }
-        add_ticket.Bind(4, online ? "ONLINE" : "TERM" + writer)
+        addTicket.Bind(4, online ? "ONLINE" : "TERM" + writer)
             .Bind(5, day.Ymd())
-            .Bind(6, Hms(sold_at))
+            .Bind(6, Hms(soldAt))
             .Bind(7, total.Ticks())
-            .Bind(8, voided ? 0 : cash_back.Ticks())
+            .Bind(8, voided ? 0 : cashBack.Ticks())
             .Bind(9, voided ? 1 : 0)
-            .Bind(10, voided ? day.Ymd() + Hms(sold_at + 300) : "")
+            .Bind(10, voided ? day.Ymd() + Hms(soldAt + 300) : "")
             .Bind(11, voided ? "SYSTEM" : "")
             .Run();
         for (std::size_t b = 0; b < bets.size(); ++b) {
-            add_bet.Reset();
-            add_bet.Bind(1, trans_no)
+            addBet.Reset();
+            addBet.Bind(1, transNo)
                 .Bind(2, static_cast<int>(b + 1))
                 .Bind(3, kHouses[h].code)
                 .Bind(4, day.Ymd())
@@ -456,33 +456,33 @@ void FillTickets(Filler& f) {
                 .Bind(6, bets[b].number)
                 .Bind(7, bets[b].amount.Ticks())
                 .Bind(8, bets[b].won.Ticks())
-                .Bind(9, bets[b].second_chance.Ticks())
+                .Bind(9, bets[b].secondChance.Ticks())
                 .Run();
         }
         if (online && !voided) {
-            f.Ledger(day.Ymd(), Hms(sold_at), "S", account, writer, total, "", "Online ticket",
-                     trans_no);
+            f.Ledger(day.Ymd(), Hms(soldAt), "S", account, writer, total, "", "Online ticket",
+                     transNo);
         }
 
         // Winners: half paid in full, a fifth paid in part, the rest still unpaid.
-        if (won_total > Money()) {
+        if (wonTotal > Money()) {
             const int how = f.random.Below(10);
             Money paid;
-            if (how < 5) paid = won_total;
-            if (how >= 5 && how < 7) paid = Money::FromTicks(won_total.Ticks() / 2);
+            if (how < 5) paid = wonTotal;
+            if (how >= 5 && how < 7) paid = Money::FromTicks(wonTotal.Ticks() / 2);
             if (paid > Money()) {
-                const CivilDate pay_day = d + 1 < kHistoryDays ? day.AddDays(1) : day;
-                const std::string paid_by = online ? "WEB " : writer;
-                add_payment.Reset();
-                add_payment.Bind(1, trans_no)
+                const CivilDate payDay = d + 1 < kHistoryDays ? day.AddDays(1) : day;
+                const std::string paidBy = online ? "WEB " : writer;
+                addPayment.Reset();
+                addPayment.Bind(1, transNo)
                     .Bind(2, paid.Ticks())
-                    .Bind(3, pay_day.Ymd() + "100000")
-                    .Bind(4, paid_by)
+                    .Bind(3, payDay.Ymd() + "100000")
+                    .Bind(4, paidBy)
                     .Bind(5, online ? "ONLINE" : "TERM" + writer)
                     .Run();
                 if (online) {
-                    f.Ledger(pay_day.Ymd(), "100000", "T", account, writer, paid, "",
-                             "Ticket payout", trans_no);
+                    f.Ledger(payDay.Ymd(), "100000", "T", account, writer, paid, "",
+                             "Ticket payout", transNo);
                 }
             }
         }
@@ -493,13 +493,13 @@ void FillTickets(Filler& f) {
             // The closed writer sold only in the first week.
             if (w == kWriterNames.size() - 1 && d >= 7) continue;
             const int count = f.counts.Between(3, 6) * f.scale;
-            for (int t = 0; t < count; ++t) sell_ticket(d, f.writerCodes[w], "");
+            for (int t = 0; t < count; ++t) sellTicket(d, f.writerCodes[w], "");
         }
-        const int online_count = 2 * f.scale;
-        for (int t = 0; t < online_count; ++t) {
+        const int onlineCount = 2 * f.scale;
+        for (int t = 0; t < onlineCount; ++t) {
             const auto a = static_cast<std::size_t>(
                 f.random.Below(static_cast<int>(f.accountCodes.size()) - 1));
-            sell_ticket(d, "ZNET", f.accountCodes[a]);
+            sellTicket(d, "ZNET", f.accountCodes[a]);
         }
     }
 }
@@ -508,7 +508,7 @@ void FillTickets(Filler& f) {
 // drop-offs.
 void FillAuthorizations(Filler& f) {
     // Authorizations: add-ons and withdrawals, most processed, a few open or cancelled.
-    auto add_auth = f.db.Prepare(
+    auto addAuth = f.db.Prepare(
         "INSERT INTO authorizations (created_by, writer, account, auth_date, amount, type, "
         "approval_code, status, created_at, closed_at, closed_by) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
@@ -523,8 +523,8 @@ void FillAuthorizations(Filler& f) {
             const Money amount = Whole(f.random.Between(2, 40) * 25);
             const char* status = d == kHistoryDays - 1 ? "0" : f.random.OneIn(8) ? "9" : "1";
             const std::string created = day.Ymd() + Hms(f.random.Between(9 * 3600, 16 * 3600));
-            add_auth.Reset();
-            add_auth.Bind(1, n == 0 ? "ADMIN" : "MANAGER")
+            addAuth.Reset();
+            addAuth.Bind(1, n == 0 ? "ADMIN" : "MANAGER")
                 .Bind(2, writer)
                 .Bind(3, account)
                 .Bind(4, day.Ymd())
@@ -557,7 +557,7 @@ void FillAuthorizations(Filler& f) {
 // Writer deposits every other day; those older than three days are reconciled.
 void FillDeposits(Filler& f) {
     // Writer deposits every other day; those older than three days are reconciled.
-    auto add_deposit = f.db.Prepare(
+    auto addDeposit = f.db.Prepare(
         "INSERT INTO writer_deposits (writer, kind, amount, description, deposited_at, "
         "deposited_by, reconciled_at, reconciled_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (int d = 0; d < kHistoryDays; d += 2) {
@@ -566,8 +566,8 @@ void FillDeposits(Filler& f) {
             const Money amount = Whole(f.random.Between(4, 30) * 10);
             const std::string at = day.Ymd() + Hms(f.random.Between(15 * 3600, 18 * 3600));
             const bool reconciled = d < kHistoryDays - 4;
-            add_deposit.Reset();
-            add_deposit.Bind(1, f.writerCodes[w])
+            addDeposit.Reset();
+            addDeposit.Bind(1, f.writerCodes[w])
                 .Bind(2, "D")
                 .Bind(3, amount.Ticks())
                 .Bind(4, "Deposit")
@@ -580,8 +580,8 @@ void FillDeposits(Filler& f) {
                      "Deposit", "");
         }
     }
-    add_deposit.Reset();
-    add_deposit.Bind(1, f.writerCodes[2])
+    addDeposit.Reset();
+    addDeposit.Bind(1, f.writerCodes[2])
         .Bind(2, "A")
         .Bind(3, -Whole(15).Ticks())
         .Bind(4, "Short count correction")
@@ -595,10 +595,10 @@ void FillDeposits(Filler& f) {
 // Casino rounds and casino cash at the writers.
 void FillCasino(Filler& f) {
     // Casino rounds and casino cash at the writers.
-    auto add_casino = f.db.Prepare(
+    auto addCasino = f.db.Prepare(
         "INSERT INTO casino_results (game, play_date, writer, account, outcome, amount) "
         "VALUES (?1, ?2, ?3, NULL, ?4, ?5)");
-    auto add_casino_cash = f.db.Prepare(
+    auto addCasinoCash = f.db.Prepare(
         "INSERT INTO casino_cash (writer, cash_date, kind, amount) VALUES (?1, ?2, ?3, ?4)");
     for (int d = 0; d < kHistoryDays; ++d) {
         const CivilDate day = f.firstDay.AddDays(d);
@@ -606,8 +606,8 @@ void FillCasino(Filler& f) {
             const int rounds = f.random.Between(5, 10) * f.scale;
             for (int r = 0; r < rounds; ++r) {
                 const int outcome = f.random.Below(10);
-                add_casino.Reset();
-                add_casino.Bind(1, game)
+                addCasino.Reset();
+                addCasino.Bind(1, game)
                     .Bind(2, day.Ymd())
                     .Bind(3, f.writerCodes[static_cast<std::size_t>(
                                  f.random.Below(static_cast<int>(f.activeWriters)))])
@@ -620,8 +620,8 @@ void FillCasino(Filler& f) {
         }
         for (std::size_t w = 0; w < f.activeWriters; w += 3) {
             for (const char* kind : {"P", "C"}) {
-                add_casino_cash.Reset();
-                add_casino_cash.Bind(1, f.writerCodes[w])
+                addCasinoCash.Reset();
+                addCasinoCash.Bind(1, f.writerCodes[w])
                     .Bind(2, day.Ymd())
                     .Bind(3, kind)
                     .Bind(4, Whole(f.random.Between(2, 20) * 10).Ticks())
@@ -634,24 +634,24 @@ void FillCasino(Filler& f) {
 // Top-ups by the writers allowed to sell them.
 void FillTopups(Filler& f) {
     // Top-ups by the writers allowed to sell them.
-    auto add_topup = f.db.Prepare(
+    auto addTopup = f.db.Prepare(
         "INSERT INTO topups (trans_no, writer, phone, topup_at, amount, provider_ref, status) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'ok')");
-    std::int64_t next_topup = 50000001;
+    std::int64_t nextTopup = 50000001;
     for (int d = 0; d < kHistoryDays; ++d) {
         const CivilDate day = f.firstDay.AddDays(d);
         for (std::size_t w = 0; w < f.activeWriters; w += 2) {
             const int count = f.random.Between(2, 4) * f.scale;
             for (int t = 0; t < count; ++t) {
-                const std::string trans_no = std::to_string(next_topup++);
+                const std::string transNo = std::to_string(nextTopup++);
                 const std::array<int, 4> amounts = {50, 100, 250, 500};
-                add_topup.Reset();
-                add_topup.Bind(1, trans_no)
+                addTopup.Reset();
+                addTopup.Bind(1, transNo)
                     .Bind(2, f.writerCodes[w])
                     .Bind(3, "509" + f.random.Digits(8))
                     .Bind(4, day.Ymd() + Hms(f.random.Between(8 * 3600, 20 * 3600)))
                     .Bind(5, Whole(amounts[static_cast<std::size_t>(f.random.Below(4))]).Ticks())
-                    .Bind(6, "TOPUPREF0000000" + trans_no)
+                    .Bind(6, "TOPUPREF0000000" + transNo)
                     .Run();
             }
         }
@@ -661,21 +661,21 @@ void FillTopups(Filler& f) {
 // Cashier times: in and out every day; f.today only in.
 void FillCashierTimes(Filler& f) {
     // Cashier times: in and out every day; f.today only in.
-    auto add_time = f.db.Prepare(
+    auto addTime = f.db.Prepare(
         "INSERT INTO cashier_times (writer, work_date, work_time, kind) VALUES (?1, ?2, ?3, ?4)");
     for (int d = 0; d < kHistoryDays; ++d) {
         const CivilDate day = f.firstDay.AddDays(d);
         for (std::size_t w = 0; w < f.activeWriters; ++w) {
             if (day.Weekday() == 0 && w % 2 == 1) continue;  // some rest on Sundays
-            add_time.Reset();
-            add_time.Bind(1, f.writerCodes[w])
+            addTime.Reset();
+            addTime.Bind(1, f.writerCodes[w])
                 .Bind(2, day.Ymd())
                 .Bind(3, Hms(f.random.Between(6 * 3600 + 1800, 8 * 3600)))
                 .Bind(4, "I")
                 .Run();
             if (d == kHistoryDays - 1) continue;
-            add_time.Reset();
-            add_time.Bind(1, f.writerCodes[w])
+            addTime.Reset();
+            addTime.Bind(1, f.writerCodes[w])
                 .Bind(2, day.Ymd())
                 .Bind(3, Hms(f.random.Between(16 * 3600, 19 * 3600)))
                 .Bind(4, "O")
@@ -687,14 +687,14 @@ void FillCashierTimes(Filler& f) {
 // The first week is settled: one commission record per writer and day.
 void FillCommissions(Filler& f) {
     // The first week is settled: one commission record per writer and day.
-    auto add_commission = f.db.Prepare(
+    auto addCommission = f.db.Prepare(
         "INSERT INTO commissions (writer, settle_date, summary, new_balance, cellular, "
         "processed_by, processed_at) VALUES (?1, ?2, ?3, ?4, '', 'MANAGER', ?5)");
     for (int d = 0; d < 7; ++d) {
         const CivilDate day = f.firstDay.AddDays(d);
         for (std::size_t w = 0; w < f.activeWriters; ++w) {
-            add_commission.Reset();
-            add_commission.Bind(1, f.writerCodes[w])
+            addCommission.Reset();
+            addCommission.Bind(1, f.writerCodes[w])
                 .Bind(2, day.Ymd())
                 .Bind(3, "Settled")
                 .Bind(4, Whole(f.random.Between(0, 200) * 5).Ticks())

@@ -166,63 +166,63 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
         if (!fields.Find(name)) return std::string("Missing field: ") + name;
     }
     const std::string_view action = *fields.Find("akShun");
-    const std::string_view device_sent = *fields.Find("deVice");
-    const std::string_view user_sent = *fields.Find("userId");
+    const std::string_view deviceSent = *fields.Find("deVice");
+    const std::string_view userSent = *fields.Find("userId");
     const std::string_view password = *fields.Find("passWord");
 
-    const std::string device = CodeOf(device_sent);
-    const std::string user_code = CodeOf(user_sent);
-    std::string action_name;
+    const std::string device = CodeOf(deviceSent);
+    const std::string userCode = CodeOf(userSent);
+    std::string actionName;
     try {
         auto db = pool_.Acquire();
 
         if (device.empty() || device.size() > kMaxCredentialLength) return refusal::kUnknownDevice;
         {
-            auto find_device = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
-            find_device.Bind(1, device);
-            if (!find_device.Step() || find_device.Int(0) != 0) return refusal::kUnknownDevice;
+            auto findDevice = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
+            findDevice.Bind(1, device);
+            if (!findDevice.Step() || findDevice.Int(0) != 0) return refusal::kUnknownDevice;
         }
 
-        if (user_code.empty() || user_code.size() > kMaxCredentialLength ||
+        if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
             password.size() > kMaxCredentialLength) {
             return refusal::kBadLogin;
         }
         AuthenticatedUser user;
         bool disabled = false;
         {
-            auto find_user =
+            auto findUser =
                 db->Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
-            find_user.Bind(1, user_code);
-            const bool known = find_user.Step();
-            const std::string stored_hash = known ? find_user.Text(0) : std::string();
+            findUser.Bind(1, userCode);
+            const bool known = findUser.Step();
+            const std::string storedHash = known ? findUser.Text(0) : std::string();
             // A password that verified before costs nothing and is never held back; any other
             // is checked only while its user ID and address are not guessing too often.
-            if (!known || !verified_.Remembered(user_code, stored_hash, password)) {
-                if (!throttle_.TryBegin(user_code, address, LoginThrottle::Clock::now()))
+            if (!known || !verified_.Remembered(userCode, storedHash, password)) {
+                if (!throttle_.TryBegin(userCode, address, LoginThrottle::Clock::now()))
                     return refusal::kTooManyTries;
                 bool matched = false;
                 try {
-                    matched = PasswordMatches(known, user_code, stored_hash, password);
+                    matched = PasswordMatches(known, userCode, storedHash, password);
                 } catch (...) {
                     // Out of memory is no guess: it does not count against anyone.
-                    throttle_.Finish(user_code, address, true, LoginThrottle::Clock::now());
+                    throttle_.Finish(userCode, address, true, LoginThrottle::Clock::now());
                     throw;
                 }
-                throttle_.Finish(user_code, address, matched, LoginThrottle::Clock::now());
+                throttle_.Finish(userCode, address, matched, LoginThrottle::Clock::now());
                 if (!matched) return refusal::kBadLogin;
             }
-            user.code = user_code;
-            user.level = find_user.Text(1);
+            user.code = userCode;
+            user.level = findUser.Text(1);
             user.device = device;
             user.address = std::string(address);
-            disabled = find_user.Int(2) != 0;
+            disabled = findUser.Int(2) != 0;
         }
         if (disabled) return refusal::kUserDisabled;
 
         const ActionEntry* entry = FindAction(action);
         if (!entry) return "Unknown action: " + Printable(action);
-        action_name = entry->name;
-        if (!LevelAllows(*entry, user.level)) return "Not allowed for your level: " + action_name;
+        actionName = entry->name;
+        if (!LevelAllows(*entry, user.level)) return "Not allowed for your level: " + actionName;
 
         Context ctx{entry->name, *db, fields, user, RequestTime::FromTime(now), strength_};
         return entry->handler(ctx);
@@ -231,7 +231,7 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
     } catch (const std::exception& error) {
         // The message names the action and the failure, never a field value.
         std::fprintf(stderr, "kaz-server: %s failed: %s\n",
-                     action_name.empty() ? "request" : action_name.c_str(), error.what());
+                     actionName.empty() ? "request" : actionName.c_str(), error.what());
         return refusal::kServerError;
     }
 }

@@ -76,12 +76,12 @@ std::string HashSecret(std::string_view secret, HashStrength strength) {
     return std::string(out);
 }
 
-bool VerifySecret(std::string_view stored_hash, std::string_view secret) {
+bool VerifySecret(std::string_view storedHash, std::string_view secret) {
     InitSodium();
     // crypto_pwhash_str_verify wants a NUL-terminated hash of bounded length.
-    if (stored_hash.empty() || stored_hash.size() >= crypto_pwhash_STRBYTES) return false;
-    if (stored_hash.find('\0') != std::string_view::npos) return false;
-    const std::string hash(stored_hash);
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) return false;
+    if (storedHash.find('\0') != std::string_view::npos) return false;
+    const std::string hash(storedHash);
     const std::string normalized = NormalizeSecret(secret);
     ++verifications;
     const SlotHeld slot;
@@ -101,19 +101,19 @@ std::size_t VerifiedCache::DigestHash::operator()(const Digest& d) const {
     return h;
 }
 
-VerifiedCache::Digest VerifiedCache::DigestOf(std::string_view user, std::string_view stored_hash,
+VerifiedCache::Digest VerifiedCache::DigestOf(std::string_view user, std::string_view storedHash,
                                               std::string_view secret) const {
     const std::string normalized = NormalizeSecret(secret);
     crypto_generichash_state state;
     crypto_generichash_init(&state, key_.data(), key_.size(), 32);
     // Lengths first, so that no two different triples share an input.
-    const std::size_t lengths[3] = {user.size(), stored_hash.size(), normalized.size()};
+    const std::size_t lengths[3] = {user.size(), storedHash.size(), normalized.size()};
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(lengths),
                               sizeof lengths);
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(user.data()),
                               user.size());
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(stored_hash.data()),
-                              stored_hash.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(storedHash.data()),
+                              storedHash.size());
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(normalized.data()),
                               normalized.size());
     Digest digest{};
@@ -121,21 +121,21 @@ VerifiedCache::Digest VerifiedCache::DigestOf(std::string_view user, std::string
     return digest;
 }
 
-bool VerifiedCache::Remembered(std::string_view user, std::string_view stored_hash,
+bool VerifiedCache::Remembered(std::string_view user, std::string_view storedHash,
                                std::string_view secret) {
-    const Digest digest = DigestOf(user, stored_hash, secret);
+    const Digest digest = DigestOf(user, storedHash, secret);
     const std::lock_guard<std::mutex> lock(mutex_);
     return verified_.count(digest) != 0;
 }
 
-bool VerifiedCache::Verify(std::string_view user, std::string_view stored_hash,
+bool VerifiedCache::Verify(std::string_view user, std::string_view storedHash,
                            std::string_view secret) {
-    const Digest digest = DigestOf(user, stored_hash, secret);
+    const Digest digest = DigestOf(user, storedHash, secret);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (verified_.count(digest) != 0) return true;
     }
-    if (!VerifySecret(stored_hash, secret)) return false;
+    if (!VerifySecret(storedHash, secret)) return false;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (verified_.size() >= kMaxCacheEntries) verified_.clear();
     verified_.insert(digest);

@@ -24,7 +24,7 @@ std::string NormalizeSecret(std::string_view secret);
 // At most two run at once: each takes 64 MiB, so a crowd of logins queues instead of
 // exhausting memory.
 std::string HashSecret(std::string_view secret, HashStrength strength);
-bool VerifySecret(std::string_view stored_hash, std::string_view secret);
+bool VerifySecret(std::string_view storedHash, std::string_view secret);
 // How many verifications have run in this process (tests see that equal work was done).
 std::uint64_t VerificationsRun();
 
@@ -34,16 +34,16 @@ std::uint64_t VerificationsRun();
 class VerifiedCache {
   public:
     VerifiedCache();
-    bool Verify(std::string_view user, std::string_view stored_hash, std::string_view secret);
+    bool Verify(std::string_view user, std::string_view storedHash, std::string_view secret);
     // Whether the triple verified before; never hashes.
-    bool Remembered(std::string_view user, std::string_view stored_hash, std::string_view secret);
+    bool Remembered(std::string_view user, std::string_view storedHash, std::string_view secret);
 
   private:
     using Digest = std::array<unsigned char, 32>;
     struct DigestHash {
         std::size_t operator()(const Digest& d) const;
     };
-    Digest DigestOf(std::string_view user, std::string_view stored_hash,
+    Digest DigestOf(std::string_view user, std::string_view storedHash,
                     std::string_view secret) const;
 
     std::array<unsigned char, 32> key_{};

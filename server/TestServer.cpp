@@ -19,16 +19,16 @@ TestServer::TestServer(TestServerOptions options) {
     folder_ = pattern;
     dbPath_ = folder_ + "/kaz.db";
 
-    ServerOptions server_options;
-    server_options.dbPath = dbPath_;
-    server_options.demo = true;
-    server_options.demoScale = options.demoScale;
-    server_options.hashStrength = options.hashStrength;
-    if (options.clock) server_options.clock = options.clock;
-    if (options.configure) options.configure(server_options);
-    tls_ = !server_options.tlsCertPem.empty();
+    ServerOptions serverOptions;
+    serverOptions.dbPath = dbPath_;
+    serverOptions.demo = true;
+    serverOptions.demoScale = options.demoScale;
+    serverOptions.hashStrength = options.hashStrength;
+    if (options.clock) serverOptions.clock = options.clock;
+    if (options.configure) options.configure(serverOptions);
+    tls_ = !serverOptions.tlsCertPem.empty();
     caFile_ = options.caFile;
-    server_ = std::make_unique<Server>(std::move(server_options));
+    server_ = std::make_unique<Server>(std::move(serverOptions));
 
     port_ = server_->Bind("127.0.0.1", 0);
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");

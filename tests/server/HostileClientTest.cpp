@@ -92,16 +92,16 @@ class Socket {
         std::vector<std::string> bodies;
         const auto end = Clock::now() + limit;
         while (bodies.size() < count) {
-            const std::size_t head_end = buffer_.find("\r\n\r\n");
-            if (head_end != std::string::npos) {
-                std::string head = vbUDF::ToUpper(buffer_.substr(0, head_end));
+            const std::size_t headEnd = buffer_.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                std::string head = vbUDF::ToUpper(buffer_.substr(0, headEnd));
                 const std::size_t at = head.find("CONTENT-LENGTH:");
                 const std::size_t length =
                     at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
-                if (buffer_.size() >= head_end + 4 + length) {
-                    bodies.push_back(buffer_.substr(head_end + 4, length));
+                if (buffer_.size() >= headEnd + 4 + length) {
+                    bodies.push_back(buffer_.substr(headEnd + 4, length));
                     statuses_.push_back(buffer_.substr(9, 3));
-                    buffer_.erase(0, head_end + 4 + length);
+                    buffer_.erase(0, headEnd + 4 + length);
                     continue;
                 }
             }
@@ -159,17 +159,17 @@ long ResidentKiB() {
     return 0;
 }
 
-TestServerOptions Limits(int deadline_seconds, int per_address = 250) {
+TestServerOptions Limits(int deadlineSeconds, int perAddress = 250) {
     TestServerOptions options;
     options.configure = [=](ServerOptions& server) {
-        server.requestDeadlineSeconds = deadline_seconds;
-        server.maxConnectionsPerAddress = per_address;
+        server.requestDeadlineSeconds = deadlineSeconds;
+        server.maxConnectionsPerAddress = perAddress;
     };
     return options;
 }
 
-std::int64_t Count(const std::string& db_path, const std::string& sql) {
-    Database db(db_path);
+std::int64_t Count(const std::string& dbPath, const std::string& sql) {
+    Database db(dbPath);
     auto query = db.Prepare(sql);
     return query.Step() ? query.Int(0) : -1;
 }
@@ -177,7 +177,7 @@ std::int64_t Count(const std::string& db_path, const std::string& sql) {
 TEST(HostileClients, ABodyCutShortBooksNothing) {
     TestServer server(Limits(1));
     std::string writer;
-    std::string trans_no;
+    std::string transNo;
     {
         Database db(server.DatabasePath());
         auto query = db.Prepare(
@@ -186,14 +186,14 @@ TEST(HostileClients, ABodyCutShortBooksNothing) {
             "(SELECT 1 FROM ticket_payments p WHERE p.trans_no = t.trans_no) ORDER BY trans_no");
         ASSERT_TRUE(query.Step());
         writer = query.Text(0);
-        trans_no = query.Text(1);
+        transNo = query.Text(1);
     }
     const std::string body = form::Encode({{"akShun", "PayTicket"},
                                            {"deVice", kTestDevice},
                                            {"userId", WireCredential("MANAGER")},
                                            {"passWord", WireCredential("MGR123")},
                                            {"Writer", writer},
-                                           {"TransNo", trans_no},
+                                           {"TransNo", transNo},
                                            {"Amount", "15"}});
     const std::string cut = body.substr(0, body.size() - 1);  // "...&Amount=1"
     {
@@ -208,7 +208,7 @@ TEST(HostileClients, ABodyCutShortBooksNothing) {
     EXPECT_TRUE(silent.Closed());
     EXPECT_EQ(answer.find("ACK"), std::string::npos) << answer;
     EXPECT_EQ(Count(server.DatabasePath(),
-                    "SELECT COUNT(*) FROM ticket_payments WHERE trans_no = '" + trans_no + "'"),
+                    "SELECT COUNT(*) FROM ticket_payments WHERE trans_no = '" + transNo + "'"),
               0);
     // The same body sent whole is booked once.
     Socket whole(server.Port());
