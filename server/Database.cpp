@@ -39,10 +39,25 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse)
+    : db_(db), stmt_(kept), inUse_(inUse) {
+    *inUse_ = true;
+}
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::~Statement() {
+    if (inUse_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        *inUse_ = false;
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), inUse_(other.inUse_) {
     other.stmt_ = nullptr;
+    other.inUse_ = nullptr;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
@@ -101,6 +116,9 @@ std::string Statement::ColumnName(int column) const {
 }
 
 Database::Database(const std::string& path) {
+    // Memory statistics take a process-wide lock on every allocation; nothing here reads them.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     ProtectFiles(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -126,7 +144,29 @@ Database::Database(const std::string& path) {
     }
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    for (auto& entry : kept_) sqlite3_finalize(entry.second.stmt);
+    sqlite3_close(db_);
+}
+
+Statement Database::Prepare(std::string_view sql) {
+    // Bounds what a caller building statement texts could make the cache hold.
+    constexpr std::size_t kMaxKept = 256;
+    const auto found = kept_.find(std::string(sql));
+    if (found != kept_.end()) {
+        if (found->second.inUse) return Statement(db_, sql);
+        return Statement(db_, found->second.stmt, &found->second.inUse);
+    }
+    if (kept_.size() >= kMaxKept) return Statement(db_, sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr) != SQLITE_OK) {
+        Fail(db_, "prepare");
+    }
+    Kept& kept = kept_[std::string(sql)];
+    kept.stmt = stmt;
+    return Statement(db_, kept.stmt, &kept.inUse);
+}
 
 void Database::ExecuteScript(const char* sql) {
     char* error = nullptr;
@@ -137,7 +177,24 @@ void Database::ExecuteScript(const char* sql) {
     }
 }
 
-WriteTransaction::WriteTransaction(Database& db) : db_(db) { db_.Prepare("BEGIN IMMEDIATE").Run(); }
+bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.Prepare("BEGIN").Run(); }
+
+ReadTransaction::~ReadTransaction() {
+    if (!db_.InTransaction()) return;
+    try {
+        db_.Prepare("COMMIT").Run();
+    } catch (const DatabaseError&) {
+        // Nothing was written in it; SQLite ends it when the connection is next used.
+    }
+}
+
+WriteTransaction::WriteTransaction(Database& db) : db_(db) {
+    // A write must see the latest state, not the request's read snapshot.
+    if (db_.InTransaction()) db_.Prepare("COMMIT").Run();
+    db_.Prepare("BEGIN IMMEDIATE").Run();
+}
 
 WriteTransaction::~WriteTransaction() {
     if (!done_) {

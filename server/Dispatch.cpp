@@ -95,6 +95,20 @@ const std::vector<ActionEntry> kActions = {
     {"ListTimes", kReports, reports::ListTimes},
 };
 
+// Actions that read a few rows of small tables: answered at once by the thread serving the
+// connection when nothing needs hashing. Every other action runs on the action threads.
+constexpr std::string_view kQuickActions[] = {
+    "LogMeIn",    "ListHouses", "ListWriters",   "ListHouses3", "ListLimits", "GetWinningNumbers",
+    "ListUsers2", "ListDev",    "ListWritersV4", "CheckTicket", "Rekall",     "ListAccounts2",
+    "ListCredits"};
+
+bool IsQuick(std::string_view action) {
+    for (const std::string_view quick : kQuickActions) {
+        if (action == quick) return true;
+    }
+    return false;
+}
+
 // Longest value of a standard field worth looking at; anything longer cannot match.
 constexpr std::size_t kMaxCredentialLength = 64;
 
@@ -148,7 +162,16 @@ std::string Dispatcher::Handle(std::string_view body, std::time_t now, std::stri
     if (!decoded) return refusal::kMalformed;
     const RequestFields fields(std::move(*decoded));
     if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
-    return HandleFields(fields, now, address);
+    return *HandleFields(fields, now, address, false);
+}
+
+std::optional<std::string> Dispatcher::HandleQuick(std::string_view body, std::time_t now,
+                                                   std::string_view address) {
+    auto decoded = form::Decode(body);
+    if (!decoded) return std::string(refusal::kMalformed);
+    const RequestFields fields(std::move(*decoded));
+    if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
+    return HandleFields(fields, now, address, true);
 }
 
 bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
@@ -160,8 +183,8 @@ bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std:
     return verified_.Verify(user, storedHash, password);
 }
 
-std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t now,
-                                     std::string_view address) {
+std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields, std::time_t now,
+                                                    std::string_view address, bool quickOnly) {
     for (const char* name : {"akShun", "deVice", "userId", "passWord"}) {
         if (!fields.Find(name)) return std::string("Missing field: ") + name;
     }
@@ -169,23 +192,29 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
     const std::string_view deviceSent = *fields.Find("deVice");
     const std::string_view userSent = *fields.Find("userId");
     const std::string_view password = *fields.Find("passWord");
+    if (quickOnly && !IsQuick(action)) return std::nullopt;
 
     const std::string device = CodeOf(deviceSent);
     const std::string userCode = CodeOf(userSent);
     std::string actionName;
     try {
         auto db = pool_.Acquire();
+        const ReadTransaction snapshot(*db);
 
-        if (device.empty() || device.size() > kMaxCredentialLength) return refusal::kUnknownDevice;
+        if (device.empty() || device.size() > kMaxCredentialLength) {
+            return std::string(refusal::kUnknownDevice);
+        }
         {
             auto findDevice = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
             findDevice.Bind(1, device);
-            if (!findDevice.Step() || findDevice.Int(0) != 0) return refusal::kUnknownDevice;
+            if (!findDevice.Step() || findDevice.Int(0) != 0) {
+                return std::string(refusal::kUnknownDevice);
+            }
         }
 
         if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
             password.size() > kMaxCredentialLength) {
-            return refusal::kBadLogin;
+            return std::string(refusal::kBadLogin);
         }
         AuthenticatedUser user;
         bool disabled = false;
@@ -198,8 +227,9 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
             // A password that verified before costs nothing and is never held back; any other
             // is checked only while its user ID and address are not guessing too often.
             if (!known || !verified_.Remembered(userCode, storedHash, password)) {
+                if (quickOnly) return std::nullopt;
                 if (!throttle_.TryBegin(userCode, address, LoginThrottle::Clock::now()))
-                    return refusal::kTooManyTries;
+                    return std::string(refusal::kTooManyTries);
                 bool matched = false;
                 try {
                     matched = PasswordMatches(known, userCode, storedHash, password);
@@ -209,7 +239,7 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
                     throw;
                 }
                 throttle_.Finish(userCode, address, matched, LoginThrottle::Clock::now());
-                if (!matched) return refusal::kBadLogin;
+                if (!matched) return std::string(refusal::kBadLogin);
             }
             user.code = userCode;
             user.level = findUser.Text(1);
@@ -217,7 +247,7 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
             user.address = std::string(address);
             disabled = findUser.Int(2) != 0;
         }
-        if (disabled) return refusal::kUserDisabled;
+        if (disabled) return std::string(refusal::kUserDisabled);
 
         const ActionEntry* entry = FindAction(action);
         if (!entry) return "Unknown action: " + Printable(action);
@@ -232,7 +262,7 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
         // The message names the action and the failure, never a field value.
         std::fprintf(stderr, "kaz-server: %s failed: %s\n",
                      actionName.empty() ? "request" : actionName.c_str(), error.what());
-        return refusal::kServerError;
+        return std::string(refusal::kServerError);
     }
 }
 

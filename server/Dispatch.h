@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,15 @@ class Dispatcher {
     // The complete answer to one posted body (application/x-www-form-urlencoded) from the
     // client address given (empty when not over the network).
     std::string Handle(std::string_view body, std::time_t now, std::string_view address = {});
+    // The answer when it is quick to give: a refusal, or a short read by a caller whose
+    // password verified before. Nothing when the request needs a hash, writes, or may read
+    // long; Handle then answers it.
+    std::optional<std::string> HandleQuick(std::string_view body, std::time_t now,
+                                           std::string_view address);
 
   private:
-    std::string HandleFields(const RequestFields& fields, std::time_t now,
-                             std::string_view address);
+    std::optional<std::string> HandleFields(const RequestFields& fields, std::time_t now,
+                                            std::string_view address, bool quickOnly);
     // Whether the password is the user's; an unknown user costs the same hash as a known one.
     bool PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
                          std::string_view password);

@@ -146,9 +146,10 @@ struct Server::Http {
         return queued;
     }
 
-    MHD_Result Refuse(MHD_Connection* connection, unsigned status, const char* text) {
+    // Answers at once, from the thread serving the connection.
+    MHD_Result AnswerNow(MHD_Connection* connection, unsigned status, std::string text) {
         SetBusy(connection, true);
-        return Answer(connection, status, text);
+        return Answer(connection, status, std::move(text));
     }
 
     MHD_Result Access(MHD_Connection* connection, const char* url, const char* method,
@@ -158,27 +159,27 @@ struct Server::Http {
             exchange = new Exchange;
             *context = exchange;
             if (std::strcmp(url, kScript) != 0) {
-                return Refuse(connection, MHD_HTTP_NOT_FOUND, "Not found");
+                return AnswerNow(connection, MHD_HTTP_NOT_FOUND, "Not found");
             }
             if (!EqualsNoCase(method, "POST")) {
-                return Refuse(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "POST only");
+                return AnswerNow(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "POST only");
             }
             if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) >
                 static_cast<int>(kMaxHeaderLines)) {
-                return Refuse(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
-                              "Request head too large");
+                return AnswerNow(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+                                 "Request head too large");
             }
             // The program never compresses its forms; inflating one would cost before any limit.
             const char* encoding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                                MHD_HTTP_HEADER_CONTENT_ENCODING);
             if (encoding && !EqualsNoCase(encoding, "identity")) {
-                return Refuse(connection, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE,
-                              "Compressed requests are not accepted");
+                return AnswerNow(connection, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE,
+                                 "Compressed requests are not accepted");
             }
             const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                            MHD_HTTP_HEADER_CONTENT_TYPE);
             if (type && StartsWithNoCase(type, "multipart/")) {
-                return Refuse(connection, MHD_HTTP_OK, refusal::kMalformed);
+                return AnswerNow(connection, MHD_HTTP_OK, refusal::kMalformed);
             }
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                              MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -209,15 +210,26 @@ struct Server::Http {
             return Answer(connection, MHD_HTTP_OK, std::move(exchange->reply));
         }
         if (exchange->handedOn) return MHD_YES;
-        if (exchange->tooLarge) return Refuse(connection, MHD_HTTP_OK, refusal::kTooLarge);
+        if (exchange->tooLarge) return AnswerNow(connection, MHD_HTTP_OK, refusal::kTooLarge);
 
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        Job job{connection, exchange, AddressText(info ? info->client_addr : nullptr)};
+        std::string address = AddressText(info ? info->client_addr : nullptr);
+        // Short reads by callers already verified are answered here: a hand-over to an
+        // action thread and back would cost more than the answer.
+        try {
+            if (auto reply = server.dispatcher_.HandleQuick(exchange->body, server.options_.clock(),
+                                                            address)) {
+                return AnswerNow(connection, MHD_HTTP_OK, std::move(*reply));
+            }
+        } catch (const std::exception&) {
+            return AnswerNow(connection, MHD_HTTP_OK, refusal::kServerError);
+        }
+        Job job{connection, exchange, std::move(address)};
         {
             const std::lock_guard<std::mutex> lock(jobsMutex);
             if (stopping)
-                return Refuse(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "Server stopping");
+                return AnswerNow(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "Server stopping");
             SetBusy(connection, true);
             exchange->handedOn = true;
             MHD_suspend_connection(connection);
@@ -372,6 +384,7 @@ int Server::Bind(const std::string& host, int port) {
     if (tls) flags |= MHD_USE_TLS;
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_LISTEN_SOCKET, fd, nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, options_.connectionThreads, nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(kConnectionMemory), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, options_.maxConnections, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.maxConnectionsPerAddress, nullptr},

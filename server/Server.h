@@ -26,7 +26,9 @@ struct ServerOptions {
     // Open connections in all and from one client address; more are closed at once.
     int maxConnections = 1000;
     int maxConnectionsPerAddress = 250;
-    // Threads that run actions; connections themselves are served by one event loop.
+    // Threads that serve connections (each an event loop over many) and answer short reads;
+    // threads that run every other action (hashing, writing, long reports).
+    int connectionThreads = 2;
     int actionThreads = 8;
     // PEM texts; both given: HTTPS only.
     std::string tlsCertPem;
