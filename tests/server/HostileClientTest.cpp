@@ -62,6 +62,7 @@ class Socket {
     Socket& operator=(Socket&&) = delete;
 
     bool Open() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
     bool Send(const std::string& bytes) {
         std::size_t sent = 0;
         while (sent < bytes.size()) {
@@ -310,6 +311,21 @@ TEST(HostileClients, PipelinedRequestsAreAnsweredInOrder) {
                 Post(LoginBody("MANAGER", "MGR123")));
     EXPECT_EQ(socket.ReadReplies(3, milliseconds(5000)),
               (std::vector<std::string>{"999S", "999A", "999M"}));
+}
+
+// Each reply leaves in one piece without waiting for the client's delayed acknowledgement
+// (40 ms a reply when head and body go out in two writes with Nagle's delay on).
+TEST(HostileClients, KeptAliveRepliesAreNotHeldBack) {
+    TestServer server;
+    Socket socket(server.Port());
+    const int nodelay = 1;
+    setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+    const auto start = Clock::now();
+    for (int n = 0; n < 50; ++n) {
+        socket.Send(Post(LoginBody("SYSTEM", "SYS123")));
+        ASSERT_EQ(socket.ReadReplies(1, milliseconds(3000)), std::vector<std::string>{"999S"});
+    }
+    EXPECT_LT(Clock::now() - start, milliseconds(1500));
 }
 
 TEST(HostileClients, ConnectionsFromOneAddressAreBounded) {
