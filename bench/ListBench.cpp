@@ -44,7 +44,7 @@ void ReplyToRows(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * reply.size()));
     state.counters["rows_bytes_per_reply_byte"] =
-        static_cast<double>(list.Model().BufferBytes() + list.ListCount() * 16) / static_cast<double>(reply.size());
+        static_cast<double>(list.Model().MemoryBytes()) / static_cast<double>(reply.size());
 }
 BENCHMARK(ReplyToRows)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,6 +8,7 @@
 #include "Audit.h"
 #include "Checks.h"
 #include "Dispatch.h"
+#include "SetupRecords.h"
 #include "vbUDF.h"
 
 namespace kazserver::setup {
@@ -146,20 +147,24 @@ std::string ListHouses3(Context& ctx) {
     auto houses = ctx.db.Prepare(
         "SELECT code, name, cutoff, pay2, pay3, pay4, bor1, bor2, bor3, mar1, play2, play3, "
         "play4, playb, playm, disabled, web2, web3, web4 FROM houses ORDER BY code");
+    namespace house = ::setup::houses;
+    // The rate columns of the query in the order of house::Rates.
+    constexpr std::array<int, house::kRates> kRateColumns = {3, 4, 5, 6, 7, 8, 9, 16, 17, 18};
     std::string reply = "ACK";
     while (houses.Step()) {
-        reply += PadRight(houses.Text(0), 8) + PadRight(houses.Text(1), 40) +
-                 PadRight(houses.Text(2), 4);
-        for (int column = 3; column <= 9; ++column) {
-            reply += RateField(Money::FromTicks(houses.Int(column)));
+        layout::RecordWriter record(house::Record());
+        record.Set(house::kCode, houses.Text(0))
+            .Set(house::kName, houses.Text(1))
+            .Set(house::kCutOff, houses.Text(2));
+        for (std::size_t i = 0; i < house::kRates; ++i) {
+            record.Set(*house::kRateFields[i],
+                       RateField(Money::FromTicks(houses.Int(kRateColumns[i]))));
         }
-        for (int column = 10; column <= 14; ++column) {
-            reply += PadRight(houses.Text(column), kPlayDaysWidth);
+        for (std::size_t i = 0; i < house::kGames; ++i) {
+            record.Set(*house::kPlayDayFields[i], houses.Text(10 + static_cast<int>(i)));
         }
-        reply += houses.Int(15) != 0 ? "1" : "0";
-        for (int column = 16; column <= 18; ++column) {
-            reply += RateField(Money::FromTicks(houses.Int(column)));
-        }
+        record.Set(house::kDisabled, houses.Int(15) != 0 ? "1" : "0");
+        record.AppendTo(reply);
     }
     return reply;
 }
@@ -213,12 +218,15 @@ std::string ListLimits(Context& ctx) {
         "SELECT writer, house, number, amount FROM limits WHERE game_type = ?1 "
         "ORDER BY writer, house, number");
     limits.Bind(1, type);
+    namespace limit = ::setup::limits;
     std::string reply = "ACK";
     while (limits.Step()) {
-        reply +=
-            PadRight(limits.Text(0), 8) + PadRight(limits.Text(1), 8) +
-            PadRight(limits.Text(2), 4) +
-            PadLeft(Trim(vbUDF::NumberText(Money::FromTicks(limits.Int(3)).RoundedUnits())), 6);
+        layout::RecordWriter(limit::Record())
+            .Set(limit::kWriter, limits.Text(0))
+            .Set(limit::kHouse, limits.Text(1))
+            .Set(limit::kNumber, limits.Text(2))
+            .Set(limit::kAmount, Money::FromTicks(limits.Int(3)).RoundedUnits())
+            .AppendTo(reply);
     }
     return reply;
 }

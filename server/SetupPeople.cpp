@@ -5,6 +5,7 @@
 #include "Actions.h"
 #include "Audit.h"
 #include "Checks.h"
+#include "SetupRecords.h"
 #include "Winnings.h"
 #include "vbUDF.h"
 
@@ -106,7 +107,11 @@ std::string GetWinningNumbers(Context& ctx) {
         "SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2");
     find.Bind(1, house).Bind(2, date);
     if (!find.Step()) return "ACK";
-    return "ACK" + PadRight(find.Text(0), 3) + PadRight(find.Text(1), 4);
+    namespace numbers = ::setup::numbers;
+    return "ACK" + layout::RecordWriter(numbers::Record())
+                       .Set(numbers::kBall3, find.Text(0))
+                       .Set(numbers::kBall4, find.Text(1))
+                       .Text();
 }
 
 // Stores the result of one draw and settles every bet of that draw with it.
@@ -149,12 +154,17 @@ std::string PutWinningNumbers2(Context& ctx) {
 std::string ListUsers2(Context& ctx) {
     auto users = ctx.db.Prepare(
         "SELECT code, name, level, disabled, addon_limit, withdraw_limit FROM users ORDER BY code");
+    namespace user = ::setup::users;
     std::string reply = "ACK";
     while (users.Step()) {
-        reply += PadRight(users.Text(0), 8) + PadRight(users.Text(1), 40) + std::string(8, ' ') +
-                 PadRight(users.Text(2), 1) + (users.Int(3) != 0 ? "1" : "0") +
-                 FormatMoney(Money::FromTicks(users.Int(4)), 10) +
-                 FormatMoney(Money::FromTicks(users.Int(5)), 10);
+        layout::RecordWriter(user::Record())
+            .Set(user::kCode, users.Text(0))
+            .Set(user::kName, users.Text(1))
+            .Set(user::kLevel, users.Text(2))
+            .Set(user::kDisabled, users.Int(3) != 0 ? "1" : "0")
+            .Set(user::kAddOn, Money::FromTicks(users.Int(4)))
+            .Set(user::kWithdraw, Money::FromTicks(users.Int(5)))
+            .AppendTo(reply);
     }
     return reply;
 }
@@ -204,11 +214,16 @@ std::string PutUsers(Context& ctx) {
 // Device record, 108 characters: code (8), name (40), IMEI (20), SIM (20), MAC (20).
 std::string ListDev(Context& ctx) {
     auto devices = ctx.db.Prepare("SELECT code, name, imei, sim, mac FROM devices ORDER BY code");
+    namespace device = ::setup::devices;
     std::string reply = "ACK";
     while (devices.Step()) {
-        reply += PadRight(devices.Text(0), 8) + PadRight(devices.Text(1), 40) +
-                 PadRight(devices.Text(2), 20) + PadRight(devices.Text(3), 20) +
-                 PadRight(devices.Text(4), 20);
+        layout::RecordWriter(device::Record())
+            .Set(device::kCode, devices.Text(0))
+            .Set(device::kName, devices.Text(1))
+            .Set(device::kImei, devices.Text(2))
+            .Set(device::kSim, devices.Text(3))
+            .Set(device::kMac, devices.Text(4))
+            .AppendTo(reply);
     }
     return reply;
 }

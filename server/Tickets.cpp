@@ -7,6 +7,7 @@
 #include "Actions.h"
 #include "Audit.h"
 #include "Checks.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace kazserver::writers {
@@ -19,8 +20,7 @@ using vbUDF::Trim;
 
 // Longest request value worth looking at; ticket numbers and writer codes are far shorter.
 constexpr std::size_t kMaxFieldLength = 40;
-constexpr std::size_t kAmountWidth = 10;
-constexpr std::size_t kLineWidth = 30;
+constexpr std::size_t kAmountWidth = ::writers::check::kWon.width;
 
 constexpr const char* kUnknownTicket = "Unknown ticket";
 
@@ -110,7 +110,11 @@ std::vector<Money> FieldPieces(Money amount) {
 
 std::string AmountField(Money amount) { return vbUDF::PadLeft(amount.DecimalText(), kAmountWidth); }
 
-std::string Line(std::string_view text) { return PadRight(text, kLineWidth); }
+std::string Line(std::string_view text) {
+    return layout::RecordWriter(::writers::recall::Record())
+        .Set(::writers::recall::kLine, text)
+        .Text();
+}
 
 std::string ClockText(const std::string& hms) {
     if (hms.size() != 6) return hms;
@@ -183,8 +187,8 @@ void BookVoid(Database& db, const Context& ctx, const Ticket& ticket) {
 
 }  // namespace
 
-// Record, 20 characters per winning bet: amount won (10), amount already paid against it (10),
-// each the exact decimal right-justified. A voided ticket pays nothing: "ACK" alone.
+// One record per winning bet, each amount the exact decimal right-justified. A voided ticket
+// pays nothing: "ACK" alone.
 std::string CheckTicket(Context& ctx) {
     const std::string_view writer = ctx.Require("Writer", kMaxFieldLength);
     const std::string_view transNo = ctx.Require("TransNo", kMaxFieldLength);
@@ -195,8 +199,10 @@ std::string CheckTicket(Context& ctx) {
         const std::vector<Money> won = FieldPieces(bet.won);
         const std::vector<Money> paid = FieldPieces(bet.paid);
         for (std::size_t i = 0; i < won.size() || i < paid.size(); ++i) {
-            reply += AmountField(i < won.size() ? won[i] : Money());
-            reply += AmountField(i < paid.size() ? paid[i] : Money());
+            layout::RecordWriter(::writers::check::Record())
+                .Set(::writers::check::kWon, AmountField(i < won.size() ? won[i] : Money()))
+                .Set(::writers::check::kPaid, AmountField(i < paid.size() ? paid[i] : Money()))
+                .AppendTo(reply);
         }
     }
     return reply;

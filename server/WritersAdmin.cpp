@@ -5,6 +5,7 @@
 #include "Actions.h"
 #include "Audit.h"
 #include "Checks.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace kazserver::writers {
@@ -13,29 +14,10 @@ namespace {
 
 using vbUDF::CivilDate;
 using vbUDF::Money;
-using vbUDF::PadLeft;
-using vbUDF::PadRight;
 using vbUDF::Trim;
 
-constexpr std::size_t kNameWidth = 40;
-constexpr std::size_t kPasswordWidth = 4;
-
-// An amount right-justified in a narrow record field. The display form is used when it fits;
-// a large amount drops its thousands separators, then its cents, so it stays readable. Cutting
-// would lose leading digits or the sign and show another amount: one that fits in no form
-// fills the field with "*".
-std::string FitAmount(Money amount, std::size_t width) {
-    const std::string shown = Trim(vbUDF::FormatMoney(amount, 32));
-    if (shown.size() <= width) return PadLeft(shown, width);
-    std::string plain;
-    for (const char c : shown) {
-        if (c != ',') plain += c;
-    }
-    if (plain.size() <= width) return PadLeft(plain, width);
-    const std::string whole = Trim(vbUDF::NumberText(amount.RoundedUnits()));
-    if (whole.size() <= width) return PadLeft(whole, width);
-    return std::string(width, '*');
-}
+constexpr std::size_t kNameWidth = ::writers::writer::kName.width;
+constexpr std::size_t kPasswordWidth = ::writers::writer::kPassword.width;
 
 bool FitsWithSeparators(Money amount, std::size_t width) {
     return Trim(vbUDF::FormatMoney(amount, 32)).size() <= width;
@@ -65,25 +47,25 @@ CivilDate RequireDate(const Context& ctx, std::string_view field) {
 
 }  // namespace
 
-// Writer record, 86 characters: code (4), name (40), password (4, always blank: only the hash
-// is kept), disabled "1"/"0", commission rate (5), basis "0" gross / "1" net, balance (10),
-// spin % (10), reserved (10), top-up "Y"/"N".
+// The password stays blank: only its hash is kept.
 std::string ListWritersV4(Context& ctx) {
     auto writers = ctx.db.Prepare(
         "SELECT code, name, disabled, commission_rate, commission_type, balance, spin_percent, "
         "reserved, topup_allowed FROM writers ORDER BY code");
     std::string reply = "ACK";
     while (writers.Step()) {
-        reply += PadRight(writers.Text(0), 4);
-        reply += PadRight(writers.Text(1), kNameWidth);
-        reply += std::string(kPasswordWidth, ' ');
-        reply += writers.Int(2) != 0 ? "1" : "0";
-        reply += FitAmount(Money::FromTicks(writers.Int(3)), 5);
-        reply += writers.Text(4) == "0" ? "0" : "1";
-        reply += FitAmount(Money::FromTicks(writers.Int(5)), 10);
-        reply += FitAmount(Money::FromTicks(writers.Int(6)), 10);
-        reply += FitAmount(Money::FromTicks(writers.Int(7)), 10);
-        reply += vbUDF::FlagText(writers.Int(8) != 0);
+        namespace writer = ::writers::writer;
+        layout::RecordWriter(writer::Record())
+            .Set(writer::kCode, writers.Text(0))
+            .Set(writer::kName, writers.Text(1))
+            .Set(writer::kDisable, writers.Int(2) != 0 ? "1" : "0")
+            .Set(writer::kRate, Money::FromTicks(writers.Int(3)))
+            .Set(writer::kType, writers.Text(4) == "0" ? "0" : "1")
+            .Set(writer::kBalance, Money::FromTicks(writers.Int(5)))
+            .Set(writer::kSpin, Money::FromTicks(writers.Int(6)))
+            .Set(writer::kReserved, Money::FromTicks(writers.Int(7)))
+            .Set(writer::kTopUp, vbUDF::FlagText(writers.Int(8) != 0))
+            .AppendTo(reply);
     }
     return reply;
 }
@@ -157,8 +139,6 @@ std::string PutWritersV2(Context& ctx) {
 }
 
 // Tickets sold from "From" to "To" (both "yyyymmdd", inclusive), in the order they were sold.
-// Record, 35 characters: writer (4), transaction number (8), sale date (8), sale time "hhnnss"
-// (6), ticket total (8), "V" for a voided ticket or a blank.
 std::string TransactionReview(Context& ctx) {
     const CivilDate from = RequireDate(ctx, "From");
     const CivilDate to = RequireDate(ctx, "To");
@@ -168,12 +148,16 @@ std::string TransactionReview(Context& ctx) {
     tickets.Bind(1, from.Ymd()).Bind(2, to.Ymd());
     std::string reply = "ACK";
     while (tickets.Step()) {
-        reply += PadRight(tickets.Text(0), 4);
-        reply += PadRight(tickets.Text(1), 8);
-        reply += PadRight(tickets.Text(2), 8);
-        reply += PadRight(tickets.Text(3), 6);
-        reply += FitAmount(Money::FromTicks(tickets.Int(4)), 8);
-        reply += tickets.Int(5) != 0 ? "V" : " ";
+        namespace review = ::writers::review;
+        layout::RecordWriter(review::Record())
+            .Set(review::kWriter, tickets.Text(0))
+            .Set(review::kTransNo, tickets.Text(1))
+            .Set(review::kDate, tickets.Text(2))
+            .Set(review::kTime, tickets.Text(3))
+            .Set(review::kDetail,
+                 vbUDF::FitMoney(Money::FromTicks(tickets.Int(4)), review::kDetail.width))
+            .Set(review::kStatus, tickets.Int(5) != 0 ? "V" : " ")
+            .AppendTo(reply);
     }
     return reply;
 }

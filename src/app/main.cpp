@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QScreen>
+#include <QTimer>
+#include <cstdlib>
 #include <memory>
 
+#include "AccountsWindows.h"
 #include "Artwork.h"
 #include "SelectConfig.h"
 #include "SetupWindows.h"
@@ -12,12 +15,39 @@
 #include "WritersWindows.h"
 #include "fMain.h"
 
+namespace {
+
+// Start-up measurement: with KAZ_QUIT_WHEN_PAINTED=NAME the program ends as soon as the window
+// of that object name has painted on screen (the start-up benchmark times this).
+class QuitWhenPainted : public QObject {
+public:
+    explicit QuitWhenPainted(QString name) : name_(std::move(name)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == name_) {
+            QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kaz"));
     QApplication::setOrganizationName(QStringLiteral("kaz"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvona Administration System"));
+    // No application display name: on X11 Qt would append it to every caption the window
+    // system shows, and the captions are the system's own.
     QApplication::setWindowIcon(artwork::ProgramIcon());
+
+    const QString quitWhenPainted = qEnvironmentVariable("KAZ_QUIT_WHEN_PAINTED");
+    QuitWhenPainted probe(quitWhenPainted);
+    if (!quitWhenPainted.isEmpty()) app.installEventFilter(&probe);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KAZ administration client"));
@@ -33,6 +63,7 @@ int main(int argc, char** argv) {
 
     RegisterSetupWindows();
     RegisterWritersWindows();
+    RegisterAccountsWindows();
 
     std::unique_ptr<fMain> mainWindow;
     auto* config = new SelectConfig(

@@ -4,14 +4,14 @@
 #include <QPointer>
 
 #include "EventPump.h"
+#include "Exchange.h"
 #include "QtText.h"
 #include "ServerRequest.h"
 
 bool FillLookup(QComboBox* combo, const LookupFill& fill) {
-    QPointer<QComboBox> guard(combo);
-    const std::string reply = Send(ServerRequest(fill.action));
-    if (!guard || !record::IsAck(reply)) return false;
-    FillLookupFromReply(combo, fill, reply);
+    const std::optional<std::string> reply = exchange::Send(combo, ServerRequest(fill.action));
+    if (!reply || !record::IsAck(*reply)) return false;
+    FillLookupFromReply(combo, fill, *reply);
     return true;
 }
 
@@ -19,7 +19,8 @@ void FillLookupFromReply(QComboBox* combo, const LookupFill& fill, std::string_v
     if (!record::IsAck(reply)) return;
     QStringList items;
     EventPump pump;
-    QPointer<QComboBox> guard(combo);
+    // Pending events run during a long walk, so the combo may be gone by the time it ends.
+    const QPointer<QComboBox> guard(combo);
     record::WalkRecords(record::ReplyData(reply), lookup::RecordLength(fill.form), fill.stop,
                         [&](std::string_view rec) {
                             items.append(ToQ(lookup::ComboItem(fill.form, rec)));

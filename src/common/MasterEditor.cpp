@@ -52,7 +52,11 @@ void MasterEditor::RowClicked(int row) {
     if (!parts_.list || row < 0 || row >= parts_.list->ListCount()) return;
     const std::string text = parts_.list->List(row);
     if (parts_.code) parts_.code->setText(ToQ(record::Mid(text, 1, parts_.codeWidth)));
-    if (steps_.fillFromRow) steps_.fillFromRow(text);
+    if (steps_.fillFromListed) {
+        steps_.fillFromListed(row);
+    } else if (steps_.fillFromRow) {
+        steps_.fillFromRow(text);
+    }
     Open();
 }
 
@@ -73,8 +77,10 @@ void MasterEditor::Save() {
                 steps_.rebuildRow ? steps_.rebuildRow(parts_.list->List(at)) : steps_.buildRow();
             parts_.list->RemoveItem(at);
             parts_.list->InsertItem(at, row);
+            if (steps_.rowPlaced) steps_.rowPlaced(at);
         } else {
             parts_.list->AddItem(steps_.buildRow());
+            if (steps_.rowPlaced) steps_.rowPlaced(parts_.list->ListCount() - 1);
         }
     }
     QPointer<QObject> alive(this);

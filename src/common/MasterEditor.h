@@ -48,6 +48,11 @@ public:
         std::function<std::string()> buildRow;
         // Optional: the row that replaces a listed one, built from it (keeps columns not edited).
         std::function<std::string(const std::string& listedRow)> rebuildRow;
+        // Optional, for rows that carry data: fills the fields from the listed row at that
+        // index, in place of fillFromRow.
+        std::function<void(int index)> fillFromListed;
+        // Optional: gives the row Save has just placed its data.
+        std::function<void(int index)> rowPlaced;
         std::function<void()> post;                          // send and report a failure
         std::function<void()> closeWindow;
     };

@@ -7,7 +7,7 @@ namespace {
 
 QString Caption(QWidget* owner) {
     if (owner && owner->window()) return owner->window()->windowTitle();
-    return QApplication::applicationDisplayName();
+    return QStringLiteral("Tarvona Administration System");
 }
 
 QString Text(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QScopedValueRollback>
 
 #include "Clock.h"
 #include "CommandLabel.h"
@@ -45,7 +46,9 @@ void ReportWindow::FinishLayout() {
         forms::AddCommandsAndList(grid_, nextRow_, 2, {bDisplay}, List1, setup_.listCharacters,
                                   setup_.listHeight);
     }
-    forms::FixSize(this);
+    // A report may be enlarged to see more rows: the list takes the room.
+    grid_->setRowStretch(nextRow_ + 1, 1);
+    grid_->setColumnStretch(1, 1);
 }
 
 void ReportWindow::AddCriteria(ServerRequest&) {}
@@ -54,6 +57,10 @@ void ReportWindow::EndRows(RowList::Filler&) {}
 void ReportWindow::RowsShown() {}
 
 bool ReportWindow::Display() {
+    // Events run during a long walk: a second Display meanwhile would clear the rows being
+    // written.
+    if (displaying_) return false;
+    const QScopedValueRollback<bool> busy(displaying_, true);
     ServerRequest request(setup_.action);
     AddCriteria(request);
     const std::optional<std::string> reply = exchange::Send(this, request);

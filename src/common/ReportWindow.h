@@ -79,6 +79,7 @@ private:
     ReportSetup setup_;
     QGridLayout* grid_;
     int nextRow_ = 0;
+    bool displaying_ = false;
 };
 
 // A date picker as the report windows show it, set to the given day.

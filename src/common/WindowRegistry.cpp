@@ -25,3 +25,5 @@ const WindowEntry* FindWindowEntry(std::string_view menuCode) {
     }
     return nullptr;
 }
+
+const std::vector<WindowEntry>& AllWindows() { return Entries(); }

@@ -62,7 +62,7 @@ std::string SendRequest(const std::string& serverAddress, const std::string& scr
         status->FieldData.push_back(value);
     }
     status->exec();
-    return status->Reply();
+    return status->TakeReply();
 }
 
 std::string Send(const ServerRequest& request) {

@@ -56,7 +56,9 @@ fStatus::fStatus(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWind
 
 fStatus::~fStatus() = default;
 
-std::string fStatus::Reply() const { return failed_ ? failure_ : reply::JoinPieces(lReceive); }
+std::string fStatus::Reply() const { return failed_ ? failure_ : lReceive.Text(); }
+
+std::string fStatus::TakeReply() { return failed_ ? failure_ : lReceive.Take(); }
 
 void fStatus::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -128,7 +130,7 @@ void fStatus::RunExchange() {
             } else {
                 ShowCaption("Processing...Got Response");
                 reply::TrimLineEnds(body);
-                lReceive = reply::SplitPieces(body);
+                lReceive.Assign(std::move(body));
             }
         }
     }

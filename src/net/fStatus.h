@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HttpClient.h"
+#include "ReplyPieces.h"
 
 class QLabel;
 
@@ -22,12 +23,14 @@ public:
     std::vector<std::string> FieldName;
     std::vector<std::string> FieldData;
     // The response body in pieces of 1000 characters (filled on success).
-    std::vector<std::string> lReceive;
+    reply::Pieces lReceive;
     std::string ServerAddress;
     std::string ServerScript;
 
     // After the window has hidden itself: the joined body, or the failure text.
     std::string Reply() const;
+    // The same, moved out: a large body is not copied again.
+    std::string TakeReply();
     bool Failed() const { return failed_; }
     bool Running() const { return running_; }
 

@@ -4,10 +4,10 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "Clock.h"
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
 #include "Lookups.h"
@@ -15,9 +15,8 @@
 #include "QtText.h"
 #include "Record.h"
 #include "ServerRequest.h"
+#include "SetupRecords.h"
 #include "vbUDF.h"
-
-using record::MidTrim;
 
 fEnterNumbers::fEnterNumbers(QWidget* parent)
     : ChildWindow(QStringLiteral("fEnterNumbers"), QStringLiteral("System:Enter Winning Numbers"),
@@ -57,13 +56,12 @@ fEnterNumbers::fEnterNumbers(QWidget* parent)
 }
 
 void fEnterNumbers::FirstActivation() {
-    QPointer<fEnterNumbers> alive(this);
-    const std::string reply = Send(ServerRequest("ListHouses"));
-    if (!alive || !record::IsAck(reply)) return;
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest("ListHouses"));
+    if (!reply || !record::IsAck(*reply)) return;
     fHouse->clear();
     FillLookupFromReply(
         fHouse, {"ListHouses", lookup::ComboForm::HouseNameFirst, record::StopRule::WhileAnyLeft},
-        reply);
+        *reply);
     fHouse->setCurrentIndex(-1);
 }
 
@@ -79,23 +77,19 @@ std::string fEnterNumbers::HouseCode() const {
     return ChosenCode(fHouse, lookup::ComboForm::HouseNameFirst);
 }
 
-fEnterNumbers::Shown fEnterNumbers::NumbersFromReply(std::string_view reply) {
-    return {MidTrim(reply, 5, 2), MidTrim(reply, 4, 3), MidTrim(reply, 7, 4)};
-}
-
 void fEnterNumbers::ShowWinningNumbers() {
     if (!HouseChosen()) return;
     ServerRequest request("GetWinningNumbers");
     request.Add("Date", DrawDate());
     request.Add("House", HouseCode());
-    QPointer<fEnterNumbers> alive(this);
-    const std::string reply = Send(request);
-    if (!alive) return;
-    if (!record::IsAck(reply)) {
-        Messages::Warning(this, "Error Retrieving Information\n" + reply);
+    const std::optional<std::string> reply = exchange::Send(this, request);
+    if (!reply) return;
+    if (!record::IsAck(*reply)) {
+        Messages::Warning(this, "Error Retrieving Information\n" + *reply);
         return;
     }
-    const Shown shown = NumbersFromReply(reply);
+    // "ACK" alone (no result yet) empties the boxes.
+    const setup::numbers::Shown shown = setup::numbers::NumbersOf(record::ReplyData(*reply));
     f2->setText(ToQ(shown.ball2));
     f3->setText(ToQ(shown.ball3));
     f4->setText(ToQ(shown.ball4));
@@ -108,13 +102,12 @@ void fEnterNumbers::SaveWinningNumbers() {
     request.Add("House", HouseCode());
     request.Add("Ball3", ToStd(f3->text()));
     request.Add("Ball4", ToStd(f4->text()));
-    QPointer<fEnterNumbers> alive(this);
-    const std::string reply = Send(request);
-    if (!alive) return;
+    const std::optional<std::string> reply = exchange::Send(this, request);
+    if (!reply) return;
     // Both outcomes carry the warning icon, the failure the reply as well.
-    if (record::IsAck(reply)) {
+    if (record::IsAck(*reply)) {
         Messages::Warning(this, "Information Saved!");
     } else {
-        Messages::Warning(this, "Error Retrieving Information\n" + reply);
+        Messages::Warning(this, "Error Retrieving Information\n" + *reply);
     }
 }

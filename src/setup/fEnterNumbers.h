@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "ChildWindow.h"
 
@@ -18,13 +17,6 @@ class fEnterNumbers : public ChildWindow {
 
     void ShowWinningNumbers();
     void SaveWinningNumbers();
-
-    // The three boxes from a "GetWinningNumbers" reply: the 2 ball number is the last two
-    // characters of the 3 ball field.
-    struct Shown {
-        std::string ball2, ball3, ball4;
-    };
-    static Shown NumbersFromReply(std::string_view reply);
 
     QDateEdit* fDate;
     QComboBox* fHouse;

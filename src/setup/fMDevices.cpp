@@ -3,24 +3,24 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Forms.h"
 #include "MasterEditor.h"
-#include "Messages.h"
 #include "QtText.h"
 #include "Record.h"
 #include "RowList.h"
 #include "ServerRequest.h"
+#include "SetupRecords.h"
 #include "vbUDF.h"
 
-using record::Mid;
-using vbUDF::PadRight;
+namespace devices = setup::devices;
 using vbUDF::Trim;
 
 fMDevices::fMDevices(QWidget* parent)
-    : ChildWindow(QStringLiteral("fMDevices"), QStringLiteral("System:Device Information"), parent) {
+    : ChildWindow(QStringLiteral("fMDevices"), QStringLiteral("System:Device Information"),
+                  parent) {
     fCode = forms::TextBox(this, "fCode");
     fName = forms::TextBox(this, "fName");
     fIMEI = forms::TextBox(this, "fIMEI");
@@ -50,51 +50,40 @@ fMDevices::fMDevices(QWidget* parent)
     };
     steps.fillFromRow = [this](const std::string& row) { FillFromRow(row); };
     // A new device has no identifiers yet; a renamed one keeps those listed.
-    steps.buildRow = [this] { return EditedStart() + std::string(60, ' '); };
+    steps.buildRow = [this] { return devices::NewRow(ToStd(fCode->text()), ToStd(fName->text())); };
     steps.rebuildRow = [this](const std::string& listed) {
-        return EditedStart() + std::string(Mid(listed, 50, 60));
+        return devices::RenamedRow(ToStd(fCode->text()), ToStd(fName->text()), listed);
     };
     steps.post = [this] { PostDevice(); };
     steps.closeWindow = [this] { CloseWindow(); };
     editor_ = new MasterEditor(this, parts, steps);
 }
 
-std::string fMDevices::EditedStart() const {
-    return ToStd(fCode->text()) + " " + PadRight(ToStd(fName->text()), 40);
-}
-
-std::string fMDevices::RowFromRecord(std::string_view record) {
-    return std::string(Mid(record, 1, 8)) + " " + std::string(Mid(record, 9, 100));
-}
-
 void fMDevices::FirstActivation() {
     ClearDevice();
-    QPointer<fMDevices> alive(this);
-    const std::string reply = Send(ServerRequest("ListDev"));
-    if (!alive || !record::IsAck(reply)) return;
-    List1->Clear();
-    RowList::Filler filler(*List1);
-    record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileFullRecord,
-                        [&](std::string_view rec) { filler.Add(RowFromRecord(rec)); });
+    exchange::LoadList(this, ServerRequest("ListDev"), *List1, devices::Record().Length(),
+                       record::StopRule::WhileFullRecord,
+                       [](std::string_view rec, RowList::Filler& filler) {
+                           filler.Add(devices::RowFromRecord(rec));
+                       });
 }
+
+bool fMDevices::Editing() const { return editor_->Editing(); }
 
 void fMDevices::ClearDevice() { editor_->Blank(); }
 
 void fMDevices::OpenDevice() { editor_->Open(); }
 
 void fMDevices::FillFromRow(const std::string& row) {
-    fName->setText(ToQ(record::MidTrim(row, 10, 40)));
-    fIMEI->setText(ToQ(Mid(row, 50, 20)));
-    fSIM->setText(ToQ(Mid(row, 70, 20)));
-    fMAC->setText(ToQ(Mid(row, 90, 20)));
+    fName->setText(ToQ(devices::kRowName.Trimmed(row)));
+    fIMEI->setText(ToQ(devices::kRowImei.Of(row)));
+    fSIM->setText(ToQ(devices::kRowSim.Of(row)));
+    fMAC->setText(ToQ(devices::kRowMac.Of(row)));
 }
 
 void fMDevices::PostDevice() {
     ServerRequest request("PutDev");
     request.Add("Code", Trim(ToStd(fCode->text())));
     request.Add("Name", Trim(ToStd(fName->text())));
-    QPointer<fMDevices> alive(this);
-    const std::string reply = Send(request);
-    // The window may have been closed while the exchange ran.
-    if (alive && !record::IsAck(reply)) Messages::Warning(this, "Information Not Updated!");
+    exchange::Post(this, request, "Information Not Updated!");
 }

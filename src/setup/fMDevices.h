@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "ChildWindow.h"
 
@@ -13,17 +12,14 @@ class RowList;
 
 class fMDevices : public ChildWindow {
     Q_OBJECT
-public:
-    static constexpr std::size_t kRecordLength = 108;
-
+  public:
     explicit fMDevices(QWidget* parent = nullptr);
+    // The editor's state: editing a record, or blank.
+    bool Editing() const;
 
     void ClearDevice();
     void OpenDevice();
     void PostDevice();
-
-    // A "ListDev" record as a row: code, a blank, then name and identifiers.
-    static std::string RowFromRecord(std::string_view record);
 
     QLineEdit* fCode;
     QLineEdit* fName;
@@ -34,12 +30,11 @@ public:
     CommandLabel* bSave;
     CommandLabel* bClose;
 
-protected:
+  protected:
     void FirstActivation() override;
 
-private:
+  private:
     void FillFromRow(const std::string& row);
-    std::string EditedStart() const;
 
     MasterEditor* editor_;
 };

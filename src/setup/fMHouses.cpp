@@ -11,55 +11,23 @@
 #include <QTimeEdit>
 
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
 #include "GetDoW.h"
 #include "MasterEditor.h"
-#include "Messages.h"
 #include "QtText.h"
-#include "Record.h"
 #include "RowList.h"
 #include "ServerRequest.h"
 
-using record::Mid;
-using record::MidTrim;
-using vbUDF::Money;
-using vbUDF::PadRight;
+namespace houses = setup::houses;
+using houses::kGames;
+using houses::kRates;
 using vbUDF::ParseAmount;
-using vbUDF::Trim;
 
 namespace {
 
-// Row positions of the rates (in the order of fMHouses::Rates) and of the play-day strings.
-constexpr std::array<std::size_t, fMHouses::kRates> kRatePositions = {53, 59, 65,  71,  77,
-                                                                      83, 89, 131, 137, 143};
-constexpr std::size_t kRateWidth = 6;
-constexpr std::array<std::size_t, fMHouses::kGames> kPlayDayPositions = {95, 102, 109, 116, 123};
-constexpr std::size_t kPlayDaysWidth = 7;
-constexpr std::size_t kCutOffPosition = 49;
-constexpr std::size_t kDisabledPosition = 130;
-
-// "PutHouses3" names, and where each rate sits in fMHouses::Rates, in the order posted.
-struct PostedRate {
-    const char* name;
-    std::size_t index;
-};
-constexpr std::array<PostedRate, fMHouses::kRates> kPostedRates = {{{"Pay2", 0},
-                                                                    {"Pay3", 1},
-                                                                    {"Pay4", 2},
-                                                                    {"Web2", 7},
-                                                                    {"Web3", 8},
-                                                                    {"Web4", 9},
-                                                                    {"Bor1", 3},
-                                                                    {"Bor2", 4},
-                                                                    {"Bor3", 5},
-                                                                    {"Mar1", 6}}};
-constexpr std::array<const char*, fMHouses::kGames> kPlayDayNames = {"Play2", "Play3", "Play4",
-                                                                     "PlayB", "PlayM"};
 const char* const kNewPlayDays = "YYYYYYY";
-
-// The whole part of the rate with thousands commas, right-justified in 6 characters.
-std::string RateText(Money rate) { return vbUDF::FormatMoney(rate, 9).substr(0, kRateWidth); }
 
 QLineEdit* RateBox(QWidget* parent, const char* name, double pointSize = forms::kFieldSize) {
     QLineEdit* box = forms::TextBox(parent, name, pointSize);
@@ -131,8 +99,6 @@ fMHouses::fMHouses(QWidget* parent)
     forms::FixSize(this);
 
     for (QLineEdit* box : PlayDayBoxes()) box->installEventFilter(this);
-    // Connected before the editor's handler, so the row's kept rates are known when it fills.
-    connect(List1, &RowList::Click, this, [this](int row) { clickedRow_ = row; });
 
     std::vector<QWidget*> fields = {fName, fDisable, fCutOff};
     for (QLineEdit* box : RateBoxes()) fields.push_back(box);
@@ -140,66 +106,36 @@ fMHouses::fMHouses(QWidget* parent)
     const auto parts = MasterEditor::Parts::For(fCode, fields, bSave, bClose, List1);
     MasterEditor::Steps steps;
     steps.clearFields = [this] { ClearFields(); };
-    steps.fillFromRow = [this](const std::string& row) { FillFromRow(row); };
-    steps.buildRow = [this] { return BuildRow(); };
+    steps.fillFromListed = [this](int index) { FillFromListed(index); };
+    steps.buildRow = [this] { return houses::Row(EditedHouse()); };
+    // The saved row carries the rates exactly as posted.
+    steps.rowPlaced = [this](int index) {
+        List1->SetRowData(index, RowRates(EditedHouse().rates));
+    };
     steps.post = [this] { PostHouse(); };
     steps.closeWindow = [this] { CloseWindow(); };
     editor_ = new MasterEditor(this, parts, steps);
 }
 
-std::array<QLineEdit*, fMHouses::kRates> fMHouses::RateBoxes() const {
+std::array<QLineEdit*, kRates> fMHouses::RateBoxes() const {
     return {fPay2, fPay3, fPay4, fBor1, fBor2, fBor3, fMar1, fWeb2, fWeb3, fWeb4};
 }
 
-std::array<QLineEdit*, fMHouses::kGames> fMHouses::PlayDayBoxes() const {
+std::array<QLineEdit*, kGames> fMHouses::PlayDayBoxes() const {
     return {fPlay2, fPlay3, fPlay4, fPlayB, fPlayM};
-}
-
-std::string fMHouses::RowFromHouse(const House& house) {
-    std::string row =
-        PadRight(house.code, 8) + PadRight(house.name, 40) + PadRight(house.cutOff, 4);
-    for (std::size_t i = 0; i < 7; ++i) row += RateText(house.rates[i]);
-    // Play days are listed as they stand; the padding only keeps the columns in place.
-    for (const std::string& days : house.playDays) row += PadRight(days, kPlayDaysWidth);
-    row += house.disabled ? "1" : "0";
-    for (std::size_t i = 7; i < kRates; ++i) row += RateText(house.rates[i]);
-    return row;
-}
-
-fMHouses::Rates fMHouses::RatesFromRow(std::string_view row) {
-    Rates rates{};
-    for (std::size_t i = 0; i < kRates; ++i)
-        rates[i] = ParseAmount(MidTrim(row, kRatePositions[i], kRateWidth));
-    return rates;
-}
-
-form::Fields fMHouses::PostFields(const House& house) {
-    form::Fields fields = {
-        {"Code", Trim(house.code)}, {"Name", Trim(house.name)}, {"CutOff", house.cutOff}};
-    for (const PostedRate& rate : kPostedRates) {
-        fields.emplace_back(rate.name, Trim(vbUDF::NumberText(house.rates[rate.index])));
-    }
-    for (std::size_t i = 0; i < kGames; ++i)
-        fields.emplace_back(kPlayDayNames[i], house.playDays[i]);
-    fields.emplace_back("Disable", house.disabled ? "1" : "0");
-    return fields;
 }
 
 void fMHouses::FirstActivation() {
     ClearHouse();
-    QPointer<fMHouses> alive(this);
-    const std::string reply = Send(ServerRequest("ListHouses3"));
-    if (!alive || !record::IsAck(reply)) return;
-    List1->Clear();
-    rowRates_.clear();
-    RowList::Filler filler(*List1);
-    record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileAnyLeft,
-                        [&](std::string_view rec) {
-                            filler.Pump();
-                            filler.Add(rec);
-                            rowRates_.push_back(RatesFromRow(rec));
-                        });
+    exchange::LoadList(this, ServerRequest("ListHouses3"), *List1, houses::Record().Length(),
+                       record::StopRule::WhileAnyLeft,
+                       [](std::string_view rec, RowList::Filler& filler) {
+                           filler.Pump();
+                           filler.Add(rec, RowRates(houses::RatesOf(rec)));
+                       });
 }
+
+bool fMHouses::Editing() const { return editor_->Editing(); }
 
 void fMHouses::ClearHouse() { editor_->Blank(); }
 
@@ -214,36 +150,33 @@ void fMHouses::ClearFields() {
     kept_ = {};
 }
 
-void fMHouses::FillFromRow(const std::string& row) {
-    const bool rowKnown = clickedRow_ >= 0 &&
-                          static_cast<std::size_t>(clickedRow_) < rowRates_.size() &&
-                          List1->List(clickedRow_) == row;
-    const Rates exact =
-        rowKnown ? rowRates_[static_cast<std::size_t>(clickedRow_)] : RatesFromRow(row);
-    clickedRow_ = -1;
+void fMHouses::FillFromListed(int index) {
+    const std::string row = List1->List(index);
+    // A row placed without its rates (none of this window's own) reads them from its text.
+    const RowRates* carried = List1->RowData<RowRates>(index);
+    const Rates exact = carried && *carried ? **carried : houses::RatesOf(row);
+    const houses::Listed listed = houses::FromRow(row);
 
     // A field the row does not wholly hold is skipped: a cut-off number or play-day string
     // would read as another value. Skipped fields show the defaults, never the values of a
     // house opened before.
     ClearFields();
-    if (record::Has(row, 9, 40)) fName->setText(ToQ(MidTrim(row, 9, 40)));
-    const QTime cutOff =
-        QTime::fromString(ToQ(Mid(row, kCutOffPosition, 4)), QStringLiteral("HHmm"));
-    if (record::Has(row, kCutOffPosition, 4) && cutOff.isValid()) fCutOff->setTime(cutOff);
+    if (listed.name) fName->setText(ToQ(*listed.name));
+    if (listed.cutOff) {
+        const QTime cutOff = QTime::fromString(ToQ(*listed.cutOff), QStringLiteral("HHmm"));
+        if (cutOff.isValid()) fCutOff->setTime(cutOff);
+    }
     const std::array<QLineEdit*, kRates> rates = RateBoxes();
     for (std::size_t i = 0; i < kRates; ++i) {
-        if (!record::Has(row, kRatePositions[i], kRateWidth)) continue;
-        rates[i]->setText(ToQ(MidTrim(row, kRatePositions[i], kRateWidth)));
+        if (!listed.rates[i]) continue;
+        rates[i]->setText(ToQ(*listed.rates[i]));
         kept_[i] = KeptRate{rates[i]->text(), exact[i], true};
     }
     const std::array<QLineEdit*, kGames> days = PlayDayBoxes();
     for (std::size_t i = 0; i < kGames; ++i) {
-        if (!record::Has(row, kPlayDayPositions[i], kPlayDaysWidth)) continue;
-        days[i]->setText(ToQ(MidTrim(row, kPlayDayPositions[i], kPlayDaysWidth)));
+        if (listed.playDays[i]) days[i]->setText(ToQ(*listed.playDays[i]));
     }
-    if (record::Has(row, kDisabledPosition, 1)) {
-        fDisable->setChecked(ParseAmount(Mid(row, kDisabledPosition, 1)) == Money::FromWhole(1));
-    }
+    if (listed.disabled) fDisable->setChecked(*listed.disabled);
 }
 
 fMHouses::House fMHouses::EditedHouse() const {
@@ -262,34 +195,14 @@ fMHouses::House fMHouses::EditedHouse() const {
     return house;
 }
 
-// The editor places the row where FindRow says; the kept rates go to the same place.
-std::string fMHouses::BuildRow() {
-    const House house = EditedHouse();
-    KeepRates(editor_->FindRow(PadRight(house.code, 8)), house.rates);
-    return RowFromHouse(house);
-}
-
-void fMHouses::KeepRates(int row, const Rates& rates) {
-    if (row < 0) {
-        rowRates_.resize(static_cast<std::size_t>(List1->ListCount()));
-        rowRates_.push_back(rates);
-        return;
-    }
-    if (rowRates_.size() <= static_cast<std::size_t>(row))
-        rowRates_.resize(static_cast<std::size_t>(row) + 1);
-    rowRates_[static_cast<std::size_t>(row)] = rates;
-}
-
 void fMHouses::PostHouse() {
     ServerRequest request("PutHouses3");
-    for (const auto& [name, value] : PostFields(EditedHouse())) request.Add(name, value);
-    QPointer<fMHouses> alive(this);
-    const std::string reply = Send(request);
-    if (!record::IsAck(reply)) Messages::Warning(alive, "Information Not Updated!\n" + reply);
+    for (const auto& [name, value] : houses::PostFields(EditedHouse())) request.Add(name, value);
+    exchange::Post(this, request, "Information Not Updated!", exchange::ShowReply::Yes);
 }
 
 void fMHouses::PickPlayDays(QLineEdit* box) {
-    if (!box || !box->isEnabled()) return;
+    if (!box || !Editing()) return;
     QPointer<QLineEdit> target(box);
     QPointer<GetDoW> dialog(new GetDoW(this));
     dialog->fCode->setText(box->text());

@@ -3,13 +3,11 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "ChildWindow.h"
-#include "FormCodec.h"
-#include "vbUDF.h"
+#include "SetupRecords.h"
 
 class CommandLabel;
 class MasterEditor;
@@ -21,34 +19,19 @@ class RowList;
 class fMHouses : public ChildWindow {
     Q_OBJECT
   public:
-    static constexpr std::size_t kRecordLength = 148;
-    // Rates in the order of the rows: Pay2, Pay3, Pay4, Bor1, Bor2, Bor3, Mar1, Web2, Web3, Web4.
-    static constexpr std::size_t kRates = 10;
-    static constexpr std::size_t kGames = 5;  // play days of 2, 3, 4 ball, borlette, marriage
-    using Rates = std::array<vbUDF::Money, kRates>;
-
-    struct House {
-        std::string code;
-        std::string name;
-        std::string cutOff;  // "hhnn"
-        Rates rates{};
-        std::array<std::string, kGames> playDays;
-        bool disabled = false;
-    };
+    using Rates = setup::houses::Rates;
+    using House = setup::houses::House;
+    // A row's data: its rates exactly as loaded or saved.
+    using RowRates = std::optional<Rates>;
 
     explicit fMHouses(QWidget* parent = nullptr);
+    // The editor's state: editing a record, or blank.
+    bool Editing() const;
 
     void ClearHouse();
     void OpenHouse();
     void PostHouse();
     void PickPlayDays(QLineEdit* box);
-
-    // A house as a row of List1; rates show their whole part only.
-    static std::string RowFromHouse(const House& house);
-    // The rates a row holds, read as amounts.
-    static Rates RatesFromRow(std::string_view row);
-    // The fields of "PutHouses3" after the standard ones, in order.
-    static form::Fields PostFields(const House& house);
 
     QLineEdit* fCode;
     QLineEdit* fName;
@@ -86,17 +69,13 @@ class fMHouses : public ChildWindow {
         bool kept = false;
     };
 
-    std::array<QLineEdit*, kRates> RateBoxes() const;
-    std::array<QLineEdit*, kGames> PlayDayBoxes() const;
+    std::array<QLineEdit*, setup::houses::kRates> RateBoxes() const;
+    std::array<QLineEdit*, setup::houses::kGames> PlayDayBoxes() const;
     void ClearFields();
-    void FillFromRow(const std::string& row);
+    void FillFromListed(int index);
     House EditedHouse() const;
-    std::string BuildRow();
-    void KeepRates(int row, const Rates& rates);
 
+    // List1's rows carry the exact rates each house was loaded or saved with.
     MasterEditor* editor_;
-    // In step with List1: the rates of each row exactly as loaded or saved.
-    std::vector<Rates> rowRates_;
-    int clickedRow_ = -1;
-    std::array<KeptRate, kRates> kept_{};
+    std::array<KeptRate, setup::houses::kRates> kept_{};
 };

@@ -1,12 +1,15 @@
 #include "fMLimits.h"
 
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPointer>
+#include <QSignalBlocker>
+#include <optional>
+#include <utility>
 
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Forms.h"
 #include "Lookups.h"
 #include "Messages.h"
@@ -14,9 +17,9 @@
 #include "Record.h"
 #include "RowList.h"
 #include "ServerRequest.h"
+#include "SetupRecords.h"
 
-using record::Mid;
-using record::MidTrim;
+namespace limits = setup::limits;
 using vbUDF::Money;
 using vbUDF::PadRight;
 using vbUDF::ParseAmount;
@@ -77,63 +80,64 @@ fMLimits::fMLimits(QWidget* parent)
     connect(List1, &RowList::Click, this, &fMLimits::RowClicked);
 }
 
-std::string fMLimits::LimitRow(std::string_view type, std::string_view writer,
-                               std::string_view house, std::string_view number, Money amount) {
-    return std::string(type) + " " + PadRight(writer, 8) + " " + PadRight(house, 8) + " " +
-           PadRight(number, 4) + " " + vbUDF::FormatCount(amount, 6);
-}
-
-std::string fMLimits::RowFromRecord(std::string_view type, std::string_view record) {
-    return LimitRow(type, Mid(record, 1, 8), Mid(record, 9, 8), Mid(record, 17, 4),
-                    ParseAmount(Mid(record, 21, 6)));
-}
-
 void fMLimits::FirstActivation() {
-    QPointer<fMLimits> alive(this);
-    ClearLimit();
-    if (!alive) return;
+    if (!ClearLimit()) return;
     // Only whole records become items here.
-    FillLookup(fHouse, LookupFill{"ListHouses", lookup::ComboForm::HouseCodeFirst,
-                                  record::StopRule::WhileFullRecord, false});
-    if (!alive) return;
-    FillLookup(fWriter, LookupFill{"ListWriters", lookup::ComboForm::WriterWideGap,
-                                   record::StopRule::WhileFullRecord, false});
+    const LookupFill houses{"ListHouses", lookup::ComboForm::HouseCodeFirst,
+                            record::StopRule::WhileFullRecord, false};
+    const LookupFill writers{"ListWriters", lookup::ComboForm::WriterWideGap,
+                             record::StopRule::WhileFullRecord, false};
+    for (const auto& [combo, fill] : {std::pair{fHouse, houses}, std::pair{fWriter, writers}}) {
+        const std::optional<std::string> reply = exchange::Send(this, ServerRequest(fill.action));
+        if (!reply) return;
+        FillLookupFromReply(combo, fill, *reply);
+    }
 }
 
 std::string fMLimits::TypeLetter() const { return ToStd(fType->currentText()).substr(0, 1); }
 
-void fMLimits::ClearLimit() {
+bool fMLimits::ClearLimit() {
     fNumber->setEditText(QString());
     fAmount->clear();
-    // Choosing the first game type lists its limits, even when it was already chosen.
-    if (fType->currentIndex() == 0) {
-        ShowLimits();
-    } else {
+    // Choosing the first game type lists its limits, even when it was already chosen; the
+    // listing is asked for here, once, so that a window closed meanwhile is known.
+    if (fType->currentIndex() != 0) {
+        const QSignalBlocker once(fType);
         fType->setCurrentIndex(0);
     }
+    return ShowLimits();
 }
 
-void fMLimits::ShowLimits() {
+// Not LoadList: the caller needs to tell a failed listing from a window closed meanwhile.
+bool fMLimits::ShowLimits() {
     ServerRequest request("ListLimits");
     const std::string type = TypeLetter();
     request.Add("Type", type);
-    QPointer<fMLimits> alive(this);
-    const std::string reply = Send(request);
-    if (!alive || !record::IsAck(reply)) return;
+    const std::optional<std::string> reply = exchange::Send(this, request);
+    if (!reply) return false;
+    if (!record::IsAck(*reply)) return true;
     List1->Clear();
     RowList::Filler filler(*List1);
-    record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileFullRecord,
-                        [&](std::string_view rec) { filler.Add(RowFromRecord(type, rec)); });
+    record::WalkRecords(
+        record::ReplyData(*reply), limits::Record().Length(), record::StopRule::WhileFullRecord,
+        [&](std::string_view rec) { filler.Add(limits::RowFromRecord(type, rec)); });
+    return true;
 }
 
 std::string fMLimits::EnteredRow() const {
-    return LimitRow(TypeLetter(), Text(fWriter), Text(fHouse), Text(fNumber),
-                    ParseAmount(ToStd(fAmount->text())));
+    return limits::Row(TypeLetter(), Text(fWriter), Text(fHouse), Text(fNumber),
+                       ParseAmount(ToStd(fAmount->text())));
+}
+
+form::Fields fMLimits::KeyFields() const {
+    return limits::KeyFields(Text(fWriter), Text(fHouse), TypeLetter(), Text(fNumber));
 }
 
 int fMLimits::FindKey(const std::string& key) const {
     for (int i = 0; i < List1->ListCount(); ++i) {
-        if (List1->List(i).substr(0, kKeyLength) == key.substr(0, kKeyLength)) return i;
+        if (List1->ListView(i).substr(0, limits::kKeyLength) ==
+            std::string_view(key).substr(0, limits::kKeyLength))
+            return i;
     }
     return -1;
 }
@@ -149,15 +153,11 @@ void fMLimits::SaveClicked() {
     PostLimit();
 }
 
-void fMLimits::PostLimit() {
+bool fMLimits::PostLimit() {
     ServerRequest request("PutLimits");
-    request.Add("Code", PadRight(Text(fWriter), 8));
-    request.Add("House", PadRight(Text(fHouse), 8));
-    request.Add("Type", TypeLetter());
-    request.Add("Number", PadRight(Text(fNumber), 4));
-    request.Add("Amount", vbUDF::NumberText(ParseAmount(ToStd(fAmount->text()))));
-    QPointer<fMLimits> alive(this);
-    if (!record::IsAck(Send(request))) Messages::Warning(alive, "Information Not Updated!");
+    for (const auto& [name, value] : KeyFields()) request.Add(name, value);
+    request.Add("Amount", limits::PostedAmount(ParseAmount(ToStd(fAmount->text()))));
+    return exchange::Post(this, request, "Information Not Updated!");
 }
 
 void fMLimits::DeleteClicked() {
@@ -166,19 +166,10 @@ void fMLimits::DeleteClicked() {
 }
 
 void fMLimits::DeleteLimit() {
-    const std::string key = EnteredRow().substr(0, kKeyLength);
+    const std::string key = EnteredRow().substr(0, limits::kKeyLength);
     ServerRequest request("DeleteLimits");
-    request.Add("Code", PadRight(Text(fWriter), 8));
-    request.Add("House", PadRight(Text(fHouse), 8));
-    request.Add("Type", TypeLetter());
-    request.Add("Number", PadRight(Text(fNumber), 4));
-    QPointer<fMLimits> alive(this);
-    const std::string reply = Send(request);
-    if (!alive) return;
-    if (!record::IsAck(reply)) {
-        Messages::Warning(this, "Information Not Updated!");
-        return;
-    }
+    for (const auto& [name, value] : KeyFields()) request.Add(name, value);
+    if (!exchange::Post(this, request, "Information Not Updated!")) return;
     const int listed = FindKey(key);
     if (listed >= 0) List1->RemoveItem(listed);
 }
@@ -186,20 +177,25 @@ void fMLimits::DeleteLimit() {
 void fMLimits::RowClicked(int row) {
     if (row < 0 || row >= List1->ListCount()) return;
     const std::string text = List1->List(row);
-    const std::string writer(Mid(text, 3, 8));
-    const std::string house(Mid(text, 12, 8));
+    const std::string writer(limits::kRowWriter.Of(text));
+    const std::string house(limits::kRowHouse.Of(text));
     fWriter->setEditText(ToQ(writer));
     fHouse->setEditText(ToQ(house));
-    fNumber->setEditText(ToQ(MidTrim(text, 21, 4)));
-    fAmount->setText(ToQ(MidTrim(text, 26, 6)));
+    fNumber->setEditText(ToQ(limits::kRowNumber.Trimmed(text)));
+    fAmount->setText(ToQ(limits::kRowAmount.Trimmed(text)));
     if (writer.substr(0, 1) != "*") ShowEntryFor(fWriter, writer);
     if (house.substr(0, 1) != "*") ShowEntryFor(fHouse, house);
 }
 
-// Leaving the amount shows it as the whole amount that will be saved.
+// Leaving the amount for another control of the window shows it as the whole amount that will
+// be saved. The status window or a question box taking over is no leaving: the box keeps what
+// was typed, so a second Save posts it again unchanged.
 bool fMLimits::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fAmount && event->type() == QEvent::FocusOut) {
-        fAmount->setText(ToQ(Trim(vbUDF::FormatCount(ParseAmount(ToStd(fAmount->text())), 10))));
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            fAmount->setText(ToQ(limits::ShownAmount(ToStd(fAmount->text()))));
+        }
     }
     return ChildWindow::eventFilter(watched, event);
 }

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "ChildWindow.h"
-#include "vbUDF.h"
+#include "FormCodec.h"
 
 class CommandLabel;
 class QComboBox;
@@ -15,22 +14,14 @@ class RowList;
 class fMLimits : public ChildWindow {
     Q_OBJECT
   public:
-    static constexpr std::size_t kRecordLength = 26;
-    static constexpr std::size_t kKeyLength = 24;  // type, writer, house and number of a row
-
     explicit fMLimits(QWidget* parent = nullptr);
 
-    void ClearLimit();
-    void ShowLimits();
-    void PostLimit();
+    // Both false when the window was closed during the listing.
+    bool ClearLimit();
+    bool ShowLimits();
+    // True when the server took the limit.
+    bool PostLimit();
     void DeleteLimit();
-
-    // Type letter, writer (8), house (8), number (4), each followed by a blank, then the amount.
-    static std::string LimitRow(std::string_view type, std::string_view writer,
-                                std::string_view house, std::string_view number,
-                                vbUDF::Money amount);
-    // A "ListLimits" record of the given game type as a row.
-    static std::string RowFromRecord(std::string_view type, std::string_view record);
 
     QComboBox* fType;
     QComboBox* fWriter;
@@ -49,6 +40,7 @@ class fMLimits : public ChildWindow {
   private:
     std::string TypeLetter() const;
     std::string EnteredRow() const;
+    form::Fields KeyFields() const;
     int FindKey(const std::string& key) const;
     void SaveClicked();
     void DeleteClicked();

@@ -4,34 +4,20 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPointer>
-#include <array>
 
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
 #include "MasterEditor.h"
-#include "Messages.h"
 #include "QtText.h"
 #include "Record.h"
 #include "RowList.h"
 #include "ServerRequest.h"
+#include "SetupRecords.h"
 #include "vbUDF.h"
 
-using record::Mid;
-using vbUDF::FormatMoney;
-using vbUDF::PadRight;
-using vbUDF::ParseAmount;
-using vbUDF::Trim;
-
-namespace {
-
-constexpr std::array<const char*, 3> kLevels = {"Admin", "Manager", "System"};
-constexpr const char* kMaskedPassword = "********";
-
-std::string LimitColumn(std::string_view text) { return FormatMoney(ParseAmount(text), 10); }
-
-}  // namespace
+namespace users = setup::users;
 
 fMUsers::fMUsers(QWidget* parent)
     : ChildWindow(QStringLiteral("fMUsers"), QStringLiteral("System:Users"), parent) {
@@ -44,7 +30,7 @@ fMUsers::fMUsers(QWidget* parent)
     fPassword->setEchoMode(QLineEdit::Password);
     fPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     fLevel = forms::ComboBox(this, "fLevel", true);
-    for (const char* level : kLevels) fLevel->addItem(QString::fromLatin1(level));
+    for (const char* level : users::Levels()) fLevel->addItem(QString::fromLatin1(level));
     fPLimit = forms::TextBox(this, "fPLimit");
     fCLimit = forms::TextBox(this, "fCLimit");
     for (QLineEdit* box : {fPLimit, fCLimit}) box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -73,90 +59,58 @@ fMUsers::fMUsers(QWidget* parent)
         fLevel->setEditText(fLevel->itemText(0));
         fDisable->setChecked(false);
     };
-    steps.fillFromRow = [this](const std::string& row) { FillFromRow(row); };
-    steps.buildRow = [this] { return BuildRow(); };
+    steps.fillFromListed = [this](int index) { FillFromListed(index); };
+    steps.buildRow = [this] { return users::Row(EditedUser()); };
+    steps.rowPlaced = [this](int index) {
+        List1->SetRowData(index, vbUDF::PadRight(ToStd(fPassword->text()), users::kPassword.width));
+    };
     steps.post = [this] { PostUser(); };
     steps.closeWindow = [this] { CloseWindow(); };
     editor_ = new MasterEditor(this, parts, steps);
 }
 
-std::string fMUsers::LevelName(std::string_view letter) {
-    for (const char* level : kLevels) {
-        if (!letter.empty() && level[0] == letter.front()) return level;
-    }
-    return {};
-}
-
-std::string fMUsers::RowFromRecord(std::string_view record) {
-    return std::string(Mid(record, 1, 8)) + " " + PadRight(Mid(record, 9, 40), 40) + " " +
-           kMaskedPassword + " " + PadRight(LevelName(Mid(record, 57, 1)), 8) + " " +
-           std::string(Mid(record, 58, 1)) + std::string(Mid(record, 59, 10)) +
-           std::string(Mid(record, 69, 10));
-}
-
-std::string fMUsers::RowFromFields(std::string_view code, std::string_view name,
-                                   std::string_view level, bool disabled, std::string_view addOn,
-                                   std::string_view withdraw) {
-    return std::string(code) + " " + PadRight(name, 40) + " " + kMaskedPassword + " " +
-           PadRight(level, 8) + " " + (disabled ? "1" : "0") + LimitColumn(addOn) +
-           LimitColumn(withdraw);
-}
-
-std::string fMUsers::PostedLimit(std::string_view text) {
-    return Trim(vbUDF::NumberText(ParseAmount(text)));
-}
-
 void fMUsers::FirstActivation() {
     ClearUser();
-    QPointer<fMUsers> alive(this);
-    const std::string reply = Send(ServerRequest("ListUsers2"));
-    if (!alive || !record::IsAck(reply)) return;
-    List1->Clear();
-    passwords_.clear();
-    RowList::Filler filler(*List1);
     // A last record cut short after the disabled flag still lists, with shortened limits.
-    record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileAnyLeft,
-                        [&](std::string_view rec) {
-                            if (rec.size() < kShortestRecord) return;
-                            filler.Add(RowFromRecord(rec));
-                            passwords_[std::string(Mid(rec, 1, 8))] = std::string(Mid(rec, 49, 8));
-                        });
+    exchange::LoadList(
+        this, ServerRequest("ListUsers2"), *List1, users::Record().Length(),
+        record::StopRule::WhileAnyLeft, [](std::string_view rec, RowList::Filler& filler) {
+            if (rec.size() < users::kShortestRecord) return;
+            filler.Add(users::RowFromRecord(rec), std::string(users::kPassword.Of(rec)));
+        });
 }
+
+bool fMUsers::Editing() const { return editor_->Editing(); }
 
 void fMUsers::ClearUser() { editor_->Blank(); }
 
 void fMUsers::OpenUser() { editor_->Open(); }
 
-void fMUsers::FillFromRow(const std::string& row) {
-    const auto kept = passwords_.find(std::string(Mid(row, 1, 8)));
-    fPassword->setText(kept == passwords_.end() ? QString() : ToQ(kept->second));
-    fName->setText(ToQ(record::MidTrim(row, 10, 40)));
-    fLevel->setEditText(ToQ(Mid(row, 60, 8)));
-    fDisable->setChecked(ParseAmount(Mid(row, 69, 1)) == vbUDF::Money::FromWhole(1));
-    fPLimit->setText(ToQ(Trim(LimitColumn(Mid(row, 70, 10)))));
-    fCLimit->setText(ToQ(Trim(LimitColumn(Mid(row, 80, 10)))));
+void fMUsers::FillFromListed(int index) {
+    const std::string* password = List1->RowData<std::string>(index);
+    fPassword->setText(password ? ToQ(*password) : QString());
+    const users::User user = users::FromRow(List1->ListView(index));
+    fName->setText(ToQ(user.name));
+    fLevel->setEditText(ToQ(user.level));
+    fDisable->setChecked(user.disabled);
+    fPLimit->setText(ToQ(user.addOn));
+    fCLimit->setText(ToQ(user.withdraw));
 }
 
-std::string fMUsers::BuildRow() {
-    const std::string code = ToStd(fCode->text());
-    passwords_[PadRight(code, 8)] = PadRight(ToStd(fPassword->text()), 8);
-    return RowFromFields(code, ToStd(fName->text()), ToStd(fLevel->currentText()),
-                         fDisable->isChecked(), ToStd(fPLimit->text()), ToStd(fCLimit->text()));
+users::User fMUsers::EditedUser() const {
+    users::User user;
+    user.code = ToStd(fCode->text());
+    user.name = ToStd(fName->text());
+    user.password = ToStd(fPassword->text());
+    user.level = ToStd(fLevel->currentText());
+    user.disabled = fDisable->isChecked();
+    user.addOn = ToStd(fPLimit->text());
+    user.withdraw = ToStd(fCLimit->text());
+    return user;
 }
 
 void fMUsers::PostUser() {
     ServerRequest request("PutUsers");
-    request.Add("Code", Trim(ToStd(fCode->text())));
-    request.Add("Name", Trim(ToStd(fName->text())));
-    request.Add("UserPassWord", vbUDF::ToUpper(Trim(ToStd(fPassword->text()))));
-    request.Add("Level", Trim(ToStd(fLevel->currentText())));
-    request.Add("Disable", fDisable->isChecked() ? "1" : "0");
-    request.Add("PLimit", PostedLimit(ToStd(fPLimit->text())));
-    request.Add("CLimit", PostedLimit(ToStd(fCLimit->text())));
-    QPointer<fMUsers> alive(this);
-    const std::string reply = Send(request);
-    // The window may have been closed while the exchange ran.
-    if (alive && !record::IsAck(reply)) {
-        Messages::Warning(this, "Information Not Updated!\n" + reply);
-    }
+    for (const auto& [name, value] : users::PostFields(EditedUser())) request.Add(name, value);
+    exchange::Post(this, request, "Information Not Updated!", exchange::ShowReply::Yes);
 }

@@ -5,10 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "Artwork.h"
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Fonts.h"
 #include "Messages.h"
 #include "ProgramEnd.h"
@@ -18,11 +18,14 @@
 #include "vbUDF.h"
 
 namespace {
-std::string Credential(const QString& typed) { return vbUDF::ToUpper(vbUDF::PadRight(ToStd(typed), 8)); }
+std::string Credential(const QString& typed) {
+    return vbUDF::ToUpper(vbUDF::PadRight(ToStd(typed), 8));
+}
 }  // namespace
 
 fLogin::fLogin(std::function<void(const std::string&)> accepted, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool), accepted_(std::move(accepted)) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool),
+      accepted_(std::move(accepted)) {
     setObjectName(QStringLiteral("fLogin"));
     setWindowModality(Qt::ApplicationModal);
     setAutoFillBackground(true);
@@ -103,17 +106,16 @@ void fLogin::PasswordEntered() {
 }
 
 void fLogin::LogIn() {
-    QPointer<fLogin> alive(this);
-    const std::string reply = Send(ServerRequest("LogMeIn"));
-    if (!alive) return;
-    if (reply.substr(0, 3) != "999") {
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest("LogMeIn"));
+    if (!reply) return;
+    if (reply->substr(0, 3) != "999") {
         Messages::Warning(this, "Invalid User ID/Password Entered!");
         fUserID->clear();
         fPassword->clear();
         fUserID->setFocus();
         return;
     }
-    SysValues().SysLevel = reply.substr(3, 1);
+    SysValues().SysLevel = reply->substr(3, 1);
     if (accepted_) accepted_(SysValues().SysLevel);
     accept();
 }

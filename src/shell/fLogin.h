@@ -10,9 +10,10 @@ class QLineEdit;
 
 class fLogin : public QDialog {
     Q_OBJECT
-public:
+  public:
     // accepted receives the level letter (possibly empty) after a successful login.
-    explicit fLogin(std::function<void(const std::string& level)> accepted, QWidget* parent = nullptr);
+    explicit fLogin(std::function<void(const std::string& level)> accepted,
+                    QWidget* parent = nullptr);
 
     void UserIdEntered();
     void PasswordEntered();
@@ -25,11 +26,11 @@ public:
     // There is no way past the login but a login or ending the program.
     void reject() override {}
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::function<void(const std::string&)> accepted_;
 };

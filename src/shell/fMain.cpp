@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -74,10 +75,6 @@ const std::vector<MenuDefinition>& MenuTable() {
     };
     return table;
 }
-
-// The editors that hold a half-edited record of the previous user's session.
-const char* const kClosedByLogOff[] = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
-                                       "fMUsers",   "fMSystem", "fSalesActivityReport"};
 
 }  // namespace
 
@@ -196,6 +193,12 @@ void fMain::OpenWindow(const std::string& menuCode) {
             QWidget* window = entry->create();
             QMdiSubWindow* frame = workspace_->addSubWindow(window);
             frame->setAttribute(Qt::WA_DeleteOnClose);
+            if (entry->size == WindowSize::Fixed) {
+                // A fixed form in a maximised frame would sit in grey space.
+                frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+            }
             frame->setWindowIcon(windowIcon());
             window->show();
             frame->show();
@@ -225,11 +228,19 @@ void fMain::OpenWindow(const std::string& menuCode) {
     }
 }
 
+// The editors holding a half-edited record close first, in this order; then every other
+// window of the previous user, since the next user may be of a level that may not see them.
 void fMain::LogOff() {
-    for (const char* name : kClosedByLogOff) {
+    static const char* const kEditorsFirst[] = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
+                                                "fMUsers",   "fMSystem", "fSalesActivityReport"};
+    for (const char* name : kEditorsFirst) {
         if (QWidget* open = FindChildWindow(name)) {
             if (auto* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget())) frame->close();
         }
+    }
+    for (QMdiSubWindow* frame : workspace_->subWindowList()) frame->close();
+    for (auto& [code, window] : separateWindows_) {
+        if (window) window->close();
     }
     ShowLogin();
 }

@@ -5,9 +5,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Forms.h"
 #include "MasterEditor.h"
 #include "Messages.h"
@@ -15,10 +15,10 @@
 #include "Record.h"
 #include "RowList.h"
 #include "ServerRequest.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
-using record::Mid;
-using record::MidTrim;
+namespace writer = writers::writer;
 using vbUDF::Trim;
 
 namespace {
@@ -63,11 +63,12 @@ fMWriters::fMWriters(QWidget* parent)
     forms::AddRow(layout, 6, QStringLiteral("Reserved:"), fCLimit);
     forms::AddRow(layout, 7, QStringLiteral("Disable:"), {fDisable, fTopUp});
     forms::AddCommandsAndList(layout, 8, 3, {bSave, bClose}, List1,
-                              static_cast<int>(kRowLength) + 1);
+                              static_cast<int>(writer::kRowLength) + 1);
     forms::FixSize(this);
 
     auto parts = MasterEditor::Parts::For(
-        fCode, {fName, fPassword, fDisable, fRate, fType, fPLimit, fCLimit, fTopUp}, bSave, bClose, nullptr);
+        fCode, {fName, fPassword, fDisable, fRate, fType, fPLimit, fCLimit, fTopUp}, bSave, bClose,
+        nullptr);
     parts.codeWidth = 4;
     // The editor keeps the two states; Enter, Save and Close/Cancel work differently here
     // (digits only, post then reload, Cancel reloads), so those are this window's own.
@@ -90,40 +91,19 @@ void fMWriters::ResetFields() {
     fType->setCurrentIndex(0);
 }
 
-std::string fMWriters::RowFromRecord(std::string_view record) {
-    std::string row;
-    row.reserve(kRowLength);
-    row += Mid(record, 1, 4);
-    row += ' ';
-    row += Mid(record, 5, 40);
-    row += " ****";
-    row += Mid(record, 49, 1);
-    row += Mid(record, 50, 5);
-    row += Mid(record, 55, 1) == "0" ? "Gross" : "Net  ";
-    row += Mid(record, 56, 31);
-    return row;
-}
-
-std::vector<std::string> fMWriters::RecordsOf(std::string_view replyData) {
-    std::vector<std::string> records;
-    record::WalkRecords(replyData, kRecordLength, record::StopRule::WhileFullRecord,
-                        [&](std::string_view one) { records.emplace_back(one); });
-    return records;
-}
-
 void fMWriters::LoadWriters() {
     editor_->Blank();
-    QPointer<fMWriters> alive(this);
-    const std::string reply = Send(ServerRequest("ListWritersV4"));
-    if (!alive) return;
-    if (!record::IsAck(reply)) {
-        Messages::Warning(this, reply);
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest("ListWritersV4"));
+    if (!reply) return;
+    if (!record::IsAck(*reply)) {
+        Messages::Warning(this, *reply);
         return;
     }
-    records_ = RecordsOf(record::ReplyData(reply));
     List1->Clear();
     RowList::Filler filler(*List1);
-    for (const std::string& one : records_) filler.Add(RowFromRecord(one));
+    record::WalkRecords(
+        record::ReplyData(*reply), writer::Record().Length(), record::StopRule::WhileFullRecord,
+        [&](std::string_view one) { filler.Add(writer::Row(one), std::string(one)); });
 }
 
 void fMWriters::OpenWriter() {
@@ -135,21 +115,19 @@ void fMWriters::OpenWriter() {
 
 void fMWriters::RowClicked(int index) {
     if (index < 0 || index >= List1->ListCount()) return;
-    const std::string row = List1->List(index);
-    const std::string kept =
-        static_cast<std::size_t>(index) < records_.size() ? records_[index] : std::string();
-    fCode->setText(ToQ(Mid(row, 1, 4)));
-    fName->setText(ToQ(MidTrim(row, 6, 40)));
-    fPassword->setText(ToQ(Mid(kept, 45, 4)));
-    const std::string_view disabled = Mid(row, 51, 1);
-    if (disabled == "1") fDisable->setChecked(true);
-    if (disabled == "0") fDisable->setChecked(false);
-    fRate->setText(ToQ(MidTrim(row, 52, 5)));
-    fType->setCurrentText(ToQ(MidTrim(row, 57, 5)));
-    fBalance->setText(ToQ(MidTrim(row, 62, 10)));
-    fPLimit->setText(ToQ(MidTrim(row, 72, 10)));
-    fCLimit->setText(ToQ(MidTrim(row, 82, 10)));
-    fTopUp->setChecked(vbUDF::IsFlagSet(Mid(row, 92, 1)));
+    const std::string* kept = List1->RowData<std::string>(index);
+    const writer::Fields fields = writer::FromRow(
+        List1->ListView(index), kept ? std::string_view(*kept) : std::string_view());
+    fCode->setText(ToQ(fields.code));
+    fName->setText(ToQ(fields.name));
+    fPassword->setText(ToQ(fields.password));
+    if (fields.disabled) fDisable->setChecked(*fields.disabled);
+    fRate->setText(ToQ(fields.rate));
+    fType->setCurrentText(ToQ(fields.type));
+    fBalance->setText(ToQ(fields.balance));
+    fPLimit->setText(ToQ(fields.spin));
+    fCLimit->setText(ToQ(fields.reserved));
+    fTopUp->setChecked(fields.topUp);
     OpenWriter();
 }
 
@@ -166,18 +144,13 @@ void fMWriters::SaveWriter() {
     request.Add("PLimit", PostedAmount(fPLimit));
     request.Add("CLimit", PostedAmount(fCLimit));
     request.Add("TopUp", vbUDF::FlagText(fTopUp->isChecked()));
-    QPointer<fMWriters> alive(this);
-    const std::string reply = Send(request);
-    if (!alive) return;
-    if (record::IsAck(reply)) {
+    if (exchange::Post(this, request, "Information Not Updated!", exchange::ShowReply::Yes)) {
         LoadWriters();
-    } else {
-        Messages::Warning(this, "Information Not Updated!\n" + reply);
     }
 }
 
 void fMWriters::CloseClicked() {
-    if (bClose->text() == QStringLiteral("Close")) {
+    if (!editor_->Editing()) {
         CloseWindow();
     } else {
         LoadWriters();

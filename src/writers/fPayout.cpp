@@ -7,11 +7,14 @@
 
 #include "CommandLabel.h"
 #include "EventPump.h"
+#include "Exchange.h"
 #include "Forms.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Record.h"
 #include "ServerRequest.h"
+#include "WritersRecords.h"
+#include "vbUDF.h"
 
 using vbUDF::Money;
 using vbUDF::ParseAmount;
@@ -72,23 +75,6 @@ void fPayout::ResetPayout() {
     fUserID->setFocus();
 }
 
-Money fPayout::WinningsFromReply(std::string_view reply, const std::function<void()>& eachRecord) {
-    Money winnings;
-    record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileAnyLeft,
-                        [&](std::string_view rec) {
-                            if (eachRecord) eachRecord();
-                            winnings += ParseAmount(record::Mid(rec, 1, 10));
-                            winnings -= ParseAmount(record::Mid(rec, 11, 10));
-                        });
-    return winnings;
-}
-
-std::string fPayout::WinningsText(Money winnings) {
-    if (winnings <= Money()) return "0.00";
-    // Wide enough for any amount: a narrow field would drop the leading digits of a large prize.
-    return Trim(vbUDF::FormatMoney(winnings, 32));
-}
-
 void fPayout::CheckTicket() {
     const std::string writer = ToStd(fUserID->text());
     const std::string transNo = ToStd(fTransNo->text());
@@ -97,14 +83,16 @@ void fPayout::CheckTicket() {
     ServerRequest request("CheckTicket");
     request.Add("Writer", writer);
     request.Add("TransNo", transNo);
-    const QPointer<fPayout> self(this);
-    const std::string reply = Send(request);
-    if (!self || !record::IsAck(reply)) return;
+    const std::optional<std::string> reply = exchange::Send(this, request);
+    if (!reply || !record::IsAck(*reply)) return;
 
+    // Pending events run during the walk, so the window may be closed by the time it ends.
+    const QPointer<fPayout> self(this);
     EventPump pump;
-    const Money winnings = WinningsFromReply(reply, [&] { pump.Pump(); });
+    const Money winnings =
+        writers::check::Winnings(record::ReplyData(*reply), [&] { pump.Pump(); });
     if (!self) return;
-    fWinnings->setText(ToQ(WinningsText(winnings)));
+    fWinnings->setText(ToQ(writers::check::WinningsText(winnings)));
     if (winnings <= Money()) return;
     ShowPayState(true);
     fAmount->setFocus();
@@ -119,13 +107,7 @@ void fPayout::PayTicket() {
     request.Add("Writer", ToStd(fUserID->text()));
     request.Add("TransNo", ToStd(fTransNo->text()));
     request.Add("Amount", vbUDF::NumberText(amount));
-    const QPointer<fPayout> self(this);
-    const std::string reply = Send(request);
-    if (!self) return;
-    if (record::IsAck(reply)) {
-        Messages::Warning(this, "Ticket Paid!");
-        CloseWindow();
-    } else {
-        Messages::Warning(this, "Ticket Not Paid!");
-    }
+    if (!exchange::Post(this, request, "Ticket Not Paid!")) return;
+    Messages::Warning(this, "Ticket Paid!");
+    CloseWindow();
 }

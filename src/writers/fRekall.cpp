@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "CommandLabel.h"
+#include "Exchange.h"
 #include "Forms.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -14,6 +15,7 @@
 #include "RowList.h"
 #include "ServerRequest.h"
 #include "SysValues.h"
+#include "WritersRecords.h"
 
 fRekall::fRekall(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -23,7 +25,8 @@ fRekall::fRekall(QWidget* parent)
     setWindowIcon(QApplication::windowIcon());
 
     List1 = forms::List(this, "List1", 15.75);
-    List1->setMinimumSize(forms::ListWidthFor(List1, static_cast<int>(kLineLength)), 420);
+    List1->setMinimumSize(
+        forms::ListWidthFor(List1, static_cast<int>(writers::recall::kLine.width)), 420);
     QWidget* storage = forms::HiddenStorage(this);
     fTransNo = forms::TextBox(storage, "fTransNo");
     lWriter = forms::TextBox(storage, "lWriter");
@@ -46,48 +49,34 @@ fRekall::fRekall(QWidget* parent)
     }
 }
 
-std::vector<std::string> fRekall::TicketLines(std::string_view reply) {
-    std::vector<std::string> lines;
-    record::WalkRecords(record::ReplyData(reply), kLineLength, record::StopRule::WhileAnyLeft,
-                        [&](std::string_view line) { lines.emplace_back(line); });
-    return lines;
-}
-
 void fRekall::ShowTicket(std::string_view writer, std::string_view transNo,
                          std::string_view reply) {
     List1->Clear();
     fTransNo->setText(ToQ(transNo));
     lWriter->setText(ToQ(writer));
-    List1->AddItems(TicketLines(reply));
+    List1->AddItems(writers::recall::Lines(record::ReplyData(reply)));
 }
 
 void fRekall::VoidTicket() {
     ServerRequest request("TransactionVoid");
     request.Add("TransNo", ToStd(fTransNo->text()));
     request.Add("Writer", ToStd(lWriter->text()));
-    const QPointer<fRekall> self(this);
-    const std::string reply = Send(request);
-    if (!self) return;
-    if (record::IsAck(reply)) {
-        Messages::Warning(this, "Transaction Voided!");
-        accept();
-    } else {
-        Messages::Warning(this, "Error:\n" + reply);
-    }
+    if (!exchange::Post(this, request, "Error:", exchange::ShowReply::Yes)) return;
+    Messages::Warning(this, "Transaction Voided!");
+    accept();
 }
 
 bool OpenRekall(QWidget* parent, std::string_view writer, std::string_view transNo) {
     ServerRequest request("Rekall");
     request.Add("TrxUser", writer);
     request.Add("TransNo", transNo);
-    // The caller may be closed while the exchange runs; then there is nothing to open over.
-    const QPointer<QWidget> owner(parent);
-    const std::string reply = Send(request);
-    if (!record::IsAck(reply) || (parent && !owner)) return false;
+    // A caller closed while the exchange runs leaves nothing to open over.
+    const std::optional<std::string> reply = exchange::Send(parent, request);
+    if (!reply || !record::IsAck(*reply)) return false;
 
     // A fresh window each time; it goes with its owner should the owner go first.
     const QPointer<fRekall> window(new fRekall(parent));
-    window->ShowTicket(writer, transNo, reply);
+    window->ShowTicket(writer, transNo, *reply);
     window->exec();
     delete window.data();
     return true;

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <QDialog>
-#include <string>
 #include <string_view>
-#include <vector>
 
 class CommandLabel;
 class QLineEdit;
@@ -14,13 +12,7 @@ class RowList;
 class fRekall : public QDialog {
     Q_OBJECT
   public:
-    static constexpr std::size_t kLineLength = 30;
-
     explicit fRekall(QWidget* parent = nullptr);
-
-    // The ticket text after "ACK" as the lines the window shows: 30 characters each, the last
-    // one possibly shorter.
-    static std::vector<std::string> TicketLines(std::string_view reply);
 
     // Clears the list, keeps the ticket identity and shows the lines of the reply.
     void ShowTicket(std::string_view writer, std::string_view transNo, std::string_view reply);

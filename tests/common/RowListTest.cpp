@@ -115,4 +115,67 @@ TEST(RowList, ClickSignalsFollowTheUser) {
     EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 1);
 }
 
+// Each row's data travels with its text through every edit, with and without a filter, so a
+// window never keeps a second list in step by hand.
+TEST(RowList, RowDataStaysWithItsRowThroughEditsAndFilters) {
+    RowList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    {
+        RowList::Filler filler(list);
+        filler.Add("A1 first", 10);
+        filler.Add("B1 second", 20);
+        filler.Add("A2 third", 30);
+        filler.Build([](std::string& out) { out += "B2 fourth"; });
+    }
+    list.AddItem("A3 fifth", 50);
+    const auto data = [&list] {
+        std::vector<std::pair<std::string, int>> seen;
+        for (int i = 0; i < list.ListCount(); ++i) {
+            const int* value = list.RowData<int>(i);
+            seen.emplace_back(list.List(i), value ? *value : -1);
+        }
+        return seen;
+    };
+    using Seen = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(data(), (Seen{{"A1 first", 10}, {"B1 second", 20}, {"A2 third", 30}, {"B2 fourth", 0}, {"A3 fifth", 50}}));
+    EXPECT_EQ(list.RowData<double>(0), nullptr) << "no data of another type";
+    EXPECT_EQ(list.RowData<int>(5), nullptr);
+    EXPECT_EQ(list.RowData<int>(-1), nullptr);
+
+    list.Filter([](std::string_view row) { return row.front() == 'A'; });
+    EXPECT_EQ(data(), (Seen{{"A1 first", 10}, {"A2 third", 30}, {"A3 fifth", 50}}));
+    list.RemoveItem(1);                  // "A2 third", found through the filter
+    list.InsertItem(0, "A0 new", 5);     // before the first shown row
+    list.SetRowData(2, 55);
+    EXPECT_EQ(data(), (Seen{{"A0 new", 5}, {"A1 first", 10}, {"A3 fifth", 55}}));
+    EXPECT_EQ(list.FullCount(), 5);
+
+    list.ShowAll();
+    EXPECT_EQ(data(), (Seen{{"A0 new", 5}, {"A1 first", 10}, {"B1 second", 20}, {"B2 fourth", 0}, {"A3 fifth", 55}}));
+
+    // Replacing a row in place, as an editor's Save does, keeps its neighbours' data.
+    list.RemoveItem(2);
+    list.InsertItem(2, "B1 changed", 21);
+    EXPECT_EQ(data()[2], (std::pair<std::string, int>{"B1 changed", 21}));
+    EXPECT_EQ(data()[3], (std::pair<std::string, int>{"B2 fourth", 0}));
+
+    list.Clear();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.FullCount(), 0);
+    list.AddItem("after clear", 7);
+    EXPECT_EQ(data(), (Seen{{"after clear", 7}}));
+}
+
+// Removing many rows compacts the buffer without moving any row's text or data off its row.
+TEST(RowList, CompactionKeepsRowsAndData) {
+    RowList list;
+    for (int i = 0; i < 400; ++i) list.AddItem(std::string(40, static_cast<char>('a' + i % 26)) + std::to_string(i), i);
+    for (int i = 0; i < 300; ++i) list.RemoveItem(0);
+    ASSERT_EQ(list.ListCount(), 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(list.List(i), std::string(40, static_cast<char>('a' + (i + 300) % 26)) + std::to_string(i + 300));
+        EXPECT_EQ(*list.RowData<int>(i), i + 300);
+    }
+}
+
 }  // namespace

@@ -12,14 +12,11 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "fEnterNumbers.h"
-#include "fMDevices.h"
-#include "fMHouses.h"
-#include "fMLimits.h"
-#include "fMUsers.h"
-#include "fMWriters.h"
+#include "AccountsWindows.h"
+#include "SetupWindows.h"
+#include "WindowRegistry.h"
+#include "WritersWindows.h"
 #include "fPayout.h"
-#include "fTransReview.h"
 
 namespace {
 
@@ -41,54 +38,45 @@ std::vector<std::pair<std::string, std::string>> HostileBodies() {
     };
 }
 
-struct WindowCase {
-    const char* name;
-    std::function<ChildWindow*()> create;
-    // What a user does next: a click on a command or a row.
-    std::function<void(ChildWindow*)> use;
-};
-
-template <class Window>
-std::function<void(ChildWindow*)> ClickFirstRow() {
-    return [](ChildWindow* window) {
-        auto* list = static_cast<Window*>(window)->List1;
-        if (list->ListCount() > 0) ClickRow(list, 0);
-    };
+// What a user does next in a window: Display or Check where there is one, then a click on
+// the first row of each list. Windows needing typed fields first say so here.
+void Use(const std::string& windowName, QWidget* window) {
+    if (windowName == "fPayout") {
+        auto* payout = static_cast<fPayout*>(window);
+        payout->fUserID->setText("1001");
+        payout->fTransNo->setText("10000001");
+    }
+    for (const char* command : {"bDisplay", "bCheck", "bPrint"}) {
+        auto* label = window->findChild<CommandLabel*>(QString::fromLatin1(command));
+        if (label && label->isVisible()) Click(label);
+        if (!window->isVisible()) return;
+    }
+    for (RowList* list : window->findChildren<RowList*>()) {
+        if (list->isVisible() && list->ListCount() > 0) ClickRow(list, 0);
+    }
 }
 
-std::vector<WindowCase> Windows() {
-    return {
-        {"fMDevices", [] { return new fMDevices; }, ClickFirstRow<fMDevices>()},
-        {"fMHouses", [] { return new fMHouses; }, ClickFirstRow<fMHouses>()},
-        {"fMLimits", [] { return new fMLimits; }, ClickFirstRow<fMLimits>()},
-        {"fMUsers", [] { return new fMUsers; }, ClickFirstRow<fMUsers>()},
-        {"fMWriters", [] { return new fMWriters; }, ClickFirstRow<fMWriters>()},
-        {"fEnterNumbers", [] { return new fEnterNumbers; }, [](ChildWindow*) {}},
-        {"fTransReview", [] { return new fTransReview; },
-         [](ChildWindow* window) { Click(static_cast<fTransReview*>(window)->bDisplay); }},
-        {"fPayout", [] { return new fPayout; },
-         [](ChildWindow* window) {
-             auto* payout = static_cast<fPayout*>(window);
-             payout->fUserID->setText("1001");
-             payout->fTransNo->setText("10000001");
-             Click(payout->bCheck);
-         }},
-    };
-}
-
+// Every window the menus open, from the one registry, so a new window cannot be forgotten.
 TEST(HostileReplies, NoWindowCrashesOrStopsResponding) {
+    RegisterSetupWindows();
+    RegisterWritersWindows();
+    RegisterAccountsWindows();
+    ASSERT_FALSE(AllWindows().empty());
     MessageRecorder messages;
     PrintRecorder printer;
     for (const auto& [bodyName, body] : HostileBodies()) {
-        for (const WindowCase& windowCase : Windows()) {
-            SCOPED_TRACE(std::string(windowCase.name) + " / " + bodyName);
+        for (const WindowEntry& entry : AllWindows()) {
+            SCOPED_TRACE(entry.windowName + " / " + bodyName);
             ScriptedPeer peer;
             UsePeer(peer);
             for (int i = 0; i < 12; ++i) peer.Queue(body);
-            QPointer<ChildWindow> window = windowCase.create();
+            QPointer<QWidget> window = entry.create();
             window->show();
-            ASSERT_TRUE(WaitUntil([&] { return window && !window->FirstActivationPending(); }));
-            windowCase.use(window);
+            ASSERT_TRUE(WaitUntil([&] {
+                auto* child = qobject_cast<ChildWindow*>(window.data());
+                return window && (!child || !child->FirstActivationPending());
+            }));
+            Use(entry.windowName, window);
             QCoreApplication::processEvents();
             ASSERT_FALSE(window.isNull());
             EXPECT_TRUE(window->isVisible());

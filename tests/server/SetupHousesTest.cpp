@@ -8,6 +8,7 @@
 
 #include "Record.h"
 #include "ServerTesting.h"
+#include "SetupRecords.h"
 #include "TestServer.h"
 #include "vbUDF.h"
 
@@ -17,8 +18,15 @@ namespace {
 using record::Mid;
 using vbUDF::PadRight;
 
-constexpr std::size_t kHouseRecord = 148;
-constexpr std::size_t kLimitRecord = 26;
+namespace houselist = ::setup::houses;
+const std::size_t kHouseRecord = houselist::Record().Length();
+const std::size_t kLimitRecord = ::setup::limits::Record().Length();
+
+// The fields from first to last of a record, as one text.
+std::string_view Span(std::string_view record, const layout::Field& first,
+                      const layout::Field& last) {
+    return Mid(record, first.pos, last.End() - first.pos + 1);
+}
 
 // A refusal is one readable line the program cannot take for success.
 void ExpectRefusal(const std::string& reply, const std::string& expected) {
@@ -72,7 +80,7 @@ class SetupHousesTest : public ::testing::Test {
     }
     std::string FindHouse(const std::string& code) {
         for (const std::string& record : Records(System("ListHouses3"), kHouseRecord)) {
-            if (record.substr(0, 8) == PadRight(code, 8)) return record;
+            if (houselist::kCode.Trimmed(record) == code) return record;
         }
         return {};
     }
@@ -86,22 +94,23 @@ class SetupHousesTest : public ::testing::Test {
 TEST_F(SetupHousesTest, ListsDemoHousesInTheWindowsLayout) {
     const std::vector<std::string> houses = Records(System("ListHouses3"), kHouseRecord);
     std::vector<std::string> codes;
-    for (const std::string& record : houses) codes.push_back(vbUDF::Trim(Mid(record, 1, 8)));
+    for (const std::string& record : houses) codes.push_back(houselist::kCode.Trimmed(record));
     EXPECT_EQ(codes,
               (std::vector<std::string>{"EVENING", "MIDDAY", "MORNING", "OLDDRAW", "WEEKEND"}));
 
     const std::string morning = FindHouse("MORNING");
-    EXPECT_EQ(Mid(morning, 9, 40), PadRight("Morning Draw", 40));
-    EXPECT_EQ(Mid(morning, 49, 4), "1030");
+    EXPECT_EQ(houselist::kName.Of(morning), PadRight("Morning Draw", 40));
+    EXPECT_EQ(houselist::kCutOff.Of(morning), "1030");
     // Whole rates below 100,000 take the form the window writes itself.
-    EXPECT_EQ(Mid(morning, 53, 42), "    60   500 5,000    50    20    10 1,000");
-    EXPECT_EQ(Mid(morning, 95, 35), std::string(35, 'Y'));
-    EXPECT_EQ(Mid(morning, 130, 1), "0");
-    EXPECT_EQ(Mid(morning, 131, 18), "    55   450 4,500");
+    EXPECT_EQ(Span(morning, houselist::kPay2, houselist::kMar1),
+              "    60   500 5,000    50    20    10 1,000");
+    EXPECT_EQ(Span(morning, houselist::kPlay2, houselist::kPlayM), std::string(35, 'Y'));
+    EXPECT_EQ(houselist::kDisabled.Of(morning), "0");
+    EXPECT_EQ(Span(morning, houselist::kWeb2, houselist::kWeb4), "    55   450 4,500");
 
     const std::string weekend = FindHouse("WEEKEND");
-    EXPECT_EQ(Mid(weekend, 95, 7), "YNNNNNY");
-    EXPECT_EQ(Mid(FindHouse("OLDDRAW"), 130, 1), "1");
+    EXPECT_EQ(houselist::kPlay2.Of(weekend), "YNNNNNY");
+    EXPECT_EQ(houselist::kDisabled.Of(FindHouse("OLDDRAW")), "1");
 }
 
 TEST_F(SetupHousesTest, SavedHouseIsListedWithItsExactRates) {
@@ -112,21 +121,20 @@ TEST_F(SetupHousesTest, SavedHouseIsListedWithItsExactRates) {
 
     const std::string night = FindHouse("NIGHT");
     ASSERT_EQ(night.size(), kHouseRecord);
-    EXPECT_EQ(Mid(night, 9, 40), PadRight("Night Draw", 40));
-    EXPECT_EQ(Mid(night, 49, 4), "2215");
-    EXPECT_EQ(Mid(night, 53, 6), "1234.5");
-    EXPECT_EQ(Mid(night, 59, 6), "150000");
-    EXPECT_EQ(Mid(night, 65, 6), "    .5");
-    EXPECT_EQ(Mid(night, 71, 6), "12.345");
-    EXPECT_EQ(Mid(night, 123, 7), "YNYNNNN");
-    EXPECT_EQ(Mid(night, 131, 18), "99,999100000     0");
+    EXPECT_EQ(houselist::kName.Of(night), PadRight("Night Draw", 40));
+    EXPECT_EQ(houselist::kCutOff.Of(night), "2215");
+    EXPECT_EQ(houselist::kPay2.Of(night), "1234.5");
+    EXPECT_EQ(houselist::kPay3.Of(night), "150000");
+    EXPECT_EQ(houselist::kPay4.Of(night), "    .5");
+    EXPECT_EQ(houselist::kBor1.Of(night), "12.345");
+    EXPECT_EQ(houselist::kPlayM.Of(night), "YNYNNNN");
+    EXPECT_EQ(Span(night, houselist::kWeb2, houselist::kWeb4), "99,999100000     0");
     // Every rate field reads back as the rate saved.
     const char* expected[] = {"1234.5", "150000", "0.5", "12.345", "7", "8", "9"};
-    const std::size_t positions[] = {53, 59, 65, 71, 77, 83, 89};
     for (std::size_t i = 0; i < 7; ++i) {
         vbUDF::Money rate;
         ASSERT_TRUE(vbUDF::Money::FromDecimal(expected[i], rate));
-        EXPECT_EQ(vbUDF::ParseAmount(Mid(night, positions[i], 6)), rate) << expected[i];
+        EXPECT_EQ(houselist::kRateFields[i]->Amount(night), rate) << expected[i];
     }
 }
 
@@ -140,11 +148,11 @@ TEST_F(SetupHousesTest, SavingAnExistingCodeUpdatesThatHouse) {
     const std::vector<std::string> houses = Records(System("ListHouses3"), kHouseRecord);
     EXPECT_EQ(houses.size(), 5u);
     const std::string midday = FindHouse("MIDDAY");
-    EXPECT_EQ(Mid(midday, 9, 40), PadRight("Midday Special", 40));
-    EXPECT_EQ(Mid(midday, 49, 4), "1405");
-    EXPECT_EQ(Mid(midday, 53, 6), "    70");
-    EXPECT_EQ(Mid(midday, 102, 7), "NYYYYYN");
-    EXPECT_EQ(Mid(midday, 130, 1), "1");
+    EXPECT_EQ(houselist::kName.Of(midday), PadRight("Midday Special", 40));
+    EXPECT_EQ(houselist::kCutOff.Of(midday), "1405");
+    EXPECT_EQ(houselist::kPay2.Of(midday), "    70");
+    EXPECT_EQ(houselist::kPlay3.Of(midday), "NYYYYYN");
+    EXPECT_EQ(houselist::kDisabled.Of(midday), "1");
 }
 
 TEST_F(SetupHousesTest, RefusesHousesItCannotListFaithfully) {

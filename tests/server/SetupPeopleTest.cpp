@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "Demo.h"
 #include "Record.h"
+#include "SetupRecords.h"
 #include "TestServer.h"
 #include "Winnings.h"
 #include "vbUDF.h"
@@ -16,6 +17,8 @@
 namespace kazserver {
 namespace {
 
+namespace devicelist = ::setup::devices;
+namespace userlist = ::setup::users;
 using record::Mid;
 using vbUDF::Money;
 using vbUDF::PadRight;
@@ -41,9 +44,10 @@ class SetupPeople : public ::testing::Test {
     std::string UserRecord(const std::string& code) const {
         const std::string reply = AsSystem("ListUsers2");
         std::string found;
-        record::WalkRecords(record::ReplyData(reply), 78, record::StopRule::WhileAnyLeft,
-                            [&](std::string_view rec) {
-                                if (Mid(rec, 1, 8) == PadRight(code, 8)) found = std::string(rec);
+        record::WalkRecords(record::ReplyData(reply), userlist::Record().Length(),
+                            record::StopRule::WhileAnyLeft, [&](std::string_view rec) {
+                                if (userlist::kCode.Of(rec) == PadRight(code, 8))
+                                    found = std::string(rec);
                             });
         return found;
     }
@@ -62,7 +66,7 @@ TEST_F(SetupPeople, PutUsersTakesTheThreeLevelNamesOnly) {
     for (const auto& [name, letter] : accepted) {
         EXPECT_EQ(server.Request("PutUsers", "SYSTEM", "SYS123", User("LEVELS", "pw", name)),
                   "ACK");
-        EXPECT_EQ(Mid(UserRecord("LEVELS"), 57, 1), letter) << name;
+        EXPECT_EQ(userlist::kLevel.Of(UserRecord("LEVELS")), letter) << name;
     }
     for (const std::string refused : {"admin", "SYSTEM", "S", "Clerk", "", "Managers"}) {
         const std::string reply = AsSystem("PutUsers", User("LEVELS", "", refused));
@@ -83,7 +87,9 @@ TEST_F(SetupPeople, PutUsersUpsertsByCodeAndABlankPasswordKeepsTheStoredOne) {
     EXPECT_EQ(
         AsSystem("PutUsers", User("MANAGER", "", "Manager", "0", "999999.99", "999999.99", "Ops")),
         "ACK");
-    EXPECT_EQ(Mid(UserRecord("MANAGER"), 59, 20), "999,999.99999,999.99");
+    const std::string manager = UserRecord("MANAGER");
+    EXPECT_EQ(userlist::kAddOn.Of(manager), "999,999.99");
+    EXPECT_EQ(userlist::kWithdraw.Of(manager), "999,999.99");
 
     EXPECT_EQ(AsSystem("PutUsers", User("MANAGER", "NEWPW", "Manager")), "ACK");
     EXPECT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "Invalid User ID/Password");
@@ -92,14 +98,16 @@ TEST_F(SetupPeople, PutUsersUpsertsByCodeAndABlankPasswordKeepsTheStoredOne) {
     // A new user: the code is kept in upper case, like the login sends it.
     EXPECT_EQ(AsSystem("PutUsers", User("clerk", "pw1", "Admin", "0", "", "")), "ACK");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), users + 1);
-    EXPECT_EQ(Mid(UserRecord("CLERK"), 59, 20), "      0.00      0.00");
+    const std::string clerk = UserRecord("CLERK");
+    EXPECT_EQ(userlist::kAddOn.Of(clerk), "      0.00");
+    EXPECT_EQ(userlist::kWithdraw.Of(clerk), "      0.00");
     EXPECT_EQ(server.Request("LogMeIn", "CLERK", "PW1"), "999A");
 
     EXPECT_EQ(AsSystem("PutUsers", User("NOPASS", "", "Admin")), "A new user needs a password");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), users + 1);
 
     EXPECT_EQ(AsSystem("PutUsers", User("CLERK", "", "Admin", "1")), "ACK");
-    EXPECT_EQ(Mid(UserRecord("CLERK"), 58, 1), "1");
+    EXPECT_EQ(userlist::kDisabled.Of(UserRecord("CLERK")), "1");
     EXPECT_EQ(server.Request("LogMeIn", "CLERK", "PW1"), "User disabled");
 }
 
@@ -134,9 +142,9 @@ TEST_F(SetupPeople, UserListsCarryNoPasswords) {
     ASSERT_TRUE(StartsWith(reply, "ACK"));
     const std::string_view data = record::ReplyData(reply);
     ASSERT_EQ(data.size() % 78, 0u);
-    record::WalkRecords(data, 78, record::StopRule::WhileAnyLeft, [](std::string_view rec) {
-        EXPECT_EQ(Mid(rec, 49, 8), "        ") << rec;
-    });
+    record::WalkRecords(
+        data, userlist::Record().Length(), record::StopRule::WhileAnyLeft,
+        [](std::string_view rec) { EXPECT_EQ(userlist::kPassword.Of(rec), "        ") << rec; });
     for (const char* secret : {"argon2", "FRESH1", "SYS123", "MGR123"}) {
         EXPECT_EQ(reply.find(secret), std::string::npos) << secret;
     }
@@ -357,21 +365,22 @@ TEST_F(SetupPeople, DevicesListInFixedRecordsAndSavesKeepTheIdentifiers) {
         std::string found;
         const std::string reply = AsSystem("ListDev");
         EXPECT_EQ(record::ReplyData(reply).size() % 108, 0u);
-        record::WalkRecords(record::ReplyData(reply), 108, record::StopRule::WhileAnyLeft,
-                            [&](std::string_view rec) {
-                                if (Mid(rec, 1, 8) == PadRight(code, 8)) found = std::string(rec);
+        record::WalkRecords(record::ReplyData(reply), devicelist::Record().Length(),
+                            record::StopRule::WhileAnyLeft, [&](std::string_view rec) {
+                                if (devicelist::kCode.Of(rec) == PadRight(code, 8))
+                                    found = std::string(rec);
                             });
         return found;
     };
     const std::string terminal = record("TERM1001");
     ASSERT_EQ(terminal.size(), 108u);
-    EXPECT_EQ(Mid(terminal, 9, 40), PadRight("Terminal of writer 1001", 40));
-    EXPECT_EQ(vbUDF::Trim(Mid(terminal, 49, 20)).size(), 15u);  // IMEI
+    EXPECT_EQ(devicelist::kName.Of(terminal), PadRight("Terminal of writer 1001", 40));
+    EXPECT_EQ(devicelist::kImei.Trimmed(terminal).size(), 15u);  // IMEI
 
     const std::int64_t devices = Count("SELECT COUNT(*) FROM devices");
     EXPECT_EQ(AsSystem("PutDev", {{"Code", "TERM1001"}, {"Name", "Counter One"}}), "ACK");
-    EXPECT_EQ(record("TERM1001"),
-              PadRight("TERM1001", 8) + PadRight("Counter One", 40) + terminal.substr(48));
+    EXPECT_EQ(record("TERM1001"), PadRight("TERM1001", 8) + PadRight("Counter One", 40) +
+                                      terminal.substr(devicelist::kImei.pos - 1));
     EXPECT_EQ(AsSystem("PutDev", {{"Code", "kiosk9"}, {"Name", "Lobby"}}), "ACK");
     EXPECT_EQ(record("KIOSK9"),
               PadRight("KIOSK9", 8) + PadRight("Lobby", 40) + std::string(60, ' '));

@@ -9,12 +9,15 @@
 
 #include "Database.h"
 #include "TestServer.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace kazserver {
 namespace {
 
 using vbUDF::Money;
+namespace check = ::writers::check;
+namespace recall = ::writers::recall;
 
 struct DemoTicket {
     std::string transNo;
@@ -78,13 +81,15 @@ class Tickets : public ::testing::Test {
     static std::vector<std::pair<Money, Money>> Records(const std::string& reply) {
         EXPECT_EQ(reply.substr(0, 3), "ACK");
         const std::string data = reply.substr(3);
-        EXPECT_EQ(data.size() % 20, 0u) << data;
+        const std::size_t length = check::Record().Length();
+        EXPECT_EQ(data.size() % length, 0u) << data;
         std::vector<std::pair<Money, Money>> records;
-        for (std::size_t at = 0; at + 20 <= data.size(); at += 20) {
+        for (std::size_t at = 0; at + length <= data.size(); at += length) {
+            const std::string_view record = std::string_view(data).substr(at, length);
             Money won;
             Money paid;
-            EXPECT_TRUE(Money::FromDecimal(vbUDF::Trim(data.substr(at, 10)), won)) << data;
-            EXPECT_TRUE(Money::FromDecimal(vbUDF::Trim(data.substr(at + 10, 10)), paid)) << data;
+            EXPECT_TRUE(Money::FromDecimal(check::kWon.Trimmed(record), won)) << data;
+            EXPECT_TRUE(Money::FromDecimal(check::kPaid.Trimmed(record), paid)) << data;
             records.emplace_back(won, paid);
         }
         return records;
@@ -285,9 +290,8 @@ TEST_F(Tickets, RecallRendersTheTicketInThirtyCharacterLines) {
     const std::string reply = Recall(t);
     ASSERT_EQ(reply.substr(0, 3), "ACK");
     const std::string text = reply.substr(3);
-    ASSERT_EQ(text.size() % 30, 0u);
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size(); at += 30) lines.push_back(text.substr(at, 30));
+    ASSERT_EQ(text.size() % recall::kLine.width, 0u);
+    const std::vector<std::string> lines = recall::Lines(text);
 
     const std::int64_t bets = Number("SELECT COUNT(*) FROM bets WHERE trans_no = ?1", t.transNo);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(5 + bets + 1));
@@ -301,7 +305,7 @@ TEST_F(Tickets, RecallRendersTheTicketInThirtyCharacterLines) {
 
     EXPECT_EQ(Void(t), "ACK");
     const std::string voided = Recall(t);
-    EXPECT_EQ(voided.substr(voided.size() - 30), vbUDF::PadRight("*** VOIDED ***", 30));
+    EXPECT_EQ(recall::Lines(voided.substr(3)).back(), vbUDF::PadRight("*** VOIDED ***", 30));
     EXPECT_EQ(voided.substr(0, reply.size()), reply);
 }
 

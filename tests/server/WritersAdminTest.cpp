@@ -8,6 +8,7 @@
 #include "Passwords.h"
 #include "ServerTesting.h"
 #include "TestServer.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace kazserver {
@@ -15,8 +16,11 @@ namespace {
 
 using vbUDF::PadRight;
 
-constexpr std::size_t kWriterRecord = 86;
-constexpr std::size_t kReviewRecord = 35;
+namespace writer = ::writers::writer;
+namespace review = ::writers::review;
+
+const std::size_t kWriterRecord = writer::Record().Length();
+const std::size_t kReviewRecord = review::Record().Length();
 
 class WritersAdminTest : public ::testing::Test {
   protected:
@@ -47,7 +51,7 @@ class WritersAdminTest : public ::testing::Test {
 
     static std::string Listed(const std::string& code) {
         for (const std::string& record : Records(Manager("ListWritersV4"), kWriterRecord)) {
-            if (record.substr(0, 4) == PadRight(code, 4)) return record;
+            if (writer::kCode.Of(record) == PadRight(code, writer::kCode.width)) return record;
         }
         return {};
     }
@@ -83,25 +87,25 @@ TestServer* WritersAdminTest::server_ = nullptr;
 TEST_F(WritersAdminTest, ListsEveryWriterWithBlankPasswords) {
     const std::vector<std::string> records = Records(Manager("ListWritersV4"), kWriterRecord);
     ASSERT_GE(records.size(), 13u);  // 1001-1012 and the online channel, in code order
-    EXPECT_EQ(records[0].substr(0, 4), "1001");
-    EXPECT_EQ(records[12].substr(0, 4), "ZNET");
+    EXPECT_EQ(writer::kCode.Of(records[0]), "1001");
+    EXPECT_EQ(writer::kCode.Of(records[12]), "ZNET");
     for (const std::string& record : records) {
-        EXPECT_EQ(record.substr(44, 4), "    ") << record;
+        EXPECT_EQ(writer::kPassword.Of(record), "    ") << record;
     }
     // 1002: rate 12.5 on net sales, spin 5, reserved 100, no top-ups.
     const std::string second = records[1];
-    EXPECT_EQ(second.substr(4, 40), PadRight("Jean Baptiste Store", 40));
-    EXPECT_EQ(second.substr(48, 1), "0");
-    EXPECT_EQ(second.substr(49, 5), "12.50");
-    EXPECT_EQ(second.substr(54, 1), "1");
-    EXPECT_EQ(second.substr(65, 10), "      5.00");
-    EXPECT_EQ(second.substr(75, 10), "    100.00");
-    EXPECT_EQ(second.substr(85, 1), "N");
+    EXPECT_EQ(writer::kName.Of(second), PadRight("Jean Baptiste Store", 40));
+    EXPECT_EQ(writer::kDisable.Of(second), "0");
+    EXPECT_EQ(writer::kRate.Of(second), "12.50");
+    EXPECT_EQ(writer::kType.Of(second), "1");
+    EXPECT_EQ(writer::kSpin.Of(second), "      5.00");
+    EXPECT_EQ(writer::kReserved.Of(second), "    100.00");
+    EXPECT_EQ(writer::kTopUp.Of(second), "N");
     const std::string balance = vbUDF::FormatMoney(
         vbUDF::Money::FromTicks(Number("SELECT balance FROM writers WHERE code = ?1", "1002")), 10);
-    EXPECT_EQ(second.substr(55, 10), balance);
-    EXPECT_EQ(records[11].substr(48, 1), "1");  // 1012 is disabled
-    EXPECT_EQ(records[0].substr(85, 1), "Y");
+    EXPECT_EQ(writer::kBalance.Of(second), balance);
+    EXPECT_EQ(writer::kDisable.Of(records[11]), "1");  // 1012 is disabled
+    EXPECT_EQ(writer::kTopUp.Of(records[0]), "Y");
 
     EXPECT_EQ(server_->Request("ListWritersV4", "ADMIN", "ADM123"),
               "Not allowed for your level: ListWritersV4");
@@ -127,8 +131,10 @@ TEST_F(WritersAdminTest, BlankPasswordKeepsTheStoredHashAndANewOneReplacesIt) {
               "ACK");
     EXPECT_EQ(StoredHash("1003"), before);
     const std::string listed = Listed("1003");
-    EXPECT_EQ(listed.substr(4, 40), PadRight("Lakay Borlette II", 40));
-    EXPECT_EQ(listed.substr(48, 7), "188.881");
+    EXPECT_EQ(writer::kName.Of(listed), PadRight("Lakay Borlette II", 40));
+    EXPECT_EQ(writer::kDisable.Of(listed), "1");
+    EXPECT_EQ(writer::kRate.Of(listed), "88.88");
+    EXPECT_EQ(writer::kType.Of(listed), "1");
 
     ASSERT_EQ(Manager("PutWritersV2", Writer("1003", "Lakay Borlette II", "zz99")), "ACK");
     const std::string after = StoredHash("1003");
@@ -173,7 +179,7 @@ TEST_F(WritersAdminTest, RefusesBadFieldsAndChangesNothing) {
               "Rate must be between 0 and 99.99");
     EXPECT_EQ(Number("SELECT COUNT(*) FROM writers"), writers);
     EXPECT_EQ(StoredHash("1001"), hash1001);
-    EXPECT_EQ(Listed("1001").substr(4, 40), PadRight("Marie Celestin", 40));
+    EXPECT_EQ(writer::kName.Trimmed(Listed("1001")), "Marie Celestin");
 }
 
 // Amounts wider than their field lose separators, then cents, never a leading digit or the
@@ -204,13 +210,15 @@ TEST_F(WritersAdminTest, LargeAmountsKeepTheirValueInNarrowFields) {
             .Bind(2, transNo)
             .Run();
         const std::string listed = Listed("2002");
-        EXPECT_EQ(listed.size() == kWriterRecord ? listed.substr(55, 10) : listed, c.balance)
+        EXPECT_EQ(
+            listed.size() == kWriterRecord ? std::string(writer::kBalance.Of(listed)) : listed,
+            c.balance)
             << c.ticks;
         std::string shown;
         for (const std::string& record :
              Records(Manager("TransactionReview", {{"From", "20240314"}, {"To", "20240314"}}),
                      kReviewRecord)) {
-            if (record.substr(4, 8) == transNo) shown = record.substr(26, 8);
+            if (review::kTransNo.Of(record) == transNo) shown = review::kDetail.Of(record);
         }
         EXPECT_EQ(shown, c.total) << c.ticks;
     }
@@ -229,17 +237,20 @@ TEST_F(WritersAdminTest, TransactionReviewListsTheTicketsOfTheRange) {
     ASSERT_FALSE(records.empty());
     std::string previous(kReviewRecord, ' ');
     for (const std::string& record : records) {
-        EXPECT_EQ(record.substr(12, 8), day);
-        const std::string transNo = record.substr(4, 8);
-        EXPECT_EQ(record.substr(0, 4),
-                  PadRight(Text("SELECT writer FROM tickets WHERE trans_no = ?1", transNo), 4));
-        EXPECT_GE(record.substr(12, 14), previous.substr(12, 14));  // sold in date and time order
-        EXPECT_EQ(record.substr(26, 8),
+        EXPECT_EQ(review::kDate.Of(record), day);
+        const std::string transNo(review::kTransNo.Of(record));
+        EXPECT_EQ(review::kWriter.Of(record),
+                  PadRight(Text("SELECT writer FROM tickets WHERE trans_no = ?1", transNo),
+                           review::kWriter.width));
+        // Sold in date and time order.
+        EXPECT_GE(std::make_pair(review::kDate.Of(record), review::kTime.Of(record)),
+                  std::make_pair(review::kDate.Of(previous), review::kTime.Of(previous)));
+        EXPECT_EQ(review::kDetail.Of(record),
                   vbUDF::FormatMoney(vbUDF::Money::FromTicks(Number(
                                          "SELECT total FROM tickets WHERE trans_no = ?1", transNo)),
                                      8));
         const bool voided = Number("SELECT voided FROM tickets WHERE trans_no = ?1", transNo) != 0;
-        EXPECT_EQ(record.substr(34, 1), voided ? "V" : " ");
+        EXPECT_EQ(review::kStatus.Of(record), voided ? "V" : " ");
         previous = record;
     }
 
@@ -248,7 +259,7 @@ TEST_F(WritersAdminTest, TransactionReviewListsTheTicketsOfTheRange) {
         Manager("TransactionReview", {{"From", "20240301"}, {"To", "20240315"}}), kReviewRecord);
     EXPECT_EQ(static_cast<std::int64_t>(all.size()), Number("SELECT COUNT(*) FROM tickets"));
     std::int64_t marked = 0;
-    for (const std::string& record : all) marked += record[34] == 'V' ? 1 : 0;
+    for (const std::string& record : all) marked += review::kStatus.Of(record) == "V" ? 1 : 0;
     EXPECT_EQ(marked, Number("SELECT COUNT(*) FROM tickets WHERE voided = 1"));
     EXPECT_GT(marked, 0);
 

@@ -8,6 +8,7 @@
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
+#include "SetupRecords.h"
 #include "fMDevices.h"
 #include "vbUDF.h"
 
@@ -16,12 +17,18 @@ namespace {
 using vbUDF::PadRight;
 
 std::string Record(const std::string& code, const std::string& name, const std::string& imei) {
-    return PadRight(code, 8) + PadRight(name, 40) + PadRight(imei, 20) + PadRight("SIM-" + code, 20) +
-           PadRight("MAC-" + code, 20);
+    namespace devices = setup::devices;
+    return layout::RecordWriter(devices::Record())
+        .Set(devices::kCode, code)
+        .Set(devices::kName, name)
+        .Set(devices::kImei, imei)
+        .Set(devices::kSim, "SIM-" + code)
+        .Set(devices::kMac, "MAC-" + code)
+        .Text();
 }
 
 class Devices : public ::testing::Test {
-protected:
+  protected:
     void Open(const std::string& listReply) {
         UsePeer(peer);
         peer.Queue(listReply);
@@ -70,8 +77,8 @@ TEST_F(Devices, RenamingKeepsTheIdentifiersAndPostsTrimmedFields) {
     EXPECT_EQ(posted[4], (form::Field{"Code", "DEV2"}));
     EXPECT_EQ(posted[5], (form::Field{"Name", "Back office"}));
     ASSERT_EQ(window->List1->ListCount(), 2);
-    EXPECT_EQ(window->List1->List(1),
-              "DEV2     " + PadRight("  Back office ", 40) + Record("DEV2", "", "IMEI-2").substr(48));
+    EXPECT_EQ(window->List1->List(1), "DEV2     " + PadRight("  Back office ", 40) +
+                                          Record("DEV2", "", "IMEI-2").substr(48));
     EXPECT_TRUE(window->fCode->isEnabled());
     EXPECT_TRUE(window->fIMEI->text().isEmpty());
 }
@@ -105,6 +112,7 @@ TEST_F(Devices, BlankStateAndCancelLeaveTheListedRow) {
         }
         EXPECT_FALSE(window->bSave->isVisible());
         EXPECT_EQ(window->bClose->text(), "Close");
+        EXPECT_FALSE(window->Editing());
     };
     expectBlank();
     const std::string listed = window->List1->List(0);

@@ -6,16 +6,17 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "CommandLabel.h"
+#include "DeleteDuringExchange.h"
 #include "GetDoW.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "SetupRecords.h"
 #include "fMHouses.h"
 #include "vbUDF.h"
 
@@ -36,12 +37,20 @@ struct HouseRecord {
     std::string disabled = "0";
 
     std::string Text() const {
-        std::string text = PadRight(code, 8) + PadRight(name, 40) + cutOff;
-        for (const std::string& rate : rates) text += PadLeft(rate, 6);
-        for (const std::string& d : days) text += PadRight(d, 7);
-        text += disabled;
-        for (const std::string& rate : online) text += PadLeft(rate, 6);
-        return text;
+        namespace houses = setup::houses;
+        layout::RecordWriter record(houses::Record());
+        record.Set(houses::kCode, code).Set(houses::kName, name).Set(houses::kCutOff, cutOff);
+        for (std::size_t i = 0; i < rates.size(); ++i) {
+            record.Set(*houses::kRateFields[i], PadLeft(rates[i], houses::kPay2.width));
+        }
+        for (std::size_t i = 0; i < online.size(); ++i) {
+            record.Set(*houses::kRateFields[rates.size() + i],
+                       PadLeft(online[i], houses::kWeb2.width));
+        }
+        for (std::size_t i = 0; i < days.size(); ++i)
+            record.Set(*houses::kPlayDayFields[i], days[i]);
+        record.Set(houses::kDisabled, disabled);
+        return record.Text();
     }
 };
 
@@ -49,13 +58,6 @@ const std::vector<std::string> kPostedNames = {
     "akShun", "deVice", "userId", "passWord", "Code",  "Name",  "CutOff", "Pay2",
     "Pay3",   "Pay4",   "Web2",   "Web3",     "Web4",  "Bor1",  "Bor2",   "Bor3",
     "Mar1",   "Play2",  "Play3",  "Play4",    "PlayB", "PlayM", "Disable"};
-
-std::string Posted(const form::Fields& fields, const std::string& name) {
-    for (const auto& field : fields) {
-        if (field.first == name) return field.second;
-    }
-    return "<missing " + name + ">";
-}
 
 std::vector<std::string> Names(const form::Fields& fields) {
     std::vector<std::string> names;
@@ -71,15 +73,11 @@ struct DialogSeen {
     std::vector<bool> selected;
 };
 
-// Answers the next play-day dialog once it is up: a repeating timer, robust to when exec starts.
-void AnswerDays(DialogSeen& seen, std::function<void(GetDoW&)> answer) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &seen, answer] {
-        auto* dialog = qobject_cast<GetDoW*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
+// Answers the next play-day dialog once it is up, while the answerer returned is kept.
+std::unique_ptr<ModalAnswerer> AnswerDays(DialogSeen& seen, std::function<void(GetDoW&)> answer) {
+    return std::make_unique<ModalAnswerer>([&seen, answer = std::move(answer)](QWidget* modal) {
+        auto* dialog = qobject_cast<GetDoW*>(modal);
+        if (!dialog || seen.shown) return false;
         seen.shown = true;
         seen.title = dialog->windowTitle();
         for (int i = 0; i < dialog->List1->ListCount(); ++i) {
@@ -87,8 +85,8 @@ void AnswerDays(DialogSeen& seen, std::function<void(GetDoW&)> answer) {
             seen.selected.push_back(dialog->List1->Selected(i));
         }
         answer(*dialog);
+        return true;
     });
-    timer->start();
 }
 
 void ClickBox(QLineEdit* box) {
@@ -115,6 +113,7 @@ class Houses : public ::testing::Test {
         EXPECT_FALSE(window->fCutOff->isEnabled());
         EXPECT_FALSE(window->bSave->isVisible());
         EXPECT_EQ(window->bClose->text(), "Close");
+        EXPECT_FALSE(window->Editing());
         EXPECT_EQ(window->fPlay3->text(), "YYYYYYY");
         EXPECT_TRUE(window->fPay4->text().isEmpty());
         EXPECT_EQ(window->fCutOff->time(), QTime(12, 0));
@@ -132,7 +131,7 @@ TEST_F(Houses, ListsRecordsAsRowsAndAShortTailAsALastRow) {
     const std::string tail = "WEEKEND Weekend Spe";  // 19 characters: still a row
     Open("ACK" + HouseRecord().Text() + midday.Text() + tail);
     EXPECT_EQ(peer.LastPosted().size(), 4u);
-    EXPECT_EQ(Posted(peer.LastPosted(), "akShun"), "ListHouses3");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "ListHouses3");
     ASSERT_EQ(window->List1->ListCount(), 3);
     EXPECT_EQ(window->List1->List(0), HouseRecord().Text());
     EXPECT_EQ(window->List1->List(0).size(), 148u);
@@ -177,6 +176,7 @@ TEST_F(Houses, RowClickFillsEveryFieldAndOpensTheHouse) {
     EXPECT_TRUE(window->fCutOff->isEnabled());
     EXPECT_TRUE(window->bSave->isVisible());
     EXPECT_EQ(window->bClose->text(), "Cancel");
+    EXPECT_TRUE(window->Editing());
 }
 
 // A short row fills the fields it wholly holds; the others (a rate cut short included) keep
@@ -217,11 +217,11 @@ TEST_F(Houses, ShortRowFillsWhatItHolds) {
     peer.Queue("ACK");
     Click(window->bSave);
     const form::Fields posted = peer.LastPosted();
-    EXPECT_EQ(Posted(posted, "Pay2"), "60");
-    EXPECT_EQ(Posted(posted, "Pay3"), "0");
-    EXPECT_EQ(Posted(posted, "Web4"), "0");
-    EXPECT_EQ(Posted(posted, "PlayM"), "YYYYYYY");
-    EXPECT_EQ(Posted(posted, "Disable"), "0");
+    EXPECT_EQ(PostedField(posted, "Pay2"), "60");
+    EXPECT_EQ(PostedField(posted, "Pay3"), "0");
+    EXPECT_EQ(PostedField(posted, "Web4"), "0");
+    EXPECT_EQ(PostedField(posted, "PlayM"), "YYYYYYY");
+    EXPECT_EQ(PostedField(posted, "Disable"), "0");
 }
 
 TEST_F(Houses, NewHousePostsEveryFieldInOrderAndIsAddedAtTheBottom) {
@@ -242,19 +242,19 @@ TEST_F(Houses, NewHousePostsEveryFieldInOrderAndIsAddedAtTheBottom) {
 
     const form::Fields posted = peer.LastPosted();
     EXPECT_EQ(Names(posted), kPostedNames);
-    EXPECT_EQ(Posted(posted, "akShun"), "PutHouses3");
-    EXPECT_EQ(Posted(posted, "Code"), "NIGHT");
-    EXPECT_EQ(Posted(posted, "Name"), "Night Draw");
-    EXPECT_EQ(Posted(posted, "CutOff"), "1405");
-    EXPECT_EQ(Posted(posted, "Pay2"), "1234.5");
-    EXPECT_EQ(Posted(posted, "Pay3"), "150000");
-    EXPECT_EQ(Posted(posted, "Pay4"), "0");
-    EXPECT_EQ(Posted(posted, "Web2"), "-3");
-    EXPECT_EQ(Posted(posted, "Web3"), "0");
-    EXPECT_EQ(Posted(posted, "Mar1"), ".25");
-    EXPECT_EQ(Posted(posted, "Play2"), "YYYYYYY");
-    EXPECT_EQ(Posted(posted, "PlayM"), "YYYYYYY");
-    EXPECT_EQ(Posted(posted, "Disable"), "1");
+    EXPECT_EQ(PostedField(posted, "akShun"), "PutHouses3");
+    EXPECT_EQ(PostedField(posted, "Code"), "NIGHT");
+    EXPECT_EQ(PostedField(posted, "Name"), "Night Draw");
+    EXPECT_EQ(PostedField(posted, "CutOff"), "1405");
+    EXPECT_EQ(PostedField(posted, "Pay2"), "1234.5");
+    EXPECT_EQ(PostedField(posted, "Pay3"), "150000");
+    EXPECT_EQ(PostedField(posted, "Pay4"), "0");
+    EXPECT_EQ(PostedField(posted, "Web2"), "-3");
+    EXPECT_EQ(PostedField(posted, "Web3"), "0");
+    EXPECT_EQ(PostedField(posted, "Mar1"), ".25");
+    EXPECT_EQ(PostedField(posted, "Play2"), "YYYYYYY");
+    EXPECT_EQ(PostedField(posted, "PlayM"), "YYYYYYY");
+    EXPECT_EQ(PostedField(posted, "Disable"), "1");
 
     ASSERT_EQ(window->List1->ListCount(), 2);
     const std::string row = window->List1->List(1);
@@ -269,6 +269,14 @@ TEST_F(Houses, NewHousePostsEveryFieldInOrderAndIsAddedAtTheBottom) {
     EXPECT_EQ(row.substr(130, 18), "    -3     0     0");
     ExpectBlank();
     EXPECT_TRUE(messages.entries.empty());
+
+    // The added row carries the rates as posted, not as it shows them.
+    ClickRow(window->List1, 1);
+    peer.Queue("ACK");
+    Click(window->bSave);
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Pay2"), "1234.5");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Pay3"), "150000");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Mar1"), ".25");
 }
 
 TEST_F(Houses, FailedSaveSaysSoAndKeepsTheRow) {
@@ -301,12 +309,12 @@ TEST_F(Houses, UntouchedRatesArePostedAsLoadedAndTypedOnesAsTyped) {
     peer.Queue("ACK");
     Click(window->bSave);
     form::Fields posted = peer.LastPosted();
-    EXPECT_EQ(Posted(posted, "Pay2"), "1234.5");
-    EXPECT_EQ(Posted(posted, "Pay3"), "150000");
-    EXPECT_EQ(Posted(posted, "Pay4"), ".5");
-    EXPECT_EQ(Posted(posted, "Web2"), "99999");
-    EXPECT_EQ(Posted(posted, "Web3"), "100000");
-    EXPECT_EQ(Posted(posted, "Web4"), "12.345");
+    EXPECT_EQ(PostedField(posted, "Pay2"), "1234.5");
+    EXPECT_EQ(PostedField(posted, "Pay3"), "150000");
+    EXPECT_EQ(PostedField(posted, "Pay4"), ".5");
+    EXPECT_EQ(PostedField(posted, "Web2"), "99999");
+    EXPECT_EQ(PostedField(posted, "Web3"), "100000");
+    EXPECT_EQ(PostedField(posted, "Web4"), "12.345");
     // Replaced in place, now in the window's own form.
     ASSERT_EQ(window->List1->ListCount(), 2);
     EXPECT_EQ(window->List1->List(0), other.Text());
@@ -321,17 +329,17 @@ TEST_F(Houses, UntouchedRatesArePostedAsLoadedAndTypedOnesAsTyped) {
     peer.Queue("ACK");
     Click(window->bSave);
     posted = peer.LastPosted();
-    EXPECT_EQ(Posted(posted, "Pay2"), "1234.5");
-    EXPECT_EQ(Posted(posted, "Pay3"), "150000");
-    EXPECT_EQ(Posted(posted, "Pay4"), "7.75");
-    EXPECT_EQ(Posted(posted, "Web4"), "12.345");
+    EXPECT_EQ(PostedField(posted, "Pay2"), "1234.5");
+    EXPECT_EQ(PostedField(posted, "Pay3"), "150000");
+    EXPECT_EQ(PostedField(posted, "Pay4"), "7.75");
+    EXPECT_EQ(PostedField(posted, "Web4"), "12.345");
 
     // The other row's rates were not disturbed by the saves.
     ClickRow(window->List1, 0);
     peer.Queue("ACK");
     Click(window->bSave);
-    EXPECT_EQ(Posted(peer.LastPosted(), "Pay2"), "60");
-    EXPECT_EQ(Posted(peer.LastPosted(), "Web4"), "4500");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Pay2"), "60");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Web4"), "4500");
 
     // A new code typed over a blank editor has no kept rates.
     window->fCode->setText("MORNING");
@@ -339,8 +347,32 @@ TEST_F(Houses, UntouchedRatesArePostedAsLoadedAndTypedOnesAsTyped) {
     window->fName->setText("Morning Draw");
     peer.Queue("ACK");
     Click(window->bSave);
-    EXPECT_EQ(Posted(peer.LastPosted(), "Pay3"), "0");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "Pay3"), "0");
     EXPECT_EQ(window->List1->ListCount(), 2);
+}
+
+// A window closed while its list or its save is under way is left alone: no message, nothing
+// touched.
+TEST_F(Houses, AWindowClosedDuringAnExchangeIsLeftAlone) {
+    UsePeer(peer);
+    peer.Queue("ACK" + HouseRecord().Text());
+    QPointer<fMHouses> loading = new fMHouses;
+    {
+        const DeleteDuringNextExchange closer(loading);
+        loading->show();
+        EXPECT_TRUE(WaitUntil([&] { return loading.isNull(); }));
+    }
+
+    Open("ACK" + HouseRecord().Text());
+    ClickRow(window->List1, 0);
+    peer.Queue("Database is locked");
+    {
+        const DeleteDuringNextExchange closer(window);
+        Click(window->bSave);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "PutHouses3");
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST_F(Houses, CancelCloseAndEmptyCode) {
@@ -435,7 +467,7 @@ TEST_F(Houses, PlayDayBoxesPickThroughTheDialogOnlyWhileEditing) {
     for (const Case& c : cases) {
         c.box->setText(QString::fromStdString(c.before));
         DialogSeen seen;
-        AnswerDays(seen, c.answer);
+        const auto answering = AnswerDays(seen, c.answer);
         ClickBox(c.box);
         ASSERT_TRUE(seen.shown) << c.what;
         EXPECT_EQ(seen.title, "Select Day(s) of the Week");
@@ -449,11 +481,11 @@ TEST_F(Houses, PlayDayBoxesPickThroughTheDialogOnlyWhileEditing) {
     peer.Queue("ACK");
     Click(window->bSave);
     const form::Fields posted = peer.LastPosted();
-    EXPECT_EQ(Posted(posted, "Play2"), "YNYNYNY");
-    EXPECT_EQ(Posted(posted, "Play3"), "NNNNNNN");
-    EXPECT_EQ(Posted(posted, "Play4"), "NNYNNNN");
-    EXPECT_EQ(Posted(posted, "PlayB"), "YYYYYYY");
-    EXPECT_EQ(Posted(posted, "PlayM"), "NNNNNNN");
+    EXPECT_EQ(PostedField(posted, "Play2"), "YNYNYNY");
+    EXPECT_EQ(PostedField(posted, "Play3"), "NNNNNNN");
+    EXPECT_EQ(PostedField(posted, "Play4"), "NNYNNNN");
+    EXPECT_EQ(PostedField(posted, "PlayB"), "YYYYYYY");
+    EXPECT_EQ(PostedField(posted, "PlayM"), "NNNNNNN");
     EXPECT_EQ(window->List1->List(0).substr(94, 35), "YNYNYNYNNNNNNNNNYNNNNYYYYYYYNNNNNNN");
 }
 
@@ -482,7 +514,7 @@ TEST(HousesEndToEnd, SavedHouseIsThereAfterReopening) {
     window->fWeb3->setText("150000");
     window->fCutOff->setTime(QTime(9, 45));
     DialogSeen seen;
-    AnswerDays(seen, [](GetDoW& d) {
+    const auto answering = AnswerDays(seen, [](GetDoW& d) {
         Click(d.bNone);
         d.List1->SetSelected(6, true);
         Click(d.bSave);

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 
 #include "CommandLabel.h"
+#include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "SetupRecords.h"
 #include "fMLimits.h"
 #include "vbUDF.h"
 
@@ -18,9 +22,16 @@ namespace {
 using vbUDF::PadLeft;
 using vbUDF::PadRight;
 
+// A "ListLimits" record; the amount is the text of its field.
 std::string Limit(const std::string& writer, const std::string& house, const std::string& number,
                   const std::string& amount) {
-    return PadRight(writer, 8) + PadRight(house, 8) + PadRight(number, 4) + PadLeft(amount, 6);
+    namespace limits = setup::limits;
+    return layout::RecordWriter(limits::Record())
+        .Set(limits::kWriter, writer)
+        .Set(limits::kHouse, house)
+        .Set(limits::kNumber, number)
+        .Set(limits::kAmount, PadLeft(amount, limits::kAmount.width))
+        .Text();
 }
 
 std::string House(const std::string& code, const std::string& name) {
@@ -186,20 +197,99 @@ TEST_F(Limits, FailedSaveSaysSoAndListsTheRowAnyway) {
     EXPECT_EQ(window->fNumber->currentText(), "123");
 }
 
-TEST_F(Limits, AmountShowsAsAWholeAmountWhenLeft) {
+// Only leaving the box for another control of the window reformats it: the status window or a
+// question box taking over is no leaving.
+TEST_F(Limits, AmountShowsAsAWholeAmountWhenLeftWithinTheWindow) {
     Open();
     struct Case {
         const char* typed;
+        Qt::FocusReason reason;
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"12500.75", "12,501"}, {"abc", "0"}, {"", "0"}, {"-1,234.4", "-1,234"}};
+        {"12500.75", Qt::TabFocusReason, "12,501"},
+        {"abc", Qt::TabFocusReason, "0"},
+        {"", Qt::BacktabFocusReason, "0"},
+        {"-1,234.4", Qt::MouseFocusReason, "-1,234"},
+        {"12500.75", Qt::ActiveWindowFocusReason, "12500.75"},
+        {"12500.75", Qt::PopupFocusReason, "12500.75"},
+    };
     for (const Case& c : cases) {
         window->fAmount->setFocus();
         window->fAmount->setText(c.typed);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, c.reason);
         QCoreApplication::sendEvent(window->fAmount, &out);
-        EXPECT_EQ(window->fAmount->text().toStdString(), c.shown) << c.typed;
+        EXPECT_EQ(window->fAmount->text().toStdString(), c.shown) << c.typed << " " << c.reason;
+    }
+}
+
+// While each exchange runs, the status window takes the focus from the amount box.
+class StatusTakesFocus {
+  public:
+    explicit StatusTakesFocus(QWidget* box) {
+        fStatus::SetCaptionHook([box = QPointer<QWidget>(box)](const std::string&) {
+            if (!box) return;
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(box, &out);
+        });
+    }
+    ~StatusTakesFocus() { fStatus::SetCaptionHook(nullptr); }
+    StatusTakesFocus(const StatusTakesFocus&) = delete;
+    StatusTakesFocus& operator=(const StatusTakesFocus&) = delete;
+};
+
+TEST_F(Limits, SavingTwicePostsTheTypedAmountBothTimes) {
+    Open();
+    Enter("*SYSTEM*", "*ALL", "*ALL", "12500.75");
+    window->fAmount->setFocus();
+    const StatusTakesFocus status(window->fAmount);
+    for (int save = 1; save <= 2; ++save) {
+        peer.Queue("ACK");
+        Click(window->bSave);
+        EXPECT_EQ(PostedField(peer.LastPosted(), "Amount"), " 12500.75") << save;
+        EXPECT_EQ(window->fAmount->text(), "12500.75") << save;
+    }
+    EXPECT_EQ(Rows(window->List1).back(), "2 *SYSTEM* *ALL     *ALL 12,501");
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+// A window closed while it lists or posts is left alone: no message, nothing touched.
+TEST_F(Limits, AWindowClosedDuringAnExchangeIsLeftAlone) {
+    UsePeer(peer);
+    peer.Queue(kTwoBall);
+    QPointer<fMLimits> loading = new fMLimits;
+    {
+        const DeleteDuringNextExchange closer(loading);
+        loading->show();
+        EXPECT_TRUE(WaitUntil([&] { return loading.isNull(); }));
+    }
+    // The lookups were never asked for.
+    EXPECT_EQ(peer.Posted().size(), 1u);
+
+    struct Case {
+        const char* what;
+        std::function<void(fMLimits&)> act;
+        const char* action;
+        std::vector<std::string> messages;  // the question asked before, at most
+    };
+    const std::vector<Case> cases = {
+        {"save", [](fMLimits& w) { Click(w.bSave); }, "PutLimits", {}},
+        {"delete", [](fMLimits& w) { Click(w.bDelete); }, "DeleteLimits", {"Delete Limit?"}},
+    };
+    peer.Clear();
+    for (const Case& c : cases) {
+        messages.entries.clear();
+        Open();
+        Enter("*SYSTEM*", "*ALL", "*ALL", "5");
+        peer.Queue("Database is locked");
+        {
+            const DeleteDuringNextExchange closer(window);
+            c.act(*window);
+        }
+        EXPECT_TRUE(window.isNull()) << c.what;
+        EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), c.action) << c.what;
+        EXPECT_EQ(messages.Texts(), c.messages) << c.what;
+        peer.Clear();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
 #include "ServerTesting.h"
+#include "SetupRecords.h"
 #include "fEnterNumbers.h"
 #include "vbUDF.h"
 
@@ -22,6 +23,15 @@ using vbUDF::PadRight;
 
 std::string House(const std::string& code, const std::string& name) {
     return PadRight(PadRight(code, 8) + PadRight(name, 40) + "1030YYYYYYY", 130);
+}
+
+// A "GetWinningNumbers" reply with the draw's numbers.
+std::string Drawn(const std::string& ball3, const std::string& ball4) {
+    namespace numbers = setup::numbers;
+    return "ACK" + layout::RecordWriter(numbers::Record())
+                       .Set(numbers::kBall3, ball3)
+                       .Set(numbers::kBall4, ball4)
+                       .Text();
 }
 
 const std::string kFullName(40, 'N');
@@ -91,7 +101,7 @@ TEST_F(Numbers, ChoosingAHouseFetchesAndShowsTheNumbers) {
         std::vector<std::string> shown;  // 2, 3 and 4 ball
     };
     const std::vector<Case> cases = {
-        {"ACK1234567", {"23", "123", "4567"}},
+        {Drawn("123", "4567"), {"23", "123", "4567"}},
         {"ACK", {"", "", ""}},
         {"ACK12", {"2", "12", ""}},
         {"ACK 5 789", {"5", "5", "789"}},
@@ -117,9 +127,9 @@ TEST_F(Numbers, ChoosingAHouseFetchesAndShowsTheNumbers) {
 
 TEST_F(Numbers, ChangingTheDateFetchesForTheNewDate) {
     Open();
-    peer.Queue("ACK0011234");
+    peer.Queue(Drawn("001", "1234"));
     Choose(window->fHouse, 0);
-    peer.Queue("ACK9870001");
+    peer.Queue(Drawn("987", "0001"));
     window->fDate->setDate(QDate(2023, 12, 31));
     const form::Fields posted = peer.LastPosted();
     ASSERT_EQ(posted.size(), 6u);
@@ -141,7 +151,7 @@ TEST_F(Numbers, FailedFetchShowsTheReplyAndKeepsTheBoxes) {
 
 TEST_F(Numbers, SavePostsTheNumbersAsTypedAndKeepsThem) {
     Open();
-    peer.Queue("ACK1234567");
+    peer.Queue(Drawn("123", "4567"));
     Choose(window->fHouse, 0);
     window->f3->setText(" 4a");
     window->f4->setText("12");

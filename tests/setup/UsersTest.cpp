@@ -13,6 +13,7 @@
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "SetupRecords.h"
 #include "fMUsers.h"
 #include "vbUDF.h"
 
@@ -21,11 +22,20 @@ namespace {
 using vbUDF::PadLeft;
 using vbUDF::PadRight;
 
+// A "ListUsers2" record; the limits are written as amounts.
 std::string Record(const std::string& code, const std::string& name, const std::string& password,
                    const std::string& level, const std::string& disabled, const std::string& addOn,
                    const std::string& withdraw) {
-    return PadRight(code, 8) + PadRight(name, 40) + PadRight(password, 8) + level + disabled +
-           PadLeft(addOn, 10) + PadLeft(withdraw, 10);
+    namespace users = setup::users;
+    return layout::RecordWriter(users::Record())
+        .Set(users::kCode, code)
+        .Set(users::kName, name)
+        .Set(users::kPassword, password)
+        .Set(users::kLevel, level)
+        .Set(users::kDisabled, disabled)
+        .Set(users::kAddOn, vbUDF::ParseAmount(addOn))
+        .Set(users::kWithdraw, vbUDF::ParseAmount(withdraw))
+        .Text();
 }
 
 std::string Row(const std::string& code, const std::string& name, const std::string& level,
@@ -112,6 +122,7 @@ TEST_F(Users, ClickingARowAndSavingUnchangedPostsWhatIsListed) {
     EXPECT_EQ(window->fCLimit->text(), "250.50");
     EXPECT_TRUE(window->fPassword->text().trimmed().isEmpty());
     EXPECT_EQ(window->bClose->text(), "Cancel");
+    EXPECT_TRUE(window->Editing());
     const std::string listed = window->List1->List(1);
 
     peer.Queue("ACK");
@@ -124,6 +135,7 @@ TEST_F(Users, ClickingARowAndSavingUnchangedPostsWhatIsListed) {
     EXPECT_TRUE(window->fCode->isEnabled());
     EXPECT_TRUE(window->fCode->text().isEmpty());
     EXPECT_EQ(window->bClose->text(), "Close");
+    EXPECT_FALSE(window->Editing());
 }
 
 TEST_F(Users, NewUserIsPostedUpperCasedWithEmptyLimitsAsZero) {
@@ -222,29 +234,6 @@ TEST_F(Users, AWindowClosedWhileSavingShowsNothing) {
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", "PutUsers"}));
     EXPECT_TRUE(messages.entries.empty());
-}
-
-TEST(UsersText, LevelNames) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"A", "Admin"}, {"M", "Manager"}, {"S", "System"}, {"X", ""}, {"", ""}, {"m", ""}};
-    for (const auto& [letter, name] : cases) EXPECT_EQ(fMUsers::LevelName(letter), name) << letter;
-}
-
-TEST(UsersText, LimitsArePostedAsPlainNumbers) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "0"},
-        {"   ", "0"},
-        {"abc", "0"},
-        {"1,000.00", "1000"},
-        {"1,234.50", "1234.5"},
-        {"0.5", ".5"},
-        {"-5", "-5"},
-        {"12-34", "12"},
-        {"$ 7", "7"},
-        {"99999999", "99999999"},
-    };
-    for (const auto& [typed, posted] : cases)
-        EXPECT_EQ(fMUsers::PostedLimit(typed), posted) << typed;
 }
 
 class UsersOnServer : public ::testing::Test {

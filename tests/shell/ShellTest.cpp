@@ -73,6 +73,11 @@ protected:
         program::SetEnd([this] { ++ends; });
         RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
         RegisterWindow({"mrgs", "fGameSummary", WindowKind::Child, [] { return new Placeholder("fGameSummary"); }});
+        RegisterWindow({"mapay", "fPayout", WindowKind::TopLevel, [] {
+                            auto* window = new QWidget;
+                            window->setObjectName(QStringLiteral("fPayout"));
+                            return window;
+                        }});
         UsePeer(peer);
         main = new fMain;
         main->show();
@@ -253,21 +258,27 @@ TEST_F(Shell, CancelEndsTheProgram) {
     EXPECT_EQ(ends, 1);
 }
 
-TEST_F(Shell, LogOffClosesTheEditorsAndKeepsReports) {
+// A report of the previous user must not stay on screen for the next, who may be of a lower level.
+TEST_F(Shell, LogOffClosesEveryWindowOfThePreviousUser) {
     peer.Queue("999S");
     LogIn("user", "pw");
     main->OpenWindow("mmh");
     main->OpenWindow("mrgs");
     main->OpenWindow("mmh");  // brought forward, not opened twice
+    main->OpenWindow("mapay");
     EXPECT_EQ(main->Workspace()->subWindowList().size(), 2);
+    QPointer<QWidget> payout;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("fPayout") && top->isVisible()) payout = top;
+    }
+    ASSERT_TRUE(payout);
     main->LogOff();
-    ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().size() == 1; }));
-    EXPECT_EQ(main->Workspace()->subWindowList().front()->widget()->objectName(), "fGameSummary");
+    ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().empty() && !payout; }));
     EXPECT_TRUE(main->LoginWindow()->isVisible());
     EXPECT_EQ(SysValues().SysUserID, "USER    ") << "kept until the next login";
 }
 
-TEST_F(Shell, LogOffClosesTheSevenEditorsInItsOwnOrder) {
+TEST_F(Shell, LogOffClosesTheSevenEditorsFirstInTheirOwnOrder) {
     const std::vector<std::pair<const char*, const char*>> editors = {
         {"mssi", "fMSystem"}, {"masa", "fSalesActivityReport"}, {"msu", "fMUsers"}, {"mmc", "fMWriters"},
         {"mml", "fMLimits"},  {"mmh", "fMHouses"},              {"msd", "fMDevices"}};
@@ -283,12 +294,33 @@ TEST_F(Shell, LogOffClosesTheSevenEditorsInItsOwnOrder) {
     const std::vector<std::string> order = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
                                             "fMUsers",   "fMSystem", "fSalesActivityReport"};
     EXPECT_EQ(ClosedWindows(), order);
-    ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().empty(); }));
     EXPECT_TRUE(main->LoginWindow()->isVisible());
     EXPECT_EQ(main->LoginWindow()->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(main->LoginWindow()->fUserID->text().isEmpty());
     // Placeholders stay registered for the later tests of this program.
     RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
+}
+
+// A fixed form cannot be maximised into grey space; a sizable window keeps its maximise button.
+TEST_F(Shell, FixedSizeWindowsHaveNoMaximiseAndKeepTheirSize) {
+    RegisterWindow({"msd", "fMDevices", WindowKind::Child, [] { return new Placeholder("fMDevices"); },
+                    WindowSize::Fixed});
+    peer.Queue("999S");
+    LogIn("user", "pw");
+    main->OpenWindow("msd");
+    main->OpenWindow("mrgs");
+    QMdiSubWindow* fixed = nullptr;
+    QMdiSubWindow* sizable = nullptr;
+    for (QMdiSubWindow* frame : main->Workspace()->subWindowList()) {
+        (frame->widget()->objectName() == "fMDevices" ? fixed : sizable) = frame;
+    }
+    ASSERT_TRUE(fixed && sizable);
+    EXPECT_FALSE(fixed->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(fixed->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(fixed->minimumSize(), fixed->maximumSize());
+    EXPECT_TRUE(sizable->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_NE(sizable->minimumSize(), sizable->maximumSize());
 }
 
 TEST_F(Shell, ExitEndsTheProgram) {

@@ -3,11 +3,13 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "../setup/DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "WritersRecords.h"
 #include "fPayout.h"
 #include "vbUDF.h"
 
@@ -15,9 +17,14 @@ namespace {
 
 using vbUDF::Money;
 using vbUDF::PadLeft;
+namespace check = writers::check;
 
+// A "CheckTicket" record with each amount right-justified in its field.
 std::string Record(const std::string& won, const std::string& paid) {
-    return PadLeft(won, 10) + PadLeft(paid, 10);
+    return layout::RecordWriter(check::Record())
+        .Set(check::kWon, PadLeft(won, check::kWon.width))
+        .Set(check::kPaid, PadLeft(paid, check::kPaid.width))
+        .Text();
 }
 
 bool Shown(const QWidget* control) { return !control->isHidden(); }
@@ -198,6 +205,29 @@ TEST_F(Payout, RefusedPaymentStaysReadyForAnotherAmount) {
     Click(window->bPay);
     EXPECT_EQ(peer.Posted().size(), 2u);
     EXPECT_EQ(peer.LastPosted().back(), (form::Field{"Amount", " 50"}));
+}
+
+// A window closed while it checks or pays is left alone: no message, nothing touched.
+TEST_F(Payout, AWindowClosedDuringAnExchangeIsLeftAlone) {
+    Type("1001", "10000042");
+    peer.Queue("ACK" + Record("1250", "0"));
+    {
+        const DeleteDuringNextExchange closer(window);
+        Click(window->bCheck);
+    }
+    EXPECT_TRUE(window.isNull());
+
+    Open();
+    CheckWinner();
+    window->fAmount->setText("100");
+    peer.Queue("Amount above what is left to pay (50.00)");
+    {
+        const DeleteDuringNextExchange closer(window);
+        Click(window->bPay);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", "PayTicket"}));
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST_F(Payout, ExitClosesAtAnyTime) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "../setup/DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
 #include "Recorders.h"
@@ -64,21 +65,6 @@ class Rekall : public ::testing::Test {
     ScriptedPeer peer;
     MessageRecorder messages;
 };
-
-TEST(RekallLines, TheTicketTextIsCutIntoThirtyCharacterLines) {
-    const std::string a(30, 'a');
-    const std::string b(30, 'b');
-    struct Case {
-        std::string reply;
-        std::vector<std::string> lines;
-    } const cases[] = {
-        {"ACK", {}},
-        {"ACK" + a, {a}},
-        {"ACK" + a + b + "ccccc", {a, b, "ccccc"}},
-        {"ACK" + a + "x", {a, "x"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(fRekall::TicketLines(c.reply), c.lines) << c.reply;
-}
 
 TEST_F(Rekall, CallerSendsTheIdentityAsGivenAndShowsTheLines) {
     const std::string text = std::string(30, 'h') + std::string(30, 'b') + "Total";
@@ -160,6 +146,31 @@ TEST_F(Rekall, RefusedVoidShowsTheServerTextAndStaysOpen) {
     EXPECT_FALSE(seen.stillOpen);
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"Error:\nTicket has payments", "Transaction Voided!"}));
+}
+
+// A window closed during its exchange is left alone: no message, no window opened over it.
+TEST_F(Rekall, ClosedDuringAnExchangeShowsNothing) {
+    peer.Queue("ACK" + std::string(30, 'x'));
+    const ModalAnswerer closeAny([](QWidget* modal) { return modal->close(); });
+    auto* caller = new QWidget;
+    bool opened = true;
+    {
+        const DeleteDuringNextExchange closer(caller);
+        opened = OpenRekall(caller, "1001", "10000042");
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(closeAny.answered, 0);
+
+    peer.Queue("ACK");
+    peer.Queue("Ticket has payments");
+    const Seen seen = Recall("1001", "10000042", &opened, [](fRekall& window) {
+        const DeleteDuringNextExchange closer(&window);
+        Click(window.bVoid);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(seen.stillOpen);
+    EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "TransactionVoid");
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 // Against the reference server.

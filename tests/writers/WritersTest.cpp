@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "../setup/DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
 #include "Passwords.h"
@@ -14,13 +15,14 @@
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
+#include "WritersRecords.h"
 #include "fMWriters.h"
 #include "vbUDF.h"
 
 namespace {
 
-using vbUDF::PadLeft;
 using vbUDF::PadRight;
+namespace writer = writers::writer;
 
 struct WriterRecord {
     std::string code;
@@ -34,10 +36,20 @@ struct WriterRecord {
     std::string reserved = "0.00";
     std::string topUp = "Y";
 
+    // The amounts as the server writes them, from their values.
     std::string Text() const {
-        return PadRight(code, 4) + PadRight(name, 40) + PadRight(password, 4) + disable +
-               PadLeft(rate, 5) + type + PadLeft(balance, 10) + PadLeft(spin, 10) +
-               PadLeft(reserved, 10) + topUp;
+        return layout::RecordWriter(writer::Record())
+            .Set(writer::kCode, code)
+            .Set(writer::kName, name)
+            .Set(writer::kPassword, password)
+            .Set(writer::kDisable, disable)
+            .Set(writer::kRate, vbUDF::ParseAmount(rate))
+            .Set(writer::kType, type)
+            .Set(writer::kBalance, vbUDF::ParseAmount(balance))
+            .Set(writer::kSpin, vbUDF::ParseAmount(spin))
+            .Set(writer::kReserved, vbUDF::ParseAmount(reserved))
+            .Set(writer::kTopUp, topUp)
+            .Text();
     }
 };
 
@@ -66,11 +78,6 @@ class Writers : public ::testing::Test {
     }
     void TearDown() override { delete window.data(); }
 
-    std::vector<std::string> Rows() const {
-        std::vector<std::string> rows;
-        for (int i = 0; i < window->List1->ListCount(); ++i) rows.push_back(window->List1->List(i));
-        return rows;
-    }
     bool IsBlank() const {
         return window->fCode->isEnabled() && !window->fName->isEnabled() &&
                !window->fPassword->isEnabled() && !window->fRate->isEnabled() &&
@@ -92,32 +99,14 @@ class Writers : public ::testing::Test {
     QPointer<fMWriters> window;
 };
 
-TEST(WriterRows, RecordBecomesMaskedRowOfFixedLayout) {
-    const std::string row = fMWriters::RowFromRecord(kJean.Text());
-    ASSERT_EQ(row.size(), fMWriters::kRowLength);
-    EXPECT_EQ(row, "1002 " + PadRight("  Jean Baptiste", 40) + " ****" + "1" + "12.50" + "Net  " +
-                       "    -25.00" + "      5.00" + "    100.00" + "N");
-    // Only "0" is the gross basis.
-    for (const auto& [type, word] :
-         {std::pair{"0", "Gross"}, {"1", "Net  "}, {"G", "Net  "}, {" ", "Net  "}}) {
-        WriterRecord record = kMarie;
-        record.type = type;
-        EXPECT_EQ(fMWriters::RowFromRecord(record.Text()).substr(56, 5), word) << type;
-    }
-    // The password never reaches the row, whatever it holds.
-    EXPECT_EQ(fMWriters::RowFromRecord(kMarie.Text()).find("W001"), std::string::npos);
-    EXPECT_EQ(fMWriters::RecordsOf(kMarie.Text() + kJean.Text() + std::string(85, 'x')).size(), 2u);
-    EXPECT_TRUE(fMWriters::RecordsOf("").empty());
-}
-
 TEST_F(Writers, FirstActivationListsWholeRecordsInServerOrder) {
     Open("ACK" + kJean.Text() + kMarie.Text() + kOnline.Text() + kMarie.Text().substr(0, 85));
     EXPECT_EQ(Values(peer.LastPosted()),
               (std::vector<std::string>{"akShun=ListWritersV4", "deVice=DEV00001",
                                         "userId=ADMIN   ", "passWord=SECRET  "}));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{fMWriters::RowFromRecord(kJean.Text()),
-                                                fMWriters::RowFromRecord(kMarie.Text()),
-                                                fMWriters::RowFromRecord(kOnline.Text())}));
+    EXPECT_EQ(Rows(window->List1),
+              (std::vector<std::string>{writer::Row(kJean.Text()), writer::Row(kMarie.Text()),
+                                        writer::Row(kOnline.Text())}));
     EXPECT_EQ(window->windowTitle(), "Manager:Writers");
     EXPECT_EQ(window->fRate->text(), "");  // the design-time rate goes at the reset
     EXPECT_EQ(window->fType->currentText(), "Gross");
@@ -203,8 +192,8 @@ TEST_F(Writers, RowClickFillsFieldsAndSavingUntouchedPostsThemBack) {
                                         "UserPassWord=AB12", "Disable=1", "Rate=12.5", "Type=1",
                                         "PLimit=5", "CLimit=100", "TopUp=N"}));
     EXPECT_EQ(peer.Posted()[2].front(), (form::Field{"akShun", "ListWritersV4"}));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{fMWriters::RowFromRecord(kMarie.Text()),
-                                                fMWriters::RowFromRecord(changed.Text())}));
+    EXPECT_EQ(Rows(window->List1),
+              (std::vector<std::string>{writer::Row(kMarie.Text()), writer::Row(changed.Text())}));
     EXPECT_TRUE(IsBlank());
     EXPECT_EQ(window->fCode->text(), "");
     EXPECT_EQ(window->fPassword->text(), "");
@@ -284,7 +273,7 @@ TEST_F(Writers, CancelReloadsAndCloseUnloads) {
     EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", "ListWritersV4"}));
     EXPECT_TRUE(IsBlank());
     EXPECT_EQ(window->fName->text(), "");
-    EXPECT_EQ(Rows(), std::vector<std::string>{fMWriters::RowFromRecord(kMarie.Text())});
+    EXPECT_EQ(Rows(window->List1), std::vector<std::string>{writer::Row(kMarie.Text())});
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"NAKError Connecting.....refused"});
 
     // Switching away and back loads nothing.
@@ -298,6 +287,29 @@ TEST_F(Writers, CancelReloadsAndCloseUnloads) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(peer.Posted().size(), 2u);
+}
+
+// A window closed while it lists or saves is left alone: no message, nothing touched.
+TEST_F(Writers, AWindowClosedDuringAnExchangeIsLeftAlone) {
+    UsePeer(peer);
+    peer.Queue("NAKError Connecting.....refused");
+    QPointer<fMWriters> loading = new fMWriters;
+    {
+        const DeleteDuringNextExchange closer(loading);
+        loading->show();
+        EXPECT_TRUE(WaitUntil([&] { return loading.isNull(); }));
+    }
+
+    Open("ACK" + kMarie.Text());
+    ClickRow(window->List1, 0);
+    peer.Queue("Writer code must be four digits");
+    {
+        const DeleteDuringNextExchange closer(window);
+        Click(window->bSave);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "PutWritersV2");
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 // The real server: a manager saves a new writer and changes another without its password.

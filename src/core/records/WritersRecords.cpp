@@ -1,5 +1,8 @@
 #include "WritersRecords.h"
 
+#include <algorithm>
+
+#include "Record.h"
 #include "vbUDF.h"
 
 namespace writers::review {
@@ -34,7 +37,8 @@ void AppendTime(std::string& out, std::string_view text) {
     char digits[6];
     const std::size_t zeros = 6 - text.size();
     for (std::size_t i = 0; i < 6; ++i) digits[i] = i < zeros ? '0' : text[i - zeros];
-    const char masked[8] = {digits[0], digits[1], ':', digits[2], digits[3], ':', digits[4], digits[5]};
+    const char masked[8] = {digits[0], digits[1], ':',       digits[2],
+                            digits[3], ':',       digits[4], digits[5]};
     out.append(masked, 8);
 }
 
@@ -67,3 +71,103 @@ std::string TimeText(std::string_view sixDigits) {
 }
 
 }  // namespace writers::review
+
+namespace writers::writer {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("ListWritersV4", 86,
+                                       {&kCode, &kName, &kPassword, &kDisable, &kRate, &kType,
+                                        &kBalance, &kSpin, &kReserved, &kTopUp});
+    return record;
+}
+
+namespace {
+
+void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
+    const std::size_t kept = std::min(text.size(), width);
+    out.append(text.data(), kept);
+    out.append(width - kept, ' ');
+}
+
+}  // namespace
+
+void AppendRow(std::string& out, std::string_view record) {
+    AppendPadded(out, kCode.Of(record), kCode.width);
+    out += ' ';
+    AppendPadded(out, kName.Of(record), kName.width);
+    out += " ****";
+    AppendPadded(out, kDisable.Of(record), kDisable.width);
+    AppendPadded(out, kRate.Of(record), kRate.width);
+    out += kType.Of(record) == "0" ? "Gross" : "Net  ";
+    // Balance, spin %, reserved and the top-up flag go across unchanged.
+    AppendPadded(out, record::Mid(record, kBalance.pos, kTopUp.End() - kBalance.pos + 1),
+                 kTopUp.End() - kBalance.pos + 1);
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    row.reserve(kRowLength);
+    AppendRow(row, record);
+    return row;
+}
+
+Fields FromRow(std::string_view row, std::string_view record) {
+    Fields fields;
+    fields.code = kRowCode.Of(row);
+    fields.name = kRowName.Trimmed(row);
+    fields.password = kPassword.Of(record);
+    const std::string_view disabled = kRowDisable.Of(row);
+    if (disabled == "1") fields.disabled = true;
+    if (disabled == "0") fields.disabled = false;
+    fields.rate = kRowRate.Trimmed(row);
+    fields.type = kRowType.Trimmed(row);
+    fields.balance = kRowBalance.Trimmed(row);
+    fields.spin = kRowSpin.Trimmed(row);
+    fields.reserved = kRowReserved.Trimmed(row);
+    fields.topUp = vbUDF::IsFlagSet(kRowTopUp.Of(row));
+    return fields;
+}
+
+}  // namespace writers::writer
+
+namespace writers::check {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("CheckTicket", 20, {&kWon, &kPaid});
+    return record;
+}
+
+vbUDF::Money Winnings(std::string_view replyData, const std::function<void()>& eachRecord) {
+    vbUDF::Money winnings;
+    record::WalkRecords(replyData, Record().Length(), record::StopRule::WhileAnyLeft,
+                        [&](std::string_view one) {
+                            if (eachRecord) eachRecord();
+                            winnings += kWon.Amount(one);
+                            winnings -= kPaid.Amount(one);
+                        });
+    return winnings;
+}
+
+std::string WinningsText(vbUDF::Money winnings) {
+    if (winnings <= vbUDF::Money()) return "0.00";
+    // Wide enough for any amount: a narrow field would drop the leading digits of a large prize.
+    return vbUDF::Trim(vbUDF::FormatMoney(winnings, 32));
+}
+
+}  // namespace writers::check
+
+namespace writers::recall {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("Rekall", 30, {&kLine});
+    return record;
+}
+
+std::vector<std::string> Lines(std::string_view replyData) {
+    std::vector<std::string> lines;
+    record::WalkRecords(replyData, Record().Length(), record::StopRule::WhileAnyLeft,
+                        [&](std::string_view line) { lines.emplace_back(line); });
+    return lines;
+}
+
+}  // namespace writers::recall

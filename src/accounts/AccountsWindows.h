@@ -1,0 +1,4 @@
+// The accounts windows on their menu items.
+#pragma once
+
+void RegisterAccountsWindows();
