@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "../setup/DeleteDuringExchange.h"
+#include "DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
 #include "Recorders.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "../setup/DeleteDuringExchange.h"
+#include "DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
 #include "Recorders.h"
