@@ -16,7 +16,7 @@ std::string ListHouses(Context& ctx);
 std::string ListWriters(Context& ctx);
 }  // namespace shell
 
-// Setup.cpp: houses, limits, winning numbers, users, devices.
+// SetupHouses.cpp: houses and limits; SetupPeople.cpp: winning numbers, users, devices.
 namespace setup {
 std::string ListHouses3(Context& ctx);
 std::string PutHouses3(Context& ctx);
@@ -31,7 +31,7 @@ std::string ListDev(Context& ctx);
 std::string PutDev(Context& ctx);
 }  // namespace setup
 
-// Writers.cpp: the writers editor and everything about one ticket.
+// WritersAdmin.cpp: the writers editor and transaction review; Tickets.cpp: one ticket.
 namespace writers {
 std::string ListWritersV4(Context& ctx);
 std::string PutWritersV2(Context& ctx);

@@ -1,6 +1,10 @@
 #include "Checks.h"
 
+#include "vbUDF.h"
+
 namespace kazserver {
+
+std::string CodeOf(std::string_view text) { return vbUDF::ToUpper(vbUDF::Trim(text)); }
 
 bool AllDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;

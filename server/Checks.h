@@ -1,11 +1,15 @@
 // Small checks the action handlers share.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "Database.h"
 
 namespace kazserver {
+
+// A code as stored and looked up: trimmed and in upper case, the same everywhere.
+std::string CodeOf(std::string_view text);
 
 // Not empty, and only the digits 0-9.
 bool AllDigits(std::string_view text);

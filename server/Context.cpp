@@ -47,9 +47,9 @@ std::string_view Context::Require(std::string_view name) const {
     return *value;
 }
 
-std::string_view Context::Require(std::string_view name, std::size_t max_length) const {
+std::string_view Context::Require(std::string_view name, std::size_t maxLength) const {
     const std::string_view value = Require(name);
-    if (value.size() > max_length) throw Refusal("Field too long: " + Printable(name));
+    if (value.size() > maxLength) throw Refusal("Field too long: " + Printable(name));
     return value;
 }
 

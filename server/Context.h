@@ -38,9 +38,10 @@ class RequestFields {
 };
 
 struct AuthenticatedUser {
-    std::string code;    // trimmed user ID
-    std::string level;   // level letter as stored
-    std::string device;  // trimmed device code
+    std::string code;     // trimmed user ID
+    std::string level;    // level letter as stored
+    std::string device;   // trimmed device code
+    std::string address;  // client address, empty off the network
 };
 
 // Local wall-clock time of the request, in the forms the records use.
@@ -68,7 +69,7 @@ struct Context {
     // The field's value; refuses the request with "Missing field: NAME" when it is absent.
     std::string_view Require(std::string_view name) const;
     // As Require, and refuses "Field too long: NAME" above max_length characters.
-    std::string_view Require(std::string_view name, std::size_t max_length) const;
+    std::string_view Require(std::string_view name, std::size_t maxLength) const;
 };
 
 using Handler = std::string (*)(Context&);

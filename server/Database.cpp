@@ -1,6 +1,9 @@
 #include "Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "SchemaSql.h"
 
@@ -12,6 +15,21 @@ namespace {
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
 
+// The file holds password hashes: it is the server user's alone. SQLite gives the journal and
+// the WAL files the database file's mode, and files left by an older start are tightened.
+void ProtectFiles(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string file = path + suffix;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 0077) != 0) {
+            ::chmod(file.c_str(), info.st_mode & 0700);
+        }
+    }
+}
+
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
@@ -21,10 +39,25 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse)
+    : db_(db), stmt_(kept), inUse_(inUse) {
+    *inUse_ = true;
+}
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+Statement::~Statement() {
+    if (inUse_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        *inUse_ = false;
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), inUse_(other.inUse_) {
     other.stmt_ = nullptr;
+    other.inUse_ = nullptr;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
@@ -75,7 +108,18 @@ bool Statement::IsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::ColumnName(int column) const {
+    const char* name = sqlite3_column_name(stmt_, column);
+    return name ? name : "";
+}
+
 Database::Database(const std::string& path) {
+    // Memory statistics take a process-wide lock on every allocation; nothing here reads them.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
+    ProtectFiles(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -100,7 +144,29 @@ Database::Database(const std::string& path) {
     }
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    for (auto& entry : kept_) sqlite3_finalize(entry.second.stmt);
+    sqlite3_close(db_);
+}
+
+Statement Database::Prepare(std::string_view sql) {
+    // Bounds what a caller building statement texts could make the cache hold.
+    constexpr std::size_t kMaxKept = 256;
+    const auto found = kept_.find(std::string(sql));
+    if (found != kept_.end()) {
+        if (found->second.inUse) return Statement(db_, sql);
+        return Statement(db_, found->second.stmt, &found->second.inUse);
+    }
+    if (kept_.size() >= kMaxKept) return Statement(db_, sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr) != SQLITE_OK) {
+        Fail(db_, "prepare");
+    }
+    Kept& kept = kept_[std::string(sql)];
+    kept.stmt = stmt;
+    return Statement(db_, kept.stmt, &kept.inUse);
+}
 
 void Database::ExecuteScript(const char* sql) {
     char* error = nullptr;
@@ -111,7 +177,24 @@ void Database::ExecuteScript(const char* sql) {
     }
 }
 
-WriteTransaction::WriteTransaction(Database& db) : db_(db) { db_.Prepare("BEGIN IMMEDIATE").Run(); }
+bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.Prepare("BEGIN").Run(); }
+
+ReadTransaction::~ReadTransaction() {
+    if (!db_.InTransaction()) return;
+    try {
+        db_.Prepare("COMMIT").Run();
+    } catch (const DatabaseError&) {
+        // Nothing was written in it; SQLite ends it when the connection is next used.
+    }
+}
+
+WriteTransaction::WriteTransaction(Database& db) : db_(db) {
+    // A write must see the latest state, not the request's read snapshot.
+    if (db_.InTransaction()) db_.Prepare("COMMIT").Run();
+    db_.Prepare("BEGIN IMMEDIATE").Run();
+}
 
 WriteTransaction::~WriteTransaction() {
     if (!done_) {

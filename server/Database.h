@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -24,6 +25,8 @@ class DatabaseError : public std::runtime_error {
 class Statement {
   public:
     Statement(sqlite3* db, std::string_view sql);
+    // A statement the connection keeps prepared: reset and handed back on destruction.
+    Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -48,10 +51,13 @@ class Statement {
     std::string Text(int column) const;  // 0-based; NULL reads as ""
     std::int64_t Int(int column) const;
     bool IsNull(int column) const;
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
 
   private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool* inUse_ = nullptr;  // set for a kept statement
 };
 
 class Database {
@@ -62,14 +68,35 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+    // Statements are parsed once per connection and kept (the same text is prepared again only
+    // while its kept statement is still in use).
+    Statement Prepare(std::string_view sql);
     // For fixed schema text only: never for anything built from a request.
     void ExecuteScript(const char* sql);
 
     sqlite3* Handle() const { return db_; }
+    bool InTransaction() const;
 
   private:
+    struct Kept {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, Kept> kept_;
+};
+
+// One read snapshot for a request's reads (each statement alone would take and release the
+// file locks again). A write transaction begun inside it ends it first.
+class ReadTransaction {
+  public:
+    explicit ReadTransaction(Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+  private:
+    Database& db_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back unless Commit() ran.

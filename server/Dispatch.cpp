@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Actions.h"
+#include "Checks.h"
 #include "vbUDF.h"
 
 namespace kazserver {
@@ -94,6 +95,20 @@ const std::vector<ActionEntry> kActions = {
     {"ListTimes", kReports, reports::ListTimes},
 };
 
+// Actions that read a few rows of small tables: answered at once by the thread serving the
+// connection when nothing needs hashing. Every other action runs on the action threads.
+constexpr std::string_view kQuickActions[] = {
+    "LogMeIn",    "ListHouses", "ListWriters",   "ListHouses3", "ListLimits", "GetWinningNumbers",
+    "ListUsers2", "ListDev",    "ListWritersV4", "CheckTicket", "Rekall",     "ListAccounts2",
+    "ListCredits"};
+
+bool IsQuick(std::string_view action) {
+    for (const std::string_view quick : kQuickActions) {
+        if (action == quick) return true;
+    }
+    return false;
+}
+
 // Longest value of a standard field worth looking at; anything longer cannot match.
 constexpr std::size_t kMaxCredentialLength = 64;
 
@@ -139,60 +154,105 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-std::string Dispatcher::Handle(std::string_view body, std::time_t now) {
+Dispatcher::Dispatcher(ConnectionPool& pool, HashStrength strength)
+    : pool_(pool), strength_(strength), dummyHash_(HashSecret("NO SUCH USER", strength)) {}
+
+std::string Dispatcher::Handle(std::string_view body, std::time_t now, std::string_view address) {
     auto decoded = form::Decode(body);
     if (!decoded) return refusal::kMalformed;
     const RequestFields fields(std::move(*decoded));
     if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
-    return HandleFields(fields, now);
+    return *HandleFields(fields, now, address, false);
 }
 
-std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t now) {
+std::optional<std::string> Dispatcher::HandleQuick(std::string_view body, std::time_t now,
+                                                   std::string_view address) {
+    auto decoded = form::Decode(body);
+    if (!decoded) return std::string(refusal::kMalformed);
+    const RequestFields fields(std::move(*decoded));
+    if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
+    return HandleFields(fields, now, address, true);
+}
+
+bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
+                                 std::string_view password) {
+    if (!known) {
+        VerifySecret(dummyHash_, password);
+        return false;
+    }
+    return verified_.Verify(user, storedHash, password);
+}
+
+std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields, std::time_t now,
+                                                    std::string_view address, bool quickOnly) {
     for (const char* name : {"akShun", "deVice", "userId", "passWord"}) {
         if (!fields.Find(name)) return std::string("Missing field: ") + name;
     }
     const std::string_view action = *fields.Find("akShun");
-    const std::string_view device_sent = *fields.Find("deVice");
-    const std::string_view user_sent = *fields.Find("userId");
+    const std::string_view deviceSent = *fields.Find("deVice");
+    const std::string_view userSent = *fields.Find("userId");
     const std::string_view password = *fields.Find("passWord");
+    if (quickOnly && !IsQuick(action)) return std::nullopt;
 
-    const std::string device = vbUDF::Trim(device_sent);
-    const std::string user_code = vbUDF::ToUpper(vbUDF::Trim(user_sent));
-    std::string action_name;
+    const std::string device = CodeOf(deviceSent);
+    const std::string userCode = CodeOf(userSent);
+    std::string actionName;
     try {
         auto db = pool_.Acquire();
+        const ReadTransaction snapshot(*db);
 
-        if (device.empty() || device.size() > kMaxCredentialLength) return refusal::kUnknownDevice;
+        if (device.empty() || device.size() > kMaxCredentialLength) {
+            return std::string(refusal::kUnknownDevice);
+        }
         {
-            auto find_device = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
-            find_device.Bind(1, device);
-            if (!find_device.Step() || find_device.Int(0) != 0) return refusal::kUnknownDevice;
+            auto findDevice = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
+            findDevice.Bind(1, device);
+            if (!findDevice.Step() || findDevice.Int(0) != 0) {
+                return std::string(refusal::kUnknownDevice);
+            }
         }
 
-        if (user_code.empty() || user_code.size() > kMaxCredentialLength ||
+        if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
             password.size() > kMaxCredentialLength) {
-            return refusal::kBadLogin;
+            return std::string(refusal::kBadLogin);
         }
         AuthenticatedUser user;
         bool disabled = false;
         {
-            auto find_user =
+            auto findUser =
                 db->Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
-            find_user.Bind(1, user_code);
-            if (!find_user.Step()) return refusal::kBadLogin;
-            if (!verified_.Verify(user_code, find_user.Text(0), password))
-                return refusal::kBadLogin;
-            user.code = user_code;
-            user.level = find_user.Text(1);
+            findUser.Bind(1, userCode);
+            const bool known = findUser.Step();
+            const std::string storedHash = known ? findUser.Text(0) : std::string();
+            // A password that verified before costs nothing and is never held back; any other
+            // is checked only while its user ID and address are not guessing too often.
+            if (!known || !verified_.Remembered(userCode, storedHash, password)) {
+                if (quickOnly) return std::nullopt;
+                if (!throttle_.TryBegin(userCode, address, LoginThrottle::Clock::now()))
+                    return std::string(refusal::kTooManyTries);
+                bool matched = false;
+                try {
+                    matched = PasswordMatches(known, userCode, storedHash, password);
+                } catch (...) {
+                    // Out of memory is no guess: it does not count against anyone.
+                    throttle_.Finish(userCode, address, true, LoginThrottle::Clock::now());
+                    throw;
+                }
+                throttle_.Finish(userCode, address, matched, LoginThrottle::Clock::now());
+                if (!matched) return std::string(refusal::kBadLogin);
+            }
+            user.code = userCode;
+            user.level = findUser.Text(1);
             user.device = device;
-            disabled = find_user.Int(2) != 0;
+            user.address = std::string(address);
+            disabled = findUser.Int(2) != 0;
         }
-        if (disabled) return refusal::kUserDisabled;
+        if (disabled) return std::string(refusal::kUserDisabled);
 
         const ActionEntry* entry = FindAction(action);
         if (!entry) return "Unknown action: " + Printable(action);
-        action_name = entry->name;
-        if (!LevelAllows(*entry, user.level)) return "Not allowed for your level: " + action_name;
+        actionName = entry->name;
+        if (!LevelAllows(*entry, user.level)) return "Not allowed for your level: " + actionName;
 
         Context ctx{entry->name, *db, fields, user, RequestTime::FromTime(now), strength_};
         return entry->handler(ctx);
@@ -201,8 +261,8 @@ std::string Dispatcher::HandleFields(const RequestFields& fields, std::time_t no
     } catch (const std::exception& error) {
         // The message names the action and the failure, never a field value.
         std::fprintf(stderr, "kaz-server: %s failed: %s\n",
-                     action_name.empty() ? "request" : action_name.c_str(), error.what());
-        return refusal::kServerError;
+                     actionName.empty() ? "request" : actionName.c_str(), error.what());
+        return std::string(refusal::kServerError);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,8 +21,12 @@ enum class HashStrength {
 std::string NormalizeSecret(std::string_view secret);
 
 // crypto_pwhash_str of the normalized secret. Throws std::runtime_error when out of memory.
+// At most two run at once: each takes 64 MiB, so a crowd of logins queues instead of
+// exhausting memory.
 std::string HashSecret(std::string_view secret, HashStrength strength);
-bool VerifySecret(std::string_view stored_hash, std::string_view secret);
+bool VerifySecret(std::string_view storedHash, std::string_view secret);
+// How many verifications have run in this process (tests see that equal work was done).
+std::uint64_t VerificationsRun();
 
 // Every request carries the password, so each one would pay a full memory-hard verify.
 // This cache remembers (user, stored hash, password) triples that verified, as keyed digests
@@ -29,14 +34,16 @@ bool VerifySecret(std::string_view stored_hash, std::string_view secret);
 class VerifiedCache {
   public:
     VerifiedCache();
-    bool Verify(std::string_view user, std::string_view stored_hash, std::string_view secret);
+    bool Verify(std::string_view user, std::string_view storedHash, std::string_view secret);
+    // Whether the triple verified before; never hashes.
+    bool Remembered(std::string_view user, std::string_view storedHash, std::string_view secret);
 
   private:
     using Digest = std::array<unsigned char, 32>;
     struct DigestHash {
         std::size_t operator()(const Digest& d) const;
     };
-    Digest DigestOf(std::string_view user, std::string_view stored_hash,
+    Digest DigestOf(std::string_view user, std::string_view storedHash,
                     std::string_view secret) const;
 
     std::array<unsigned char, 32> key_{};

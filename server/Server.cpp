@@ -1,8 +1,28 @@
+// The HTTP layer runs on GNU libmicrohttpd: one event loop serves every connection, so slow,
+// idle or kept-alive clients cost a socket and a little memory but never a thread. Complete
+// requests are handed to a small pool of action threads (the connection is suspended meanwhile)
+// and answered in order; anything that did not arrive whole is never handed on.
 #include "Server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "Context.h"
 #include "Demo.h"
@@ -11,82 +31,419 @@ namespace kazserver {
 
 namespace {
 
-// Above this the connection is not worth reading at all; between maxBodyBytes and this the
-// body is read and dropped so that the program still gets a readable refusal.
-constexpr std::size_t kHardBodyLimit = 64u * 1024u * 1024u;
+using Clock = std::chrono::steady_clock;
+
+// Beyond this a body is not worth reading even to refuse it: the connection is closed.
+constexpr std::size_t kHardBodyFactor = 8;
+// Head limits: the program sends a handful of short header lines.
+constexpr std::size_t kConnectionMemory = 32 * 1024;
+constexpr unsigned kMaxHeaderLines = 64;
+// The sweep that enforces the request deadline.
+constexpr auto kSweepEvery = std::chrono::milliseconds(100);
+
+constexpr const char* kScript = "/do-it.php";
+
+bool EqualsNoCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        if (!*text || std::tolower(static_cast<unsigned char>(*text)) !=
+                          std::tolower(static_cast<unsigned char>(*prefix)))
+            return false;
+    }
+    return true;
+}
+
+std::string AddressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (!address) return {};
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
 
 }  // namespace
+
+struct Server::Http {
+    // One request on a connection, from its head to its reply.
+    struct Exchange {
+        std::string body;
+        std::size_t received = 0;
+        bool tooLarge = false;
+        bool handedOn = false;
+        bool answered = false;
+        std::string reply;
+    };
+
+    // A connection as the deadline sweep sees it.
+    struct Tracked {
+        MHD_socket fd = MHD_INVALID_SOCKET;
+        Clock::time_point since;
+        bool busy = false;  // an action runs or a reply is going out: no receive deadline
+        bool cut = false;
+    };
+
+    struct Job {
+        MHD_Connection* connection;
+        Exchange* exchange;
+        std::string address;
+    };
+
+    explicit Http(Server& owner) : server(owner) {}
+
+    Server& server;
+    MHD_Daemon* daemon = nullptr;
+    MHD_socket listenFd = MHD_INVALID_SOCKET;
+    std::atomic<bool> running{false};
+
+    std::mutex trackedMutex;
+    std::unordered_map<MHD_Connection*, Tracked> tracked;
+
+    std::mutex jobsMutex;
+    std::condition_variable jobsChanged;
+    std::deque<Job> jobs;
+    int activeJobs = 0;
+    bool stopping = false;
+    std::vector<std::thread> workers;
+    std::thread sweeper;
+
+    std::mutex runMutex;
+    std::condition_variable runChanged;
+
+    void SetBusy(MHD_Connection* connection, bool busy) {
+        const std::lock_guard<std::mutex> lock(trackedMutex);
+        const auto found = tracked.find(connection);
+        if (found == tracked.end()) return;
+        found->second.busy = busy;
+        found->second.since = Clock::now();
+    }
+
+    static MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string text) {
+        // The text moves to the heap and is freed by the library when the reply is done.
+        auto* owned = new std::string(std::move(text));
+        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+            owned->size(), owned->data(), [](void* cls) { delete static_cast<std::string*>(cls); },
+            owned);
+        if (!response) {
+            delete owned;
+            return MHD_NO;
+        }
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        const MHD_Result queued = MHD_queue_response(connection, status, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    // Answers at once, from the thread serving the connection.
+    MHD_Result AnswerNow(MHD_Connection* connection, unsigned status, std::string text) {
+        SetBusy(connection, true);
+        return Answer(connection, status, std::move(text));
+    }
+
+    MHD_Result Access(MHD_Connection* connection, const char* url, const char* method,
+                      const char* upload, std::size_t* uploadSize, void** context) {
+        auto* exchange = static_cast<Exchange*>(*context);
+        if (!exchange) {
+            exchange = new Exchange;
+            *context = exchange;
+            if (std::strcmp(url, kScript) != 0) {
+                return AnswerNow(connection, MHD_HTTP_NOT_FOUND, "Not found");
+            }
+            if (!EqualsNoCase(method, "POST")) {
+                return AnswerNow(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "POST only");
+            }
+            if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) >
+                static_cast<int>(kMaxHeaderLines)) {
+                return AnswerNow(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+                                 "Request head too large");
+            }
+            // The program never compresses its forms; inflating one would cost before any limit.
+            const char* encoding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                               MHD_HTTP_HEADER_CONTENT_ENCODING);
+            if (encoding && !EqualsNoCase(encoding, "identity")) {
+                return AnswerNow(connection, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE,
+                                 "Compressed requests are not accepted");
+            }
+            const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                           MHD_HTTP_HEADER_CONTENT_TYPE);
+            if (type && StartsWithNoCase(type, "multipart/")) {
+                return AnswerNow(connection, MHD_HTTP_OK, refusal::kMalformed);
+            }
+            const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                             MHD_HTTP_HEADER_CONTENT_LENGTH);
+            // Up to the hard limit a body too large is read and dropped, so that the program
+            // still reads a refusal; beyond it the connection is not worth reading.
+            if (length && std::strtoull(length, nullptr, 10) >
+                              server.options_.maxBodyBytes * kHardBodyFactor) {
+                return MHD_NO;
+            }
+            return MHD_YES;
+        }
+        if (*uploadSize != 0) {
+            exchange->received += *uploadSize;
+            if (exchange->received > server.options_.maxBodyBytes * kHardBodyFactor) return MHD_NO;
+            if (exchange->received > server.options_.maxBodyBytes) {
+                exchange->tooLarge = true;
+                exchange->body.clear();
+                exchange->body.shrink_to_fit();
+            } else if (!exchange->tooLarge) {
+                exchange->body.append(upload, *uploadSize);
+            }
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        // The whole body has arrived: only now is anything acted on.
+        if (exchange->answered) {
+            exchange->answered = false;  // queue once
+            return Answer(connection, MHD_HTTP_OK, std::move(exchange->reply));
+        }
+        if (exchange->handedOn) return MHD_YES;
+        if (exchange->tooLarge) return AnswerNow(connection, MHD_HTTP_OK, refusal::kTooLarge);
+
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        std::string address = AddressText(info ? info->client_addr : nullptr);
+        // Short reads by callers already verified are answered here: a hand-over to an
+        // action thread and back would cost more than the answer.
+        try {
+            if (auto reply = server.dispatcher_.HandleQuick(exchange->body, server.options_.clock(),
+                                                            address)) {
+                return AnswerNow(connection, MHD_HTTP_OK, std::move(*reply));
+            }
+        } catch (const std::exception&) {
+            return AnswerNow(connection, MHD_HTTP_OK, refusal::kServerError);
+        }
+        Job job{connection, exchange, std::move(address)};
+        {
+            const std::lock_guard<std::mutex> lock(jobsMutex);
+            if (stopping)
+                return AnswerNow(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "Server stopping");
+            SetBusy(connection, true);
+            exchange->handedOn = true;
+            MHD_suspend_connection(connection);
+            jobs.push_back(std::move(job));
+        }
+        jobsChanged.notify_one();
+        return MHD_YES;
+    }
+
+    void Work() {
+        for (;;) {
+            Job job{};
+            {
+                std::unique_lock<std::mutex> lock(jobsMutex);
+                jobsChanged.wait(lock, [this] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+                ++activeJobs;
+            }
+            std::string reply;
+            try {
+                reply = server.dispatcher_.Handle(job.exchange->body, server.options_.clock(),
+                                                  job.address);
+            } catch (const std::exception&) {
+                reply = refusal::kServerError;
+            }
+            job.exchange->reply = std::move(reply);
+            job.exchange->answered = true;
+            MHD_resume_connection(job.connection);
+            {
+                const std::lock_guard<std::mutex> lock(jobsMutex);
+                --activeJobs;
+            }
+            jobsChanged.notify_all();
+        }
+    }
+
+    // Cuts connections whose request has not arrived whole in time. shutdown() leaves the
+    // descriptor to the library, which closes it on its own thread; the entry is removed in
+    // the close notice, before the descriptor is released, so it is never a reused one.
+    void Sweep() {
+        const auto deadline = std::chrono::seconds(server.options_.requestDeadlineSeconds);
+        std::unique_lock<std::mutex> lock(runMutex);
+        while (running) {
+            runChanged.wait_for(lock, kSweepEvery);
+            const auto now = Clock::now();
+            const std::lock_guard<std::mutex> trackedLock(trackedMutex);
+            for (auto& [connection, state] : tracked) {
+                if (!state.busy && !state.cut && now - state.since > deadline) {
+                    state.cut = true;
+                    shutdown(state.fd, SHUT_RDWR);
+                }
+            }
+        }
+    }
+
+    void Notify(MHD_Connection* connection, MHD_ConnectionNotificationCode code) {
+        const std::lock_guard<std::mutex> lock(trackedMutex);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            Tracked state;
+            state.fd = info ? info->connect_fd : MHD_INVALID_SOCKET;
+            state.since = Clock::now();
+            if (state.fd != MHD_INVALID_SOCKET) tracked[connection] = state;
+        } else {
+            tracked.erase(connection);
+        }
+    }
+
+    void Completed(MHD_Connection* connection, void** context) {
+        delete static_cast<Exchange*>(*context);
+        *context = nullptr;
+        // The next request on a kept-alive connection has its own deadline.
+        SetBusy(connection, false);
+    }
+
+    static MHD_Result AccessThunk(void* cls, MHD_Connection* connection, const char* url,
+                                  const char* method, const char*, const char* upload,
+                                  std::size_t* uploadSize, void** context) {
+        return static_cast<Http*>(cls)->Access(connection, url, method, upload, uploadSize,
+                                               context);
+    }
+    static void CompletedThunk(void* cls, MHD_Connection* connection, void** context,
+                               MHD_RequestTerminationCode) {
+        static_cast<Http*>(cls)->Completed(connection, context);
+    }
+    static void NotifyThunk(void* cls, MHD_Connection* connection, void**,
+                            MHD_ConnectionNotificationCode code) {
+        static_cast<Http*>(cls)->Notify(connection, code);
+    }
+};
 
 Server::Server(ServerOptions options)
     : options_(std::move(options)),
       pool_(options_.dbPath),
       dispatcher_(pool_, options_.hashStrength),
-      http_(std::make_unique<httplib::Server>()) {
-    {
-        auto db = pool_.Acquire();
-        EnsureSchema(*db);
-        if (IsEmpty(*db)) {
-            DemoOptions demo;
-            demo.today = RequestTime::FromTime(options_.clock()).date;
-            demo.scale = options_.demoScale;
-            demo.strength = options_.hashStrength;
-            FillDemo(*db, demo);
-            demoFilled_ = true;
-        } else if (options_.demo) {
-            std::fprintf(stderr,
-                         "kaz-server: %s already holds data; the demo was not loaded (remove the "
-                         "file to rebuild it)\n",
-                         options_.dbPath.c_str());
-        }
+      http_(std::make_unique<Http>(*this)) {
+    auto db = pool_.Acquire();
+    EnsureSchema(*db);
+    if (IsEmpty(*db)) {
+        DemoOptions demo;
+        demo.today = RequestTime::FromTime(options_.clock()).date;
+        demo.scale = options_.demoScale;
+        demo.strength = options_.hashStrength;
+        FillDemo(*db, demo);
+        demoFilled_ = true;
+    } else if (options_.demo) {
+        std::fprintf(stderr,
+                     "kaz-server: %s already holds data; the demo was not loaded (remove the "
+                     "file to rebuild it)\n",
+                     options_.dbPath.c_str());
     }
-
-    http_->set_payload_max_length(kHardBodyLimit);
-    http_->Post("/do-it.php", [this](const httplib::Request& req, httplib::Response& res,
-                                     const httplib::ContentReader& reader) {
-        std::string reply;
-        if (req.is_multipart_form_data()) {
-            reply = refusal::kMalformed;
-        } else {
-            std::string body;
-            bool too_large = false;
-            reader([&](const char* data, std::size_t length) {
-                if (!too_large && body.size() + length > options_.maxBodyBytes) {
-                    too_large = true;
-                    body.clear();
-                    body.shrink_to_fit();
-                }
-                if (!too_large) body.append(data, length);
-                return true;
-            });
-            reply = too_large ? std::string(refusal::kTooLarge) : Handle(body);
-        }
-        res.status = 200;
-        res.set_content(reply, "text/plain");
-    });
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.status == 413) res.set_content(refusal::kTooLarge, "text/plain");
-    });
-    http_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            res.status = 200;
-            res.set_content(refusal::kServerError, "text/plain");
-        });
 }
 
-Server::~Server() {
-    if (http_) http_->stop();
-}
+Server::~Server() { Stop(); }
 
 int Server::Bind(const std::string& host, int port) {
-    if (port == 0) return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    Http& http = *http_;
+    if (http.daemon) return -1;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* candidate = found; candidate; candidate = candidate->ai_next) {
+        fd = socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC,
+                    candidate->ai_protocol);
+        if (fd < 0) continue;
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(fd, candidate->ai_addr, candidate->ai_addrlen) == 0 && listen(fd, 512) == 0) break;
+        close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    if (fd < 0) return -1;
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    const int boundPort = bound.ss_family == AF_INET6
+                              ? ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port)
+                              : ntohs(reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
+
+    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
+    const bool tls = !options_.tlsCertPem.empty() && !options_.tlsKeyPem.empty();
+    if (tls) flags |= MHD_USE_TLS;
+    std::vector<MHD_OptionItem> items = {
+        {MHD_OPTION_LISTEN_SOCKET, fd, nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, options_.connectionThreads, nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(kConnectionMemory), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, options_.maxConnections, nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.maxConnectionsPerAddress, nullptr},
+        // Inactivity while a reply goes out; the receive deadline is the sweep's.
+        {MHD_OPTION_CONNECTION_TIMEOUT, 60, nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Http::CompletedThunk), &http},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Http::NotifyThunk), &http},
+    };
+    if (tls) {
+        items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, options_.tlsCertPem.data()});
+        items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, options_.tlsKeyPem.data()});
+    }
+    items.push_back({MHD_OPTION_END, 0, nullptr});
+    http.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Http::AccessThunk, &http,
+                                   MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+    if (!http.daemon) {
+        close(fd);
+        return -1;
+    }
+    http.listenFd = fd;
+    http.running = true;
+    http.stopping = false;
+    const int threads = options_.actionThreads > 0 ? options_.actionThreads : 1;
+    for (int i = 0; i < threads; ++i) http.workers.emplace_back([&http] { http.Work(); });
+    http.sweeper = std::thread([&http] { http.Sweep(); });
+    return boundPort;
 }
 
-void Server::Run() { http_->listen_after_bind(); }
+void Server::Run() {
+    Http& http = *http_;
+    std::unique_lock<std::mutex> lock(http.runMutex);
+    http.runChanged.wait(lock, [&http] { return !http.running; });
+}
 
-void Server::Stop() { http_->stop(); }
+void Server::Stop() {
+    Http& http = *http_;
+    if (!http.daemon) return;
+    {
+        // Requests already handed on are answered; later ones are turned away.
+        std::unique_lock<std::mutex> lock(http.jobsMutex);
+        http.stopping = true;
+        http.jobsChanged.notify_all();
+        http.jobsChanged.wait(lock, [&http] { return http.jobs.empty() && http.activeJobs == 0; });
+    }
+    for (auto& worker : http.workers) worker.join();
+    http.workers.clear();
+    {
+        const std::lock_guard<std::mutex> lock(http.runMutex);
+        http.running = false;
+    }
+    http.runChanged.notify_all();
+    if (http.sweeper.joinable()) http.sweeper.join();
+    // The library closes the listening socket it was given.
+    MHD_stop_daemon(http.daemon);
+    http.daemon = nullptr;
+    http.listenFd = MHD_INVALID_SOCKET;
+}
 
-bool Server::IsRunning() const { return http_->is_running(); }
+bool Server::IsRunning() const { return http_->running; }
 
 std::string Server::Handle(std::string_view body) {
     return dispatcher_.Handle(body, options_.clock());

@@ -1,4 +1,4 @@
-// The reference server: POST /do-it.php over HTTP, answered by the dispatcher.
+// The reference server: POST /do-it.php over HTTP (or HTTPS), answered by the dispatcher.
 #pragma once
 
 #include <ctime>
@@ -10,10 +10,6 @@
 #include "Dispatch.h"
 #include "Passwords.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace kazserver {
 
 struct ServerOptions {
@@ -24,6 +20,19 @@ struct ServerOptions {
     HashStrength hashStrength = HashStrength::Interactive;
     // Bodies above this are answered "Request too large" (the program's largest form is a few KB).
     std::size_t maxBodyBytes = 1024 * 1024;
+    // A request's head and body must have arrived this long after the connection opened or
+    // its previous reply went out; idle kept-alive connections are closed after it too.
+    int requestDeadlineSeconds = 10;
+    // Open connections in all and from one client address; more are closed at once.
+    int maxConnections = 1000;
+    int maxConnectionsPerAddress = 250;
+    // Threads that serve connections (each an event loop over many) and answer short reads;
+    // threads that run every other action (hashing, writing, long reports).
+    int connectionThreads = 2;
+    int actionThreads = 8;
+    // PEM texts; both given: HTTPS only.
+    std::string tlsCertPem;
+    std::string tlsKeyPem;
     // The request clock; tests may pin it.
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 };
@@ -36,13 +45,13 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds host:port (port 0: any free port). Returns the bound port, or -1.
+    // Binds host:port (port 0: any free port) and starts serving. Returns the bound port, or -1.
     int Bind(const std::string& host, int port);
-    // Serves until Stop(); call after a successful Bind.
+    // Blocks until Stop(); call after a successful Bind.
     void Run();
-    // Safe from any thread and from a signal-watching thread; Run() then returns.
+    // Safe from any thread; Run() then returns.
     void Stop();
-    // True once Run() accepts connections.
+    // True from a successful Bind until Stop().
     bool IsRunning() const;
 
     // The answer to one posted body, without HTTP (used by tests and fuzzing).
@@ -50,11 +59,13 @@ class Server {
 
     bool DemoFilled() const { return demoFilled_; }
 
+    struct Http;  // the HTTP layer, kept out of this header
+
   private:
     ServerOptions options_;
     ConnectionPool pool_;
     Dispatcher dispatcher_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<Http> http_;
     bool demoFilled_ = false;
 };
 

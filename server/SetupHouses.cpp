@@ -2,8 +2,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Actions.h"
+#include "Audit.h"
 #include "Checks.h"
 #include "Dispatch.h"
 #include "SetupRecords.h"
@@ -60,16 +62,17 @@ std::string RequireCutOff(const Context& ctx) {
     return std::string(text);
 }
 
-// Days missing at the end of a short string are days not played.
+// One "Y" (played) or "N" per weekday, Sunday first.
 std::string RequirePlayDays(const Context& ctx, std::string_view name) {
-    const std::string_view text = ctx.Require(name, kPlayDaysWidth);
-    std::string days(text);
-    days.resize(kPlayDaysWidth, 'N');
-    return days;
+    const std::string_view days = ctx.Require(name, kPlayDaysWidth);
+    if (days.size() != kPlayDaysWidth || days.find_first_not_of("YN") != std::string_view::npos) {
+        throw Refusal("Invalid play days: " + std::string(name) + " (7 of Y or N)");
+    }
+    return std::string(days);
 }
 
 std::string RequireCode(const Context& ctx, std::string_view name, std::size_t width) {
-    const std::string code = Trim(ctx.Require(name, width));
+    const std::string code = CodeOf(ctx.Require(name, width));
     if (code.empty()) throw Refusal("Missing value: " + std::string(name));
     return code;
 }
@@ -90,6 +93,17 @@ struct LimitKey {
     std::string number;
 };
 
+constexpr std::string_view kLimitRow =
+    "SELECT * FROM limits WHERE game_type = ?1 AND writer = ?2 AND house = ?3 AND number = ?4";
+
+std::vector<std::string> KeyParts(const LimitKey& key) {
+    return {key.type, key.writer, key.house, key.number};
+}
+
+std::string KeyText(const LimitKey& key) {
+    return key.type + "/" + key.writer + "/" + key.house + "/" + key.number;
+}
+
 // The four-part key as the program posts it: writer and house padded to 8, number to 4.
 LimitKey RequireLimitKey(const Context& ctx) {
     LimitKey key;
@@ -100,8 +114,15 @@ LimitKey RequireLimitKey(const Context& ctx) {
     return key;
 }
 
+// The digits of a number played in each game: a marriage joins two 2-digit lots.
+std::size_t NumberLength(const std::string& type) {
+    if (type == "3") return 3;
+    if (type == "4" || type == "M") return 4;
+    return 2;
+}
+
 // Only keys that can apply to a sale are stored: a known writer or one of the three groups,
-// a known house or all of them, every number or one of 2 to 4 digits.
+// a known house or all of them, every number or one of the game's length.
 void CheckLimitKey(Database& db, const LimitKey& key) {
     if (key.writer != "*SYSTEM*" && key.writer != "*WRITER*" && key.writer != "*OFFLINE" &&
         !Exists(db, "SELECT 1 FROM writers WHERE code = ?1", key.writer)) {
@@ -110,8 +131,10 @@ void CheckLimitKey(Database& db, const LimitKey& key) {
     if (key.house != "*ALL" && !Exists(db, "SELECT 1 FROM houses WHERE code = ?1", key.house)) {
         throw Refusal("Unknown house: " + Printable(key.house));
     }
-    if (key.number != "*ALL" && (key.number.size() < 2 || !AllDigits(key.number))) {
-        throw Refusal("Invalid number: " + Printable(key.number));
+    if (key.number != "*ALL" &&
+        (key.number.size() != NumberLength(key.type) || !AllDigits(key.number))) {
+        throw Refusal("Invalid number: " + Printable(key.number) + " (" +
+                      std::to_string(NumberLength(key.type)) + " digits for this game)");
     }
 }
 
@@ -163,6 +186,8 @@ std::string PutHouses3(Context& ctx) {
     if (disable != "0" && disable != "1") throw Refusal("Invalid value: Disable");
 
     WriteTransaction transaction(ctx.db);
+    constexpr std::string_view kRow = "SELECT * FROM houses WHERE code = ?1";
+    const RowImage before = ReadRow(ctx.db, kRow, {code});
     auto put = ctx.db.Prepare(
         "INSERT INTO houses (code, name, cutoff, pay2, pay3, pay4, bor1, bor2, bor3, mar1, web2, "
         "web3, web4, play2, play3, play4, playb, playm, disabled) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
@@ -181,6 +206,7 @@ std::string PutHouses3(Context& ctx) {
         put.Bind(static_cast<int>(11 + i), online[i].Ticks());
     for (std::size_t i = 0; i < days.size(); ++i) put.Bind(static_cast<int>(14 + i), days[i]);
     put.Bind(19, disable == "1" ? 1 : 0).Run();
+    Audit(ctx, code, Changes(before, ReadRow(ctx.db, kRow, {code})));
     transaction.Commit();
     return "ACK";
 }
@@ -218,11 +244,13 @@ std::string PutLimits(Context& ctx) {
 
     WriteTransaction transaction(ctx.db);
     CheckLimitKey(ctx.db, key);
+    const RowImage before = ReadRow(ctx.db, kLimitRow, KeyParts(key));
     auto put = ctx.db.Prepare(
         "INSERT INTO limits (game_type, writer, house, number, amount) VALUES (?1, ?2, ?3, ?4, ?5) "
         "ON CONFLICT (game_type, writer, house, number) DO UPDATE SET amount = excluded.amount");
     put.Bind(1, key.type).Bind(2, key.writer).Bind(3, key.house).Bind(4, key.number);
     put.Bind(5, Money::FromWhole(whole).Ticks()).Run();
+    Audit(ctx, KeyText(key), Changes(before, ReadRow(ctx.db, kLimitRow, KeyParts(key))));
     transaction.Commit();
     return "ACK";
 }
@@ -240,6 +268,7 @@ std::string DeleteLimits(Context& ctx) {
             "DELETE FROM limits WHERE game_type = ?1 AND writer = ?2 AND house = ?3 AND "
             "number = ?4");
         remove.Bind(1, key.type).Bind(2, key.writer).Bind(3, key.house).Bind(4, key.number).Run();
+        Audit(ctx, KeyText(key), "deleted");
     }
     if (!removed) throw Refusal("Limit not found");
     transaction.Commit();

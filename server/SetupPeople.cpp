@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Actions.h"
+#include "Audit.h"
 #include "Checks.h"
 #include "SetupRecords.h"
 #include "Winnings.h"
@@ -27,7 +28,7 @@ std::string DrawDate(const Context& ctx) {
 
 // A house code of the request, trimmed; refuses codes that name no house.
 std::string KnownHouse(const Context& ctx) {
-    const std::string house = vbUDF::ToUpper(Trim(ctx.Require("House", 8)));
+    const std::string house = CodeOf(ctx.Require("House", 8));
     if (house.empty() || !Exists(ctx.db, "SELECT 1 FROM houses WHERE code = ?1", house)) {
         throw Refusal("Unknown house: " + house);
     }
@@ -36,7 +37,7 @@ std::string KnownHouse(const Context& ctx) {
 
 // A code field: trimmed, upper case, 1 to 8 characters.
 std::string CodeField(const Context& ctx, std::string_view what) {
-    const std::string code = vbUDF::ToUpper(Trim(ctx.Require("Code", 8)));
+    const std::string code = CodeOf(ctx.Require("Code", 8));
     if (code.empty()) throw Refusal(std::string(what) + " code is empty");
     return code;
 }
@@ -72,6 +73,29 @@ std::string LevelLetter(std::string_view name) {
     throw Refusal("Unknown level: " + std::string(name) + " (Admin, Manager or System)");
 }
 
+// A corrected result must not leave a ticket paid beyond what it now wins; the refusal names
+// the tickets so that they can be looked at, and the correction is not stored.
+void RefuseOverpaidTickets(Database& db, const std::string& house, const std::string& date) {
+    auto overpaid = db.Prepare(
+        "SELECT t.writer, t.trans_no FROM tickets t "
+        "WHERE t.trans_no IN (SELECT trans_no FROM bets WHERE house = ?1 AND draw_date = ?2) "
+        "AND (SELECT COALESCE(SUM(amount), 0) FROM ticket_payments p "
+        "     WHERE p.trans_no = t.trans_no) > "
+        "    (SELECT COALESCE(SUM(won), 0) FROM bets b WHERE b.trans_no = t.trans_no) "
+        "ORDER BY t.trans_no");
+    overpaid.Bind(1, house).Bind(2, date);
+    constexpr int kNamed = 10;
+    std::string named;
+    int count = 0;
+    while (overpaid.Step()) {
+        if (count++ < kNamed)
+            named += (named.empty() ? "" : ", ") + overpaid.Text(0) + "/" + overpaid.Text(1);
+    }
+    if (count == 0) return;
+    if (count > kNamed) named += " and " + std::to_string(count - kNamed) + " more";
+    throw Refusal("Tickets already paid beyond their new winnings: " + named);
+}
+
 }  // namespace
 
 // Reply: "ACK", the 3 ball number (3) and the 4 ball number (4); "ACK" alone while the draw
@@ -102,6 +126,9 @@ std::string PutWinningNumbers2(Context& ctx) {
         throw Refusal("The 4 ball number must be 4 digits: " + ball4);
 
     WriteTransaction transaction(ctx.db);
+    constexpr std::string_view kRow =
+        "SELECT ball3, ball4 FROM winning_numbers WHERE house = ?1 AND draw_date = ?2";
+    const RowImage before = ReadRow(ctx.db, kRow, {house, date});
     ctx.db
         .Prepare(
             "INSERT INTO winning_numbers (house, draw_date, ball3, ball4, entered_by, entered_at) "
@@ -116,6 +143,8 @@ std::string PutWinningNumbers2(Context& ctx) {
         .Bind(6, ctx.now.Timestamp())
         .Run();
     RecomputeWinnings(ctx.db, house, date);
+    RefuseOverpaidTickets(ctx.db, house, date);
+    Audit(ctx, house + "/" + date, Changes(before, ReadRow(ctx.db, kRow, {house, date})));
     transaction.Commit();
     return "ACK";
 }
@@ -158,6 +187,8 @@ std::string PutUsers(Context& ctx) {
     if (hash.empty() && !Exists(ctx.db, "SELECT 1 FROM users WHERE code = ?1", code)) {
         throw Refusal("A new user needs a password");
     }
+    constexpr std::string_view kRow = "SELECT * FROM users WHERE code = ?1";
+    const RowImage before = ReadRow(ctx.db, kRow, {code});
     // A blank password keeps the stored hash.
     ctx.db
         .Prepare(
@@ -175,6 +206,7 @@ std::string PutUsers(Context& ctx) {
         .Bind(6, addon.Ticks())
         .Bind(7, withdraw.Ticks())
         .Run();
+    Audit(ctx, code, Changes(before, ReadRow(ctx.db, kRow, {code})));
     transaction.Commit();
     return "ACK";
 }
@@ -201,6 +233,8 @@ std::string PutDev(Context& ctx) {
     const std::string code = CodeField(ctx, "Device");
     const std::string name = NameField(ctx);
     WriteTransaction transaction(ctx.db);
+    constexpr std::string_view kRow = "SELECT * FROM devices WHERE code = ?1";
+    const RowImage before = ReadRow(ctx.db, kRow, {code});
     ctx.db
         .Prepare(
             "INSERT INTO devices (code, name) VALUES (?1, ?2) "
@@ -208,6 +242,7 @@ std::string PutDev(Context& ctx) {
         .Bind(1, code)
         .Bind(2, name)
         .Run();
+    Audit(ctx, code, Changes(before, ReadRow(ctx.db, kRow, {code})));
     transaction.Commit();
     return "ACK";
 }

@@ -19,13 +19,16 @@ TestServer::TestServer(TestServerOptions options) {
     folder_ = pattern;
     dbPath_ = folder_ + "/kaz.db";
 
-    ServerOptions server_options;
-    server_options.dbPath = dbPath_;
-    server_options.demo = true;
-    server_options.demoScale = options.demoScale;
-    server_options.hashStrength = options.hashStrength;
-    if (options.clock) server_options.clock = options.clock;
-    server_ = std::make_unique<Server>(std::move(server_options));
+    ServerOptions serverOptions;
+    serverOptions.dbPath = dbPath_;
+    serverOptions.demo = true;
+    serverOptions.demoScale = options.demoScale;
+    serverOptions.hashStrength = options.hashStrength;
+    if (options.clock) serverOptions.clock = options.clock;
+    if (options.configure) options.configure(serverOptions);
+    tls_ = !serverOptions.tlsCertPem.empty();
+    caFile_ = options.caFile;
+    server_ = std::make_unique<Server>(std::move(serverOptions));
 
     port_ = server_->Bind("127.0.0.1", 0);
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
@@ -48,7 +51,12 @@ TestServer::~TestServer() {
 std::string TestServer::Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
 std::string TestServer::PostBody(const std::string& body) const {
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client((tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+                           std::to_string(port_));
+    if (tls_) {
+        client.set_ca_cert_path(caFile_.c_str());
+        client.enable_server_certificate_verification(true);
+    }
     client.set_read_timeout(30, 0);
     const auto result = client.Post("/do-it.php", body, "application/x-www-form-urlencoded");
     if (!result) return "NAK" + httplib::to_string(result.error());

@@ -19,6 +19,10 @@ struct TestServerOptions {
     std::function<std::time_t()> clock;
     // Real interactive hashing is slow; tests hash with minimal limits unless they ask.
     HashStrength hashStrength = HashStrength::Fast;
+    // Last word on the server's options (limits, deadlines, a certificate for HTTPS).
+    std::function<void(ServerOptions&)> configure;
+    // With a certificate: the CA file that Post verifies the server against.
+    std::string caFile;
 };
 
 class TestServer {
@@ -48,6 +52,8 @@ class TestServer {
     std::unique_ptr<Server> server_;
     std::thread thread_;
     int port_ = -1;
+    bool tls_ = false;
+    std::string caFile_;
 };
 
 // "abc" -> "ABC     ": user IDs and passwords as the program sends them.

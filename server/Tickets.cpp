@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Actions.h"
+#include "Audit.h"
+#include "Checks.h"
 #include "WritersRecords.h"
 #include "vbUDF.h"
 
@@ -33,8 +35,8 @@ struct Ticket {
 };
 
 std::optional<Ticket> FindTicket(Database& db, std::string_view writer, std::string_view transNo) {
-    const std::string code = Trim(writer);
-    const std::string number = Trim(transNo);
+    const std::string code = CodeOf(writer);
+    const std::string number = CodeOf(transNo);
     if (code.empty() || number.empty()) return std::nullopt;
     auto query = db.Prepare(
         "SELECT trans_no, writer, COALESCE(account, ''), sale_date, sale_time, total, voided "
@@ -227,6 +229,7 @@ std::string PayTicket(Context& ctx) {
                       vbUDF::Trim(vbUDF::FormatMoney(left, 20)) + ")");
     }
     BookPayment(ctx.db, ctx, *ticket, amount);
+    Audit(ctx, ticket->writer + "/" + ticket->transNo, "paid=" + amount.DecimalText());
     transaction.Commit();
     return "ACK";
 }
@@ -284,6 +287,7 @@ std::string TransactionVoid(Context& ctx) {
     if (ticket->voided) throw Refusal("Ticket already voided");
     if (PaidOn(ctx.db, ticket->transNo) > Money()) throw Refusal("Ticket has payments");
     BookVoid(ctx.db, ctx, *ticket);
+    Audit(ctx, ticket->writer + "/" + ticket->transNo, "voided=0>1");
     transaction.Commit();
     return "ACK";
 }

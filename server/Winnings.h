@@ -30,12 +30,12 @@ struct DrawResult {
 // Games: "2", "3", "4" exact match; "B" borlette, a 2-digit number paid by the best lot it
 // matches; "M" marriage, a 4-digit number whose two halves are both among the lots (in any
 // order). Other game types pay nothing here. online picks the web rates for 2, 3 and 4 ball.
-vbUDF::Money BetPrize(std::string_view game_type, std::string_view number, vbUDF::Money amount,
+vbUDF::Money BetPrize(std::string_view gameType, std::string_view number, vbUDF::Money amount,
                       const DrawResult& draw, const HouseRates& rates, bool online);
 
 // One bet as sold: voided tickets win nothing, online tickets are paid at the web rates.
 struct SoldBet {
-    std::string_view game_type;
+    std::string_view gameType;
     std::string_view number;
     vbUDF::Money amount;
     bool online = false;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Actions.h"
+#include "Audit.h"
 #include "Checks.h"
 #include "WritersRecords.h"
 #include "vbUDF.h"
@@ -78,10 +79,10 @@ std::string PutWritersV2(Context& ctx) {
         throw Refusal("Writer code must be four digits");
     }
     const std::string name = Trim(ctx.Require("Name", 200));
-    if (name.size() > kNameWidth) throw Refusal("Name too long (40 characters at most)");
+    if (name.size() > kNameWidth) throw Refusal("Field too long: Name");
     const std::string password = NormalizeSecret(ctx.Require("UserPassWord", 64));
     if (password.size() > kPasswordWidth) {
-        throw Refusal("Password too long (4 characters at most)");
+        throw Refusal("Field too long: UserPassWord");
     }
     const bool disabled = RequireFlag(ctx, "Disable", "1", "0") == "1";
     const Money rate = RequireAmount(ctx, "Rate", "rate");
@@ -107,6 +108,8 @@ std::string PutWritersV2(Context& ctx) {
     if (hash.empty() && !Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", code)) {
         throw Refusal("A new writer needs a password");
     }
+    constexpr std::string_view kRow = "SELECT * FROM writers WHERE code = ?1";
+    const RowImage before = ReadRow(ctx.db, kRow, {code});
     // A blank password keeps the stored hash; the balance is never taken from the program.
     ctx.db
         .Prepare(
@@ -114,10 +117,12 @@ std::string PutWritersV2(Context& ctx) {
             "commission_type, spin_percent, reserved, topup_allowed) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
             "ON CONFLICT (code) DO UPDATE SET name = excluded.name, disabled = excluded.disabled, "
-            "commission_rate = excluded.commission_rate, commission_type = excluded.commission_type, "
+            "commission_rate = excluded.commission_rate, commission_type = "
+            "excluded.commission_type, "
             "spin_percent = excluded.spin_percent, reserved = excluded.reserved, "
             "topup_allowed = excluded.topup_allowed, password_hash = CASE WHEN "
-            "excluded.password_hash = '' THEN writers.password_hash ELSE excluded.password_hash END")
+            "excluded.password_hash = '' THEN writers.password_hash ELSE excluded.password_hash "
+            "END")
         .Bind(1, code)
         .Bind(2, name)
         .Bind(3, hash)
@@ -128,6 +133,7 @@ std::string PutWritersV2(Context& ctx) {
         .Bind(8, reserved.Ticks())
         .Bind(9, topup ? 1 : 0)
         .Run();
+    Audit(ctx, code, Changes(before, ReadRow(ctx.db, kRow, {code})));
     transaction.Commit();
     return "ACK";
 }

@@ -1,4 +1,4 @@
-// kaz-server --listen HOST:PORT --db FILE [--demo] [--demo-scale N]
+// kaz-server --listen HOST:PORT --db FILE [--demo] [--demo-scale N] [--tls-cert F --tls-key F]
 #include <pthread.h>
 #include <signal.h>
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,10 +19,20 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
+                 "                  [--tls-cert FILE --tls-key FILE]\n"
                  "  --listen      address to serve on (default 127.0.0.1:8765)\n"
                  "  --db          SQLite database file, created with the demo data when missing\n"
                  "  --demo        fill the demo data into an empty database\n"
-                 "  --demo-scale  N times more demo tickets (benchmarks)\n");
+                 "  --demo-scale  N times more demo tickets (benchmarks)\n"
+                 "  --tls-cert    PEM certificate (chain): serve HTTPS instead of HTTP\n"
+                 "  --tls-key     PEM private key of that certificate\n");
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !text.empty();
 }
 
 bool SplitAddress(const std::string& address, std::string& host, int& port) {
@@ -44,22 +56,28 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8765";
     kazserver::ServerOptions options;
+    std::string tlsCert;
+    std::string tlsKey;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (arg == "--listen" && has_value) {
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--listen" && hasValue) {
             listen = argv[++i];
-        } else if (arg == "--db" && has_value) {
+        } else if (arg == "--db" && hasValue) {
             options.dbPath = argv[++i];
         } else if (arg == "--demo") {
             options.demo = true;
-        } else if (arg == "--demo-scale" && has_value) {
+        } else if (arg == "--demo-scale" && hasValue) {
             const std::string value = argv[++i];
             options.demoScale = std::atoi(value.c_str());
             if (options.demoScale < 1 || options.demoScale > 10000) {
                 std::fprintf(stderr, "kaz-server: --demo-scale wants a number from 1 to 10000\n");
                 return 2;
             }
+        } else if (arg == "--tls-cert" && hasValue) {
+            tlsCert = argv[++i];
+        } else if (arg == "--tls-key" && hasValue) {
+            tlsKey = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -70,39 +88,53 @@ int main(int argc, char** argv) {
     }
     std::string host;
     int port = 0;
-    if (options.dbPath.empty() || !SplitAddress(listen, host, port)) {
+    if (options.dbPath.empty() || !SplitAddress(listen, host, port) ||
+        tlsCert.empty() != tlsKey.empty()) {
         Usage();
         return 2;
+    }
+    if (!tlsCert.empty()) {
+        if (!ReadFile(tlsCert, options.tlsCertPem)) {
+            std::fprintf(stderr, "kaz-server: cannot read %s\n", tlsCert.c_str());
+            return 2;
+        }
+        if (!ReadFile(tlsKey, options.tlsKeyPem)) {
+            std::fprintf(stderr, "kaz-server: cannot read %s\n", tlsKey.c_str());
+            return 2;
+        }
     }
 
     // SIGINT and SIGTERM are taken by one thread with sigwait, so a stop never runs inside a
     // signal handler; block them before any other thread exists.
-    sigset_t stop_signals;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that goes away mid-reply must not end the server.
+    signal(SIGPIPE, SIG_IGN);
 
     try {
         kazserver::Server server(options);
         if (server.Bind(host, port) < 0) {
-            std::fprintf(stderr, "kaz-server: cannot listen on %s\n", listen.c_str());
+            std::fprintf(stderr, "kaz-server: cannot listen on %s%s\n", listen.c_str(),
+                         tlsCert.empty() ? "" : " (or the certificate and key do not match)");
             return 1;
         }
         // The watcher may outlive the server; it only touches it under the lock.
-        static std::mutex server_lock;
+        static std::mutex serverLock;
         static kazserver::Server* running = nullptr;
         {
-            const std::lock_guard<std::mutex> lock(server_lock);
+            const std::lock_guard<std::mutex> lock(serverLock);
             running = &server;
         }
-        std::thread([stop_signals] {
-            int signal_number = 0;
-            sigwait(&stop_signals, &signal_number);
+        std::thread([stopSignals] {
+            int signalNumber = 0;
+            sigwait(&stopSignals, &signalNumber);
             // A stop before the accept loop runs would be lost, so wait for it to run.
             for (;;) {
                 {
-                    const std::lock_guard<std::mutex> lock(server_lock);
+                    const std::lock_guard<std::mutex> lock(serverLock);
                     if (!running) return;
                     if (running->IsRunning()) {
                         running->Stop();
@@ -112,10 +144,10 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }).detach();
-        std::printf("listening on %s\n", listen.c_str());
+        std::printf("listening on %s%s\n", listen.c_str(), tlsCert.empty() ? "" : " (HTTPS)");
         std::fflush(stdout);
         server.Run();
-        const std::lock_guard<std::mutex> lock(server_lock);
+        const std::lock_guard<std::mutex> lock(serverLock);
         running = nullptr;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kaz-server: %s\n", error.what());

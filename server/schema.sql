@@ -279,3 +279,27 @@ CREATE TABLE IF NOT EXISTS cashier_times (
     kind TEXT NOT NULL CHECK (kind IN ('I', 'O'))
 );
 CREATE INDEX IF NOT EXISTS cashier_times_by_date ON cashier_times (work_date, writer);
+
+-- One row per change made through an action, written in the change's own transaction: when,
+-- who (user, device, client address), which action, the record's key and the fields that
+-- changed ("name=old>new; ...", "name=new" for a new record). Secrets never appear: a changed
+-- hash is noted as "name changed". Rows are only ever added.
+CREATE TABLE IF NOT EXISTS audit_log (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL,                                  -- 'yyyymmddhhnnss'
+    user TEXT NOT NULL DEFAULT '',
+    device TEXT NOT NULL DEFAULT '',
+    address TEXT NOT NULL DEFAULT '',
+    action TEXT NOT NULL,
+    record_key TEXT NOT NULL DEFAULT '',
+    changes TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS audit_log_by_time ON audit_log (at);
+CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_update BEFORE UPDATE ON audit_log
+BEGIN
+    SELECT RAISE(ABORT, 'audit rows cannot be changed');
+END;
+CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_delete BEFORE DELETE ON audit_log
+BEGIN
+    SELECT RAISE(ABORT, 'audit rows cannot be removed');
+END;

@@ -2,10 +2,13 @@
 
 #include <QEventLoop>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 #include <vector>
 
 #include "HttpResponseParser.h"
+#include "Settings.h"
 
 namespace {
 
@@ -21,20 +24,22 @@ HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() { Close(); }
 
 bool HttpClient::ParseUrl(const std::string& url, Url& parts, std::string& error) {
-    constexpr std::string_view scheme = "http://";
+    constexpr std::string_view plain = "http://";
+    constexpr std::string_view secure = "https://";
     std::string_view rest = url;
-    if (rest.substr(0, scheme.size()) != scheme) {
-        error = "The server address is not an http:// address: " + url;
+    parts.secure = rest.substr(0, secure.size()) == secure;
+    if (!parts.secure && rest.substr(0, plain.size()) != plain) {
+        error = "The server address is not an http:// or https:// address: " + url;
         return false;
     }
-    rest.remove_prefix(scheme.size());
+    rest.remove_prefix(parts.secure ? secure.size() : plain.size());
     const std::size_t slash = rest.find('/');
     const std::string_view authority = rest.substr(0, slash);
     parts.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
     parts.hostHeader = std::string(authority);
 
     std::string_view host = authority;
-    parts.port = 80;
+    parts.port = parts.secure ? 443 : 80;
     const std::size_t colon = authority.rfind(':');
     // A bracketed IPv6 literal has colons of its own; only a colon after "]" starts a port.
     const std::size_t bracket = authority.rfind(']');
@@ -43,8 +48,10 @@ bool HttpClient::ParseUrl(const std::string& url, Url& parts, std::string& error
         unsigned long port = 0;
         bool valid = !portText.empty() && portText.size() <= 5;
         for (const char c : portText) {
-            if (c < '0' || c > '9') valid = false;
-            else port = port * 10 + static_cast<unsigned long>(c - '0');
+            if (c < '0' || c > '9')
+                valid = false;
+            else
+                port = port * 10 + static_cast<unsigned long>(c - '0');
         }
         if (!valid || port == 0 || port > 65535) {
             error = "The server address has an invalid port: " + std::string(authority);
@@ -53,7 +60,8 @@ bool HttpClient::ParseUrl(const std::string& url, Url& parts, std::string& error
         parts.port = static_cast<quint16>(port);
         host = authority.substr(0, colon);
     }
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     if (host.empty() || host.find_first_of(" \t\r\n@") != std::string_view::npos) {
         error = "The server address has no valid host name: " + std::string(authority);
         return false;
@@ -85,6 +93,11 @@ HttpClient::WaitResult HttpClient::WaitFor(const std::function<bool()>& stop) {
     QObject::connect(socket, &QTcpSocket::bytesWritten, &loop, check);
     QObject::connect(socket, &QTcpSocket::stateChanged, &loop, check);
     QObject::connect(socket, &QTcpSocket::errorOccurred, &loop, check);
+    // The end of a TLS handshake shows only in these.
+    if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+        QObject::connect(secure, &QSslSocket::encrypted, &loop, check);
+        QObject::connect(secure, &QSslSocket::sslErrors, &loop, check);
+    }
     QObject::connect(&inactivity, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         loop.quit();
@@ -100,6 +113,8 @@ int HttpClient::Open(const std::string& url) {
     std::string error;
     if (!ParseUrl(url, url_, error)) return Fail(error);
 
+    const std::string where = " (" + url_.hostHeader + ")";
+    if (url_.secure) return OpenSecure(where);
     socket_ = std::make_unique<QTcpSocket>();
     // The server is reached directly; a proxy from the environment must not intercept it.
     socket_->setProxy(QNetworkProxy::NoProxy);
@@ -111,12 +126,54 @@ int HttpClient::Open(const std::string& url) {
     });
     if (socket_->state() == QAbstractSocket::ConnectedState) return 0;
 
-    const std::string where = " (" + url_.hostHeader + ")";
     if (result == WaitResult::TimedOut) {
         Close();
         return Fail("Timed out connecting to the server after " + SecondsText(timeoutMs_) + where);
     }
     const std::string reason = socket_->errorString().toStdString();
+    Close();
+    return Fail(reason + where);
+}
+
+// The secure link is open once the server's certificate has been verified, against the CA
+// file named in the settings or else the system's store; a failed verification fails here,
+// at the connecting stage, with the TLS library's own words.
+int HttpClient::OpenSecure(const std::string& where) {
+    if (!QSslSocket::supportsSsl()) return Fail("No TLS library is available for https://" + where);
+    auto socket = std::make_unique<QSslSocket>();
+    QSslSocket* const secure = socket.get();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    const std::string caFile = settings::TlsCaFile();
+    if (!caFile.empty()) {
+        const QList<QSslCertificate> authorities =
+            QSslCertificate::fromPath(QString::fromStdString(caFile), QSsl::Pem);
+        if (authorities.isEmpty())
+            return Fail("No certificate could be read from the CA file " + caFile);
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates(authorities);
+        socket->setSslConfiguration(configuration);
+    }
+    socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
+    sslErrors_.clear();
+    QObject::connect(secure, &QSslSocket::sslErrors,
+                     [this](const QList<QSslError>& errors) { sslErrors_ = errors; });
+    socket_ = std::move(socket);
+    secure->connectToHostEncrypted(QString::fromStdString(url_.host), url_.port);
+    const WaitResult result = WaitFor([secure] {
+        return secure->isEncrypted() || secure->state() == QAbstractSocket::UnconnectedState ||
+               secure->error() != QAbstractSocket::UnknownSocketError;
+    });
+    if (secure->isEncrypted()) return 0;
+
+    std::string reason;
+    for (const QSslError& error : sslErrors_) {
+        if (!reason.empty()) reason += "; ";
+        reason += error.errorString().toStdString();
+    }
+    if (reason.empty()) reason = secure->errorString().toStdString();
+    if (result == WaitResult::TimedOut && sslErrors_.isEmpty()) {
+        reason = "Timed out connecting to the server after " + SecondsText(timeoutMs_);
+    }
     Close();
     return Fail(reason + where);
 }
@@ -150,7 +207,8 @@ int HttpClient::Submit(std::string& body) {
     request += "Accept-Encoding: identity\r\n";
     request += "\r\n";
     request += payload;
-    if (socket_->write(request.data(), static_cast<qint64>(request.size())) != static_cast<qint64>(request.size())) {
+    if (socket_->write(request.data(), static_cast<qint64>(request.size())) !=
+        static_cast<qint64>(request.size())) {
         const std::string reason = socket_->errorString().toStdString();
         return Fail("Sending the request failed: " + reason);
     }
@@ -186,7 +244,8 @@ int HttpClient::Submit(std::string& body) {
     if (parser.Failed()) return Fail(parser.Error());
     if (socketFailed) return Fail(socket_->errorString().toStdString());
     if (result == WaitResult::TimedOut) {
-        return Fail("Timed out waiting for the server: nothing received for " + SecondsText(timeoutMs_));
+        return Fail("Timed out waiting for the server: nothing received for " +
+                    SecondsText(timeoutMs_));
     }
     return Fail("The exchange with the server ended unexpectedly");
 }

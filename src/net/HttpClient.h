@@ -2,6 +2,7 @@
 // Each call waits in a local event loop, so repaints and timers keep running meanwhile.
 #pragma once
 
+#include <QSslError>
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "FormCodec.h"
 
 class HttpClient {
-public:
+  public:
     HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -27,8 +28,9 @@ public:
     // Inactivity limit for connecting and receiving, in milliseconds.
     void SetTimeoutMs(int milliseconds) { timeoutMs_ = milliseconds; }
 
-    // "http://host[:port]/path" split into its parts; false for anything else.
+    // "http://host[:port]/path" or "https://..." split into its parts; false for anything else.
     struct Url {
+        bool secure = false;
         std::string host;
         quint16 port = 80;
         std::string hostHeader;  // host[:port] as written
@@ -36,17 +38,19 @@ public:
     };
     static bool ParseUrl(const std::string& url, Url& parts, std::string& error);
 
-private:
+  private:
     // Runs a local event loop until stop() is true, the socket fails or nothing happens
     // for the inactivity limit; the caller's handlers run from the socket's signals meanwhile.
     enum class WaitResult { Finished, TimedOut };
     WaitResult WaitFor(const std::function<bool()>& stop);
     int Fail(std::string message);
+    int OpenSecure(const std::string& where);
 
     std::unique_ptr<QTcpSocket> socket_;
     Url url_;
     form::Fields form_;
     bool formOpen_ = false;
     std::string lastError_;
+    QList<QSslError> sslErrors_;
     int timeoutMs_ = 60000;
 };

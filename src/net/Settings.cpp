@@ -13,6 +13,7 @@ struct Overrides {
     std::vector<std::string> servers;
     std::vector<std::string> devices;
     int timeoutMs = 0;
+    std::string caFile;
 };
 
 Overrides& CurrentOverrides() {
@@ -21,7 +22,8 @@ Overrides& CurrentOverrides() {
 }
 
 QSettings OpenSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kaz"), QStringLiteral("kaz"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kaz"),
+                     QStringLiteral("kaz"));
 }
 
 // A value may be one text or a comma list; an absent or empty one gives nothing.
@@ -92,17 +94,29 @@ int TransferTimeoutMs() {
     constexpr int kDefaultSeconds = 60;
     if (CurrentOverrides().timeoutMs > 0) return CurrentOverrides().timeoutMs;
     bool valid = false;
-    const int seconds = OpenSettings().value(QStringLiteral("net/timeoutSeconds"), kDefaultSeconds).toInt(&valid);
+    const int seconds =
+        OpenSettings().value(QStringLiteral("net/timeoutSeconds"), kDefaultSeconds).toInt(&valid);
     // A day is far beyond any useful exchange; anything out of range falls back to the default.
     if (!valid || seconds <= 0 || seconds > 24 * 60 * 60) return kDefaultSeconds * 1000;
     return seconds * 1000;
 }
 
-void SetTransferTimeoutMsForTesting(int milliseconds) { CurrentOverrides().timeoutMs = milliseconds; }
+void SetTransferTimeoutMsForTesting(int milliseconds) {
+    CurrentOverrides().timeoutMs = milliseconds;
+}
+
+std::string TlsCaFile() {
+    if (!CurrentOverrides().caFile.empty()) return CurrentOverrides().caFile;
+    return OpenSettings().value(QStringLiteral("net/caFile")).toString().toStdString();
+}
+
+void SetTlsCaFileForTesting(const std::string& path) { CurrentOverrides().caFile = path; }
 
 QString WorkingFolder() {
     const QString folder =
-        OpenSettings().value(QStringLiteral("files/workingFolder"), QDir::homePath() + QStringLiteral("/kaz")).toString();
+        OpenSettings()
+            .value(QStringLiteral("files/workingFolder"), QDir::homePath() + QStringLiteral("/kaz"))
+            .toString();
     QDir().mkpath(folder);
     return folder;
 }

@@ -14,8 +14,8 @@ struct ConfigRow {
 };
 
 struct StartupConfig {
-    std::vector<ConfigRow> rows;          // the built-in table, rows 1..3
-    std::vector<std::string> devices;     // the default offered at startup
+    std::vector<ConfigRow> rows;       // the built-in table, rows 1..3
+    std::vector<std::string> devices;  // the default offered at startup
     std::vector<std::string> servers;
     std::string printer = "USB";
 };
@@ -28,6 +28,12 @@ void SetCommandLineOverrides(const std::string& server, const std::string& devic
 int TransferTimeoutMs();
 // Tests shorten the limit; 0 or less goes back to the settings file's value.
 void SetTransferTimeoutMsForTesting(int milliseconds);
+// CA certificates (PEM) that an https:// server's certificate must chain to: "net/caFile" in
+// the settings file; empty means the system's store.
+std::string TlsCaFile();
+// Tests name their own CA file; empty goes back to the settings file's value.
+void SetTlsCaFileForTesting(const std::string& path);
+
 // Folder for files the program writes (PDF print jobs, exports); created when first needed.
 QString WorkingFolder();
 

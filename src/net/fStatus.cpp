@@ -100,7 +100,9 @@ void fStatus::FailWith(const char* stage) {
 }
 
 void fStatus::RunExchange() {
-    const std::string url = "http://" + ServerAddress + "/" + ServerScript;
+    // An address written "https://HOST:PORT" asks for the secure link; any other is plain HTTP.
+    const bool secure = ServerAddress.compare(0, 8, "https://") == 0;
+    const std::string url = (secure ? "" : "http://") + ServerAddress + "/" + ServerScript;
     failed_ = false;
     failure_.clear();
 

@@ -243,8 +243,6 @@ TEST_F(ServerProtocolTest, BadRequestsGetReadableRefusals) {
          refusal::kUnknownDevice},
         {"empty device", encode(Standard("LogMeIn", "", good_user, good_password)),
          refusal::kUnknownDevice},
-        {"device in lower case", encode(Standard("LogMeIn", "dev00001", good_user, good_password)),
-         refusal::kUnknownDevice},
         {"unknown action",
          encode(Standard("DropEverything", kTestDevice, good_user, good_password)),
          "Unknown action: DropEverything"},

@@ -209,14 +209,26 @@ TEST(ServerStoreTest, BetPrizeFollowsTheDraw) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"2", "23", 2, false, 120},    {"2", "23", 2, true, 110},     {"2", "12", 2, false, 0},
-        {"3", "123", 1, false, 500},   {"3", "023", 1, false, 0},     {"3", "123", 1, true, 450},
-        {"4", "4567", 1, false, 5000}, {"4", "4568", 1, false, 0},    {"B", "23", 1, false, 50},
-        {"B", "45", 1, false, 20},     {"B", "67", 1, false, 10},     {"B", "99", 1, false, 0},
-        {"B", "2", 1, false, 0},       {"M", "2367", 1, false, 1000}, {"M", "6723", 1, false, 1000},
-        {"M", "2399", 1, false, 0},    {"M", "2323", 1, false, 0},  // the same lot twice needs it
-                                                                    // drawn twice
-        {"P", "4567", 1, false, 0},    {"2", "23", 0, false, 0},
+        {"2", "23", 2, false, 120},
+        {"2", "23", 2, true, 110},
+        {"2", "12", 2, false, 0},
+        {"3", "123", 1, false, 500},
+        {"3", "023", 1, false, 0},
+        {"3", "123", 1, true, 450},
+        {"4", "4567", 1, false, 5000},
+        {"4", "4568", 1, false, 0},
+        {"B", "23", 1, false, 50},
+        {"B", "45", 1, false, 20},
+        {"B", "67", 1, false, 10},
+        {"B", "99", 1, false, 0},
+        {"B", "2", 1, false, 0},
+        {"M", "2367", 1, false, 1000},
+        {"M", "6723", 1, false, 1000},
+        {"M", "2399", 1, false, 0},
+        {"M", "2323", 1, false, 0},  // the same lot twice needs it
+                                     // drawn twice
+        {"P", "4567", 1, false, 0},
+        {"2", "23", 0, false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BetPrize(c.game, c.number, Money::FromWhole(c.stake), draw, rates, c.online),
@@ -234,7 +246,7 @@ TEST(ServerStoreTest, AnActionWithoutHandlerSaysSo) {
     TempFolder folder;
     Database db(folder.File("e.db"));
     const RequestFields fields;
-    const AuthenticatedUser user{"SYSTEM", "S", "DEV00001"};
+    const AuthenticatedUser user{"SYSTEM", "S", "DEV00001", ""};
     Context ctx{"ListUsers2", db, fields, user, RequestTime::FromTime(0), HashStrength::Fast};
     EXPECT_EQ(NotImplemented(ctx), "Not implemented: ListUsers2");
 }

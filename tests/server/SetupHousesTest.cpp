@@ -1,6 +1,7 @@
 // Houses and betting limits against the real server and store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ TEST_F(SetupHousesTest, ListsDemoHousesInTheWindowsLayout) {
 TEST_F(SetupHousesTest, SavedHouseIsListedWithItsExactRates) {
     HouseForm form;
     form.rates = {"1234.5", "150000", ".5", "99999", "100000", "0", "12.345", "7", "8", "9"};
-    form.days[4] = "YNY";  // a short string: the days missing are not played
+    form.days[4] = "YNYNNNN";
     ASSERT_EQ(System("PutHouses3", form.Fields()), "ACK");
 
     const std::string night = FindHouse("NIGHT");
@@ -173,6 +174,12 @@ TEST_F(SetupHousesTest, RefusesHousesItCannotListFaithfully) {
         {"too precise", [](HouseForm& f) { f.rates[6] = "1234.56"; },
          "Rate does not fit 6 characters: Bor1"},
         {"eight days", [](HouseForm& f) { f.days[2] = "YYYYYYYY"; }, "Field too long: Play4"},
+        {"three days", [](HouseForm& f) { f.days[4] = "YNY"; },
+         "Invalid play days: PlayM (7 of Y or N)"},
+        {"lower-case day", [](HouseForm& f) { f.days[0] = "YYYyYYY"; },
+         "Invalid play days: Play2 (7 of Y or N)"},
+        {"other letter", [](HouseForm& f) { f.days[1] = "YYYXYYY"; },
+         "Invalid play days: Play3 (7 of Y or N)"},
         {"disable flag", [](HouseForm& f) { f.disable = "Y"; }, "Invalid value: Disable"},
     };
     for (const Case& c : cases) {
@@ -217,16 +224,47 @@ TEST_F(SetupHousesTest, RefusesLimitsThatCannotApply) {
     const std::vector<Case> cases = {
         {LimitForm("9999", "*ALL", "2", "*ALL", "5"), "Unknown writer: 9999"},
         {LimitForm("*SYSTEM*", "NOHOUSE", "2", "*ALL", "5"), "Unknown house: NOHOUSE"},
-        {LimitForm("*SYSTEM*", "*ALL", "2", "7", "5"), "Invalid number: 7"},
-        {LimitForm("*SYSTEM*", "*ALL", "2", "1a", "5"), "Invalid number: 1a"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "7", "5"),
+         "Invalid number: 7 (2 digits for this game)"},
+        {LimitForm("*SYSTEM*", "*ALL", "2", "1a", "5"),
+         "Invalid number: 1A (2 digits for this game)"},
+        // A number has the length of its game.
+        {LimitForm("*SYSTEM*", "*ALL", "2", "123", "5"),
+         "Invalid number: 123 (2 digits for this game)"},
+        {LimitForm("*SYSTEM*", "*ALL", "B", "1234", "5"),
+         "Invalid number: 1234 (2 digits for this game)"},
+        {LimitForm("*SYSTEM*", "*ALL", "3", "1234", "5"),
+         "Invalid number: 1234 (3 digits for this game)"},
+        {LimitForm("*SYSTEM*", "*ALL", "3", "12", "5"),
+         "Invalid number: 12 (3 digits for this game)"},
+        {LimitForm("*SYSTEM*", "*ALL", "4", "123", "5"),
+         "Invalid number: 123 (4 digits for this game)"},
+        {LimitForm("*SYSTEM*", "*ALL", "M", "12", "5"),
+         "Invalid number: 12 (4 digits for this game)"},
         {LimitForm("*SYSTEM*", "*ALL", "Z", "12", "5"), "Unknown game type: Z"},
         {LimitForm("*SYSTEM*", "*ALL", "2", "12", "-1"), "Amount cannot be negative"},
         {LimitForm("*SYSTEM*", "*ALL", "2", "12", "1000000"), "Amount too large"},
         {LimitForm("*SYSTEM*", "*ALL", "2", "12", "ten"), "Invalid amount"},
         {LimitForm("        ", "*ALL", "2", "12", "5"), "Missing value: Code"},
     };
+    const std::size_t marriages = Limits("M").size();
     for (const Case& c : cases) ExpectRefusal(System("PutLimits", c.fields), c.refusal);
     EXPECT_EQ(Limits("2").size(), 2u);
+    EXPECT_EQ(Limits("M").size(), marriages);
+}
+
+TEST_F(SetupHousesTest, EachGameTakesNumbersOfItsOwnLength) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"2", "45"}, {"B", "45"}, {"3", "456"}, {"4", "4567"}, {"M", "4567"}};
+    for (const auto& [type, number] : cases) {
+        EXPECT_EQ(System("PutLimits", LimitForm("*SYSTEM*", "*ALL", type, number, " 9")), "ACK")
+            << type;
+        const std::vector<std::string> listed = Limits(type);
+        EXPECT_NE(std::find(listed.begin(), listed.end(),
+                            PadRight("*SYSTEM**ALL    " + std::string(number), 20) + "     9"),
+                  listed.end())
+            << type;
+    }
 }
 
 TEST_F(SetupHousesTest, DeletesOneLimitAndSaysWhenThereIsNone) {

@@ -229,6 +229,12 @@ std::vector<StoredBet> Bets(const std::string& dbPath, const std::string& where)
     return bets;
 }
 
+// Draws with paid tickets refuse corrections that would leave them overpaid; these tests
+// settle draws where nothing has been paid yet.
+const std::string kUnpaidDraw =
+    " AND NOT EXISTS (SELECT 1 FROM bets d JOIN ticket_payments p USING (trans_no) "
+    "WHERE d.house = b.house AND d.draw_date = b.draw_date)";
+
 StoredBet Reload(const std::string& dbPath, const StoredBet& bet) {
     const auto found = Bets(dbPath, "b.id = " + std::to_string(bet.id));
     return found.empty() ? StoredBet{} : found.front();
@@ -241,7 +247,8 @@ TEST_F(SetupPeople, SavingWinningNumbersSettlesTheBetsOfThatDraw) {
                              "t.account IS NULL AND t.voided = 0 AND b.game_type = '3' AND "
                              "b.won = 0 AND "
                              "EXISTS (SELECT 1 FROM winning_numbers w WHERE w.house = b.house "
-                             "AND w.draw_date = b.draw_date)");
+                             "AND w.draw_date = b.draw_date)" +
+                                 kUnpaidDraw);
     ASSERT_FALSE(threes.empty());
     const StoredBet target = threes.front();
     const std::string drawOf =
@@ -277,7 +284,8 @@ TEST_F(SetupPeople, SavingWinningNumbersSettlesTheBetsOfThatDraw) {
 
 TEST_F(SetupPeople, VoidedTicketsWinNothingEvenWhenTheirNumbersAreDrawn) {
     const std::string db = server.DatabasePath();
-    auto voided = Bets(db, "t.voided = 1 AND b.game_type IN ('2', '3', '4', 'B', 'M')");
+    auto voided =
+        Bets(db, "t.voided = 1 AND b.game_type IN ('2', '3', '4', 'B', 'M')" + kUnpaidDraw);
     ASSERT_FALSE(voided.empty());
     if (voided.size() > 20) voided.resize(20);
     for (const StoredBet& bet : voided) {
@@ -307,7 +315,8 @@ TEST_F(SetupPeople, VoidedTicketsWinNothingEvenWhenTheirNumbersAreDrawn) {
 
 TEST_F(SetupPeople, OnlineBetsAreSettledAtTheWebRates) {
     const std::string db = server.DatabasePath();
-    const auto online = Bets(db, "t.account IS NOT NULL AND t.voided = 0 AND b.game_type = '2'");
+    const auto online =
+        Bets(db, "t.account IS NOT NULL AND t.voided = 0 AND b.game_type = '2'" + kUnpaidDraw);
     ASSERT_FALSE(online.empty());
     const StoredBet bet = online.front();
     ASSERT_EQ(AsSystem("PutWinningNumbers2", {{"Date", bet.date},

@@ -1,6 +1,7 @@
 // Checking, paying, recalling and voiding tickets on the reference server, over HTTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -185,17 +186,45 @@ TEST_F(Tickets, PaymentAmountsMustBeNumbersAboveZero) {
 
 TEST_F(Tickets, TwoPaymentsAtOnceCannotBothTakeTheWholeTicket) {
     const DemoTicket t = Find("voided = 0 AND won > 0 AND paid = 0");
-    std::atomic<int> accepted{0};
+    constexpr int kTellers = 8;
+    std::vector<std::string> replies(kTellers);
     std::vector<std::thread> tellers;
-    for (int i = 0; i < 4; ++i) {
-        tellers.emplace_back([&] {
-            if (Pay(t, t.won.DecimalText()) == "ACK") ++accepted;
-        });
+    for (int i = 0; i < kTellers; ++i) {
+        tellers.emplace_back([&, i] { replies[i] = Pay(t, t.won.DecimalText()); });
     }
     for (auto& teller : tellers) teller.join();
-    EXPECT_EQ(accepted.load(), 1);
+    // One is paid; every other teller is told there is nothing left, never a server error.
+    int accepted = 0;
+    for (const std::string& reply : replies) {
+        if (reply == "ACK") {
+            ++accepted;
+        } else {
+            EXPECT_EQ(reply, "Nothing left to pay on this ticket");
+        }
+    }
+    EXPECT_EQ(accepted, 1);
     EXPECT_EQ(Number("SELECT SUM(amount) FROM ticket_payments WHERE trans_no = ?1", t.transNo),
               t.won.Ticks());
+}
+
+TEST_F(Tickets, APartPaymentIsSetAgainstEachWinningBetInTurn) {
+    const DemoTicket t = Find("voided = 0 AND won > 0 AND paid = 0 AND winners >= 2");
+    std::vector<Money> won;
+    auto bets = db.Prepare("SELECT won FROM bets WHERE trans_no = ?1 AND won > 0 ORDER BY line_no");
+    bets.Bind(1, t.transNo);
+    while (bets.Step()) won.push_back(Money::FromTicks(bets.Int(0)));
+    ASSERT_GE(won.size(), 2u);
+    // The whole first bet and part of the second.
+    const Money intoSecond = Money::FromTicks(std::max<std::int64_t>(won[1].Ticks() / 3, 1));
+    ASSERT_EQ(Pay(t, (won[0] + intoSecond).DecimalText()), "ACK");
+
+    const auto records = Records(Check(t));
+    ASSERT_EQ(records.size(), won.size());
+    for (std::size_t i = 0; i < won.size(); ++i) {
+        EXPECT_EQ(records[i].first, won[i]) << i;
+        const Money share = i == 0 ? won[0] : i == 1 ? intoSecond : Money();
+        EXPECT_EQ(records[i].second, share) << "bet " << i;
+    }
 }
 
 TEST_F(Tickets, OnlineWinningsGoToTheAccount) {

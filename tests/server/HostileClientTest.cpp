@@ -1,0 +1,491 @@
+// The reference server against clients that misbehave on purpose: cut bodies, slow and idle
+// sockets, header floods, compressed bodies, password guessing, pipelining, too many
+// connections, and the HTTPS link. Loopback only; every loop is bounded in count and time.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Database.h"
+#include "Demo.h"
+#include "Dispatch.h"
+#include "FormCodec.h"
+#include "Passwords.h"
+#include "TestServer.h"
+#include "vbUDF.h"
+
+namespace kazserver {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A plain socket to the server, closed when it goes out of scope.
+class Socket {
+  public:
+    // from: the loopback address to connect from (any of 127.0.0.0/8).
+    explicit Socket(int port, const char* from = nullptr) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &source.sin_addr);
+            bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Socket() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    Socket& operator=(Socket&&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    bool Send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // Everything that arrives until the peer closes or the time is up.
+    std::string ReadUntilClosed(milliseconds limit) {
+        std::string in;
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            if (!Wait(end)) break;
+            char buffer[4096];
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed_ = true;
+                break;
+            }
+            in.append(buffer, static_cast<std::size_t>(n));
+        }
+        return in;
+    }
+    // The bodies of `count` complete replies, in the order they came; fewer when cut short.
+    std::vector<std::string> ReadReplies(std::size_t count, milliseconds limit) {
+        std::vector<std::string> bodies;
+        const auto end = Clock::now() + limit;
+        while (bodies.size() < count) {
+            const std::size_t headEnd = buffer_.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                std::string head = vbUDF::ToUpper(buffer_.substr(0, headEnd));
+                const std::size_t at = head.find("CONTENT-LENGTH:");
+                const std::size_t length =
+                    at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
+                if (buffer_.size() >= headEnd + 4 + length) {
+                    bodies.push_back(buffer_.substr(headEnd + 4, length));
+                    statuses_.push_back(buffer_.substr(9, 3));
+                    buffer_.erase(0, headEnd + 4 + length);
+                    continue;
+                }
+            }
+            if (!Wait(end)) break;
+            char chunk[4096];
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                closed_ = true;
+                break;
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+        return bodies;
+    }
+    const std::vector<std::string>& Statuses() const { return statuses_; }
+    bool Closed() const { return closed_; }
+
+  private:
+    bool Wait(Clock::time_point end) {
+        const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+        pollfd p{fd_, POLLIN, 0};
+        return left > 0 && poll(&p, 1, static_cast<int>(left)) > 0;
+    }
+
+    int fd_ = -1;
+    bool closed_ = false;
+    std::string buffer_;
+    std::vector<std::string> statuses_;
+};
+
+std::string LoginBody(const std::string& user, const std::string& password) {
+    return form::Encode({{"akShun", "LogMeIn"},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential(user)},
+                         {"passWord", WireCredential(password)}});
+}
+
+std::string PostHead(std::size_t length, const std::string& extra = {}) {
+    return "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n" +
+           extra + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string Post(const std::string& body, const std::string& extra = {}) {
+    return PostHead(body.size(), extra) + body;
+}
+
+// The resident memory of this process (the server runs in it), in KiB.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+TestServerOptions Limits(int deadlineSeconds, int perAddress = 250) {
+    TestServerOptions options;
+    options.configure = [=](ServerOptions& server) {
+        server.requestDeadlineSeconds = deadlineSeconds;
+        server.maxConnectionsPerAddress = perAddress;
+    };
+    return options;
+}
+
+std::int64_t Count(const std::string& dbPath, const std::string& sql) {
+    Database db(dbPath);
+    auto query = db.Prepare(sql);
+    return query.Step() ? query.Int(0) : -1;
+}
+
+TEST(HostileClients, ABodyCutShortBooksNothing) {
+    TestServer server(Limits(1));
+    std::string writer;
+    std::string transNo;
+    {
+        Database db(server.DatabasePath());
+        auto query = db.Prepare(
+            "SELECT t.writer, t.trans_no FROM tickets t WHERE t.voided = 0 AND "
+            "(SELECT SUM(won) FROM bets b WHERE b.trans_no = t.trans_no) > 200000 AND NOT EXISTS "
+            "(SELECT 1 FROM ticket_payments p WHERE p.trans_no = t.trans_no) ORDER BY trans_no");
+        ASSERT_TRUE(query.Step());
+        writer = query.Text(0);
+        transNo = query.Text(1);
+    }
+    const std::string body = form::Encode({{"akShun", "PayTicket"},
+                                           {"deVice", kTestDevice},
+                                           {"userId", WireCredential("MANAGER")},
+                                           {"passWord", WireCredential("MGR123")},
+                                           {"Writer", writer},
+                                           {"TransNo", transNo},
+                                           {"Amount", "15"}});
+    const std::string cut = body.substr(0, body.size() - 1);  // "...&Amount=1"
+    {
+        // The sender goes away.
+        Socket gone(server.Port());
+        ASSERT_TRUE(gone.Send(PostHead(body.size()) + cut));
+    }
+    // The sender stays silent: the deadline closes the connection with no success.
+    Socket silent(server.Port());
+    ASSERT_TRUE(silent.Send(PostHead(body.size()) + cut));
+    const std::string answer = silent.ReadUntilClosed(milliseconds(5000));
+    EXPECT_TRUE(silent.Closed());
+    EXPECT_EQ(answer.find("ACK"), std::string::npos) << answer;
+    EXPECT_EQ(Count(server.DatabasePath(),
+                    "SELECT COUNT(*) FROM ticket_payments WHERE trans_no = '" + transNo + "'"),
+              0);
+    // The same body sent whole is booked once.
+    Socket whole(server.Port());
+    ASSERT_TRUE(whole.Send(Post(body)));
+    EXPECT_EQ(whole.ReadReplies(1, milliseconds(5000)), std::vector<std::string>{"ACK"});
+}
+
+TEST(HostileClients, SlowAndIdleConnectionsDoNotKeepOthersWaiting) {
+    TestServer server(Limits(2));
+    std::vector<Socket> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.emplace_back(server.Port());
+        ASSERT_TRUE(idle.back().Open());
+    }
+    std::vector<Socket> slow;
+    for (int i = 0; i < 8; ++i) slow.emplace_back(server.Port());
+    std::atomic<bool> done{false};
+    std::thread dribble([&] {
+        const std::string head = PostHead(400);
+        for (std::size_t at = 0; at < head.size() && !done; ++at) {
+            for (Socket& s : slow) s.Send(head.substr(at, 1));
+            std::this_thread::sleep_for(milliseconds(300));
+        }
+    });
+    // Kept-alive connections that went quiet after one request hold no action thread either.
+    std::vector<Socket> kept;
+    for (int i = 0; i < 8; ++i) {
+        kept.emplace_back(server.Port());
+        kept.back().Send(Post(LoginBody("ADMIN", "ADM123")));
+        EXPECT_EQ(kept.back().ReadReplies(1, milliseconds(5000)), std::vector<std::string>{"999A"});
+    }
+    for (int round = 0; round < 5; ++round) {
+        const auto start = Clock::now();
+        EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "round " << round;
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+    // The slow heads miss the deadline and are closed.
+    for (Socket& s : slow) {
+        s.ReadUntilClosed(milliseconds(4000));
+        EXPECT_TRUE(s.Closed());
+    }
+    done = true;
+    dribble.join();
+}
+
+TEST(HostileClients, AHeaderFloodIsRefusedWithMemoryBounded) {
+    TestServer server;
+    const long before = ResidentKiB();
+    std::vector<Socket> floods;
+    for (int i = 0; i < 4; ++i) {
+        floods.emplace_back(server.Port());
+        Socket& flood = floods.back();
+        flood.Send("POST /do-it.php HTTP/1.1\r\nHost: x\r\n");
+        const std::string lines = [] {
+            std::string text;
+            for (int n = 0; n < 1000; ++n) text += "X-Filler-" + std::to_string(n) + ": y\r\n";
+            return text;
+        }();
+        // At most 8 MB each; the server closes long before.
+        for (int n = 0; n < 250 && flood.Send(lines); ++n) {
+        }
+        flood.ReadUntilClosed(milliseconds(3000));
+        EXPECT_TRUE(flood.Closed());
+    }
+    EXPECT_LT(ResidentKiB() - before, 64 * 1024);
+    EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+
+    // Many short header lines within the size limit are refused by their count.
+    std::string many;
+    for (int n = 0; n < 200; ++n) many += "X-" + std::to_string(n) + ": 1\r\n";
+    Socket counted(server.Port());
+    counted.Send(Post(LoginBody("SYSTEM", "SYS123"), many));
+    const auto replies = counted.ReadReplies(1, milliseconds(3000));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], "Request head too large");
+}
+
+TEST(HostileClients, CompressedBodiesAreRefusedUnread) {
+    TestServer server;
+    for (const char* encoding : {"gzip", "deflate", "br", "gzip, identity", "x-brotli"}) {
+        Socket socket(server.Port());
+        socket.Send(Post(LoginBody("SYSTEM", "SYS123"),
+                         std::string("Content-Encoding: ") + encoding + "\r\n"));
+        const auto replies = socket.ReadReplies(1, milliseconds(3000));
+        ASSERT_EQ(replies.size(), 1u) << encoding;
+        EXPECT_EQ(replies[0], "Compressed requests are not accepted") << encoding;
+        EXPECT_EQ(socket.Statuses()[0], "415");
+    }
+    Socket plain(server.Port());
+    plain.Send(Post(LoginBody("SYSTEM", "SYS123"), "Content-Encoding: identity\r\n"));
+    EXPECT_EQ(plain.ReadReplies(1, milliseconds(3000)), std::vector<std::string>{"999S"});
+}
+
+TEST(HostileClients, PipelinedRequestsAreAnsweredInOrder) {
+    TestServer server;
+    Socket socket(server.Port());
+    socket.Send(Post(LoginBody("SYSTEM", "SYS123")) + Post(LoginBody("ADMIN", "ADM123")) +
+                Post(LoginBody("MANAGER", "MGR123")));
+    EXPECT_EQ(socket.ReadReplies(3, milliseconds(5000)),
+              (std::vector<std::string>{"999S", "999A", "999M"}));
+}
+
+// Each reply leaves in one piece without waiting for the client's delayed acknowledgement
+// (40 ms a reply when head and body go out in two writes with Nagle's delay on).
+TEST(HostileClients, KeptAliveRepliesAreNotHeldBack) {
+    TestServer server;
+    Socket socket(server.Port());
+    const int nodelay = 1;
+    setsockopt(socket.Fd(), IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+    const auto start = Clock::now();
+    for (int n = 0; n < 50; ++n) {
+        socket.Send(Post(LoginBody("SYSTEM", "SYS123")));
+        ASSERT_EQ(socket.ReadReplies(1, milliseconds(3000)), std::vector<std::string>{"999S"});
+    }
+    EXPECT_LT(Clock::now() - start, milliseconds(1500));
+}
+
+TEST(HostileClients, ConnectionsFromOneAddressAreBounded) {
+    TestServer server(Limits(10, 4));
+    std::vector<Socket> held;
+    for (int i = 0; i < 4; ++i) held.emplace_back(server.Port());
+    // Give the event loop time to take the four in.
+    std::this_thread::sleep_for(milliseconds(200));
+    Socket fifth(server.Port());
+    fifth.Send(Post(LoginBody("SYSTEM", "SYS123")));
+    fifth.ReadUntilClosed(milliseconds(3000));
+    EXPECT_TRUE(fifth.Closed());
+    held.pop_back();
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+}
+
+TEST(HostileClients, OversizedBodiesAreRefusedOrCut) {
+    TestServer server;
+    // Announced far beyond what is worth reading: closed without an answer.
+    Socket huge(server.Port());
+    huge.Send(PostHead(std::size_t{1} << 40));
+    huge.ReadUntilClosed(milliseconds(3000));
+    EXPECT_TRUE(huge.Closed());
+    // An endless chunked body is cut once past the limit.
+    Socket chunked(server.Port());
+    chunked.Send(
+        "POST /do-it.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
+    int sent = 0;
+    while (sent < 400 && chunked.Send(chunk)) ++sent;  // at most 25 MB
+    chunked.ReadUntilClosed(milliseconds(3000));
+    EXPECT_TRUE(chunked.Closed());
+    EXPECT_LT(sent, 400);
+    EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+}
+
+// Wrong passwords cost a real memory-hard hash here: the guessed user's hash is made with the
+// interactive limits.
+TEST(HostileClients, PasswordGuessingIsHeldBackWithoutShuttingOutOthers) {
+    TestServer server;
+    {
+        Database db(server.DatabasePath());
+        db.Prepare("UPDATE users SET password_hash = ?1 WHERE code = 'SYSTEM'")
+            .Bind(1, HashSecret("SYS123", HashStrength::Interactive))
+            .Run();
+    }
+    // Both users have logged in before the guessing starts.
+    ASSERT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+    ASSERT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "999M");
+
+    std::atomic<int> held_back{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < 8; ++g) {
+        guessers.emplace_back([&, g] {
+            for (int n = 0; n < 6; ++n) {
+                const std::string reply =
+                    server.Request("LogMeIn", "SYSTEM", "G" + std::to_string(g * 10 + n));
+                if (reply == refusal::kTooManyTries) ++held_back;
+                if (reply == refusal::kBadLogin) ++refused;
+            }
+        });
+    }
+    Clock::duration slowest{};
+    for (int n = 0; n < 10; ++n) {
+        for (const char* user : {"MANAGER", "SYSTEM"}) {
+            const auto start = Clock::now();
+            EXPECT_EQ(server.Request("LogMeIn", user,
+                                     user == std::string("SYSTEM") ? "SYS123" : "MGR123"),
+                      user == std::string("SYSTEM") ? "999S" : "999M");
+            slowest = std::max(slowest, Clock::now() - start);
+        }
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    for (auto& guesser : guessers) guesser.join();
+    EXPECT_LT(slowest, milliseconds(400));
+    EXPECT_EQ(held_back + refused, 48);
+    EXPECT_GT(held_back.load(), 0);
+    EXPECT_LE(refused.load(), LoginThrottle::kFreeFailures + 2);
+    // A first login of another user from another address is not shut out.
+    Socket elsewhere(server.Port(), "127.0.0.2");
+    elsewhere.Send(Post(LoginBody("ADMIN", "ADM123")));
+    EXPECT_EQ(elsewhere.ReadReplies(1, milliseconds(3000)), std::vector<std::string>{"999A"});
+}
+
+TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {
+    TestServer server;
+    const auto cost = [&](const std::string& user, const std::string& password) {
+        const std::uint64_t before = VerificationsRun();
+        EXPECT_EQ(server.Request("LogMeIn", user, password), refusal::kBadLogin);
+        return VerificationsRun() - before;
+    };
+    EXPECT_EQ(cost("NOBODY", "SYS123"), 1u);
+    EXPECT_EQ(cost("SYSTEM", "WRONG"), 1u);
+}
+
+// Throttle rules without a server: each ID and address has its own record.
+TEST(LoginThrottleRules, HoldsBackOnlyTheGuessedIdAndTheGuessingAddress) {
+    LoginThrottle throttle;
+    auto now = LoginThrottle::Clock::now();
+    // Whether a check may start then; it is finished at once with the given outcome.
+    const auto attempt = [&](const char* user, const char* address, bool matched,
+                             LoginThrottle::Clock::time_point at) {
+        if (!throttle.TryBegin(user, address, at)) return false;
+        throttle.Finish(user, address, matched, at);
+        return true;
+    };
+    for (int n = 0; n <= LoginThrottle::kFreeFailures; ++n) {
+        EXPECT_TRUE(attempt("SYSTEM", "10.0.0.9", false, now)) << n;
+    }
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.1", true, now));   // the ID, from anywhere
+    EXPECT_FALSE(attempt("MANAGER", "10.0.0.9", true, now));  // the address, for any ID
+    EXPECT_TRUE(attempt("MANAGER", "10.0.0.1", true, now));   // everyone else
+    // The hold is short and grows with further failures.
+    now += LoginThrottle::kFirstHold;
+    EXPECT_TRUE(attempt("SYSTEM", "10.0.0.9", false, now));
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.2", true, now + LoginThrottle::kFirstHold));
+    now += 2 * LoginThrottle::kFirstHold;
+    // A correct password clears the ID's record, not the guessing address's.
+    EXPECT_TRUE(attempt("SYSTEM", "10.0.0.2", true, now));
+    EXPECT_TRUE(attempt("SYSTEM", "10.0.0.3", false, now));
+    EXPECT_TRUE(attempt("ADMIN", "10.0.0.9", false, now));
+    EXPECT_FALSE(attempt("MANAGER", "10.0.0.9", true, now));
+}
+
+TEST(LoginThrottleRules, OnlyAFewChecksRunAtOnceForOneIdOrAddress) {
+    LoginThrottle throttle;
+    const auto now = LoginThrottle::Clock::now();
+    for (int n = 0; n < LoginThrottle::kMaxInFlight; ++n) {
+        EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0." + std::to_string(n), now));
+    }
+    EXPECT_FALSE(throttle.TryBegin("SYSTEM", "10.0.0.99", now));
+    EXPECT_TRUE(throttle.TryBegin("MANAGER", "10.0.0.99", now));
+    throttle.Finish("SYSTEM", "10.0.0.0", true, now);
+    EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.99", now));
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SecureLink, ServesHttpsWithTheGivenCertificateOnly) {
+    TestServerOptions options;
+    options.caFile = KAZ_TEST_TLS_DIR "/ca.pem";
+    options.configure = [](ServerOptions& server) {
+        server.tlsCertPem = ReadText(KAZ_TEST_TLS_DIR "/server.pem");
+        server.tlsKeyPem = ReadText(KAZ_TEST_TLS_DIR "/server-key.pem");
+    };
+    TestServer server(options);
+    EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+    // Plain HTTP on the secure port gets no reply.
+    Socket plain(server.Port());
+    plain.Send(Post(LoginBody("SYSTEM", "SYS123")));
+    EXPECT_TRUE(plain.ReadReplies(1, milliseconds(3000)).empty());
+}
+
+}  // namespace
+}  // namespace kazserver
