@@ -1,5 +1,7 @@
 // Login and the two shared lookup lists.
 #include "Actions.h"
+#include "Layout.h"
+#include "Lookup.h"
 #include "vbUDF.h"
 
 namespace kazserver::shell {
@@ -20,11 +22,14 @@ std::string ListHouses(Context& ctx) {
         "FROM houses ORDER BY code");
     std::string reply = "ACK";
     while (houses.Step()) {
-        std::string record = PadRight(houses.Text(0), 8) + PadRight(houses.Text(1), 40) +
-                             PadRight(houses.Text(2), 4);
-        for (int column = 3; column <= 7; ++column) record += PadRight(houses.Text(column), 7);
-        record += houses.Int(8) != 0 ? "1" : "0";
-        reply += PadRight(record, 130);
+        std::string own = PadRight(houses.Text(2), 4);
+        for (int column = 3; column <= 7; ++column) own += PadRight(houses.Text(column), 7);
+        own += houses.Int(8) != 0 ? "1" : "0";
+        layout::RecordWriter(lookup::house::Record())
+            .Set(lookup::house::kCode, houses.Text(0))
+            .Set(lookup::house::kName, houses.Text(1))
+            .Set(lookup::house::kFurther, own)
+            .AppendTo(reply);
     }
     return reply;
 }
@@ -36,10 +41,13 @@ std::string ListWriters(Context& ctx) {
         ctx.db.Prepare("SELECT code, name, disabled, topup_allowed FROM writers ORDER BY code");
     std::string reply = "ACK";
     while (writers.Step()) {
-        std::string record = PadRight(writers.Text(0), 4) + PadRight(writers.Text(1), 40) +
-                             (writers.Int(2) != 0 ? "1" : "0") +
-                             vbUDF::FlagText(writers.Int(3) != 0);
-        reply += PadRight(record, 55);
+        const std::string own =
+            (writers.Int(2) != 0 ? "1" : "0") + vbUDF::FlagText(writers.Int(3) != 0);
+        layout::RecordWriter(lookup::writer::Record())
+            .Set(lookup::writer::kCode, writers.Text(0))
+            .Set(lookup::writer::kName, writers.Text(1))
+            .Set(lookup::writer::kFurther, own)
+            .AppendTo(reply);
     }
     return reply;
 }

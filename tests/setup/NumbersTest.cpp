@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Clock.h"
+#include "Database.h"
 #include "CommandLabel.h"
 #include "DeleteDuringExchange.h"
 #include "Recorders.h"
@@ -235,6 +236,9 @@ class NumbersOnServer : public ::testing::Test {
 };
 
 TEST_F(NumbersOnServer, SavedNumbersShowInAFreshWindow) {
+    // A correction that would leave paid tickets overpaid is refused (below); here nothing
+    // of the day has been paid yet.
+    kazserver::Database(server->DatabasePath()).Prepare("DELETE FROM ticket_payments").Run();
     OpenOnMorningYesterday();
     EXPECT_EQ(window->fHouse->count(), 5);
     ASSERT_TRUE(messages.entries.empty()) << messages.Texts().front();
@@ -253,6 +257,21 @@ TEST_F(NumbersOnServer, SavedNumbersShowInAFreshWindow) {
     EXPECT_EQ(window->f2->text().toStdString(), ball3.substr(1));
     EXPECT_EQ(window->f3->text().toStdString(), ball3);
     EXPECT_EQ(window->f4->text(), "0123");
+}
+
+// Paid tickets of the day keep numbers that would pay them less: the server names them and
+// the window says so, keeping what was typed.
+TEST_F(NumbersOnServer, ACorrectionThatWouldOverpayTicketsIsRefusedAndShown) {
+    OpenOnMorningYesterday();
+    const std::string before = window->f3->text().toStdString();
+    window->f3->setText(before == "707" ? "708" : "707");
+    window->f4->setText("0123");
+    Click(window->bSave);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Error Retrieving Information\nTickets already paid beyond their new winnings: ", 0), 0u)
+        << messages.Texts()[0];
+    OpenOnMorningYesterday();
+    EXPECT_EQ(window->f3->text().toStdString(), before) << "the stored numbers stand";
 }
 
 TEST_F(NumbersOnServer, TheServerRefusesNumbersOfTheWrongLength) {
