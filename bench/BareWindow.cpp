@@ -8,7 +8,7 @@
 namespace {
 
 class Window : public QMainWindow {
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override {
         QMainWindow::paintEvent(event);
         QTimer::singleShot(0, [] { std::_Exit(0); });

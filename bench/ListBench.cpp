@@ -17,7 +17,8 @@ std::string MakeReply(std::size_t records) {
     for (std::size_t i = 0; i < records; ++i) {
         reply += vbUDF::PadRight(std::to_string(10000000 + i), 8);
         reply += vbUDF::PadRight("Writer " + std::to_string(i % 1000), 40);
-        reply += vbUDF::FormatMoney(vbUDF::Money::FromTicks(static_cast<std::int64_t>(i) * 12345), 14);
+        reply +=
+            vbUDF::FormatMoney(vbUDF::Money::FromTicks(static_cast<std::int64_t>(i) * 12345), 14);
     }
     return reply;
 }
@@ -34,7 +35,8 @@ void ReplyToRows(benchmark::State& state) {
         record::WalkRecords(record::ReplyData(reply), kRecordLength, record::StopRule::WhileAnyLeft,
                             [&](std::string_view rec) {
                                 filler.Add(std::string(record::Mid(rec, 1, 8)) + "  " +
-                                           std::string(record::Mid(rec, 9, 40)) + std::string(record::Mid(rec, 49, 14)));
+                                           std::string(record::Mid(rec, 9, 40)) +
+                                           std::string(record::Mid(rec, 49, 14)));
                                 filler.Pump();
                             });
         filler.Flush();

@@ -38,7 +38,9 @@ std::string MakeReply(std::size_t records, int writers) {
             .Set(review::kTransNo, std::to_string(10000000 + i))
             .Set(review::kDate, vbUDF::CivilDate{2024, 3, 1 + static_cast<int>(i % 28)})
             .Set(review::kTime, std::to_string(100000 + i % 130000))
-            .Set(review::kDetail, vbUDF::FormatMoney(vbUDF::Money::FromTicks(static_cast<std::int64_t>(i % 5000) * 10000), 8))
+            .Set(review::kDetail,
+                 vbUDF::FormatMoney(
+                     vbUDF::Money::FromTicks(static_cast<std::int64_t>(i % 5000) * 10000), 8))
             .Set(review::kStatus, i % 10 == 0 ? "V" : " ")
             .AppendTo(reply);
     }
@@ -56,9 +58,10 @@ std::size_t BareTransfer(int port, const std::string& form) {
         ::close(fd);
         return 0;
     }
-    const std::string request = "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                std::to_string(form.size()) + "\r\n\r\n" + form;
+    const std::string request =
+        "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(form.size()) + "\r\n\r\n" + form;
     ::send(fd, request.data(), request.size(), 0);
     std::string received;
     received.reserve(64u << 20);
@@ -72,7 +75,9 @@ std::size_t BareTransfer(int port, const std::string& form) {
     return received.size();
 }
 
-int PortOf(const ScriptedPeer& peer) { return std::stoi(peer.Address().substr(peer.Address().rfind(':') + 1)); }
+int PortOf(const ScriptedPeer& peer) {
+    return std::stoi(peer.Address().substr(peer.Address().rfind(':') + 1));
+}
 
 void BareTransferOfTheReply(benchmark::State& state) {
     const std::string reply = MakeReply(kRecords, static_cast<int>(state.range(0)));
@@ -105,7 +110,8 @@ void TransReviewClickToRows(benchmark::State& state) {
         QApplication::processEvents();  // the rows painted
         state.PauseTiming();
         rowBytes = static_cast<double>(window.List1->Model().MemoryBytes());
-        if (window.List1->ListCount() != static_cast<int>(kRecords)) state.SkipWithError("rows missing");
+        if (window.List1->ListCount() != static_cast<int>(kRecords))
+            state.SkipWithError("rows missing");
         window.List1->Clear();
         QApplication::processEvents();
         state.ResumeTiming();

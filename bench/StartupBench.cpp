@@ -23,7 +23,8 @@ bool Run(const std::vector<std::string>& arguments, const std::string& quitWhenP
     environment.push_back("QT_QPA_PLATFORM=xcb");
     if (!quitWhenPainted.empty()) environment.push_back("KAZ_QUIT_WHEN_PAINTED=" + quitWhenPainted);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());

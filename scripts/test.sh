@@ -3,6 +3,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/deps.sh"
+bash "$here/scripts/format-check.sh"
 build="$here/build-test"
 werror=OFF
 if [ "${CI:-}" = "true" ]; then werror=ON; fi

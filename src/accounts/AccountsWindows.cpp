@@ -5,6 +5,7 @@
 #include "fListBalances.h"
 
 void RegisterAccountsWindows() {
-    RegisterWindow({"mrabr", "fAccountListing", WindowKind::Child, [] { return new fAccountListing; }});
+    RegisterWindow(
+        {"mrabr", "fAccountListing", WindowKind::Child, [] { return new fAccountListing; }});
     RegisterWindow({"mrwb", "fListBalances", WindowKind::Child, [] { return new fListBalances; }});
 }

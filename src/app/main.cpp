@@ -9,8 +9,8 @@
 #include "AccountsWindows.h"
 #include "Artwork.h"
 #include "SelectConfig.h"
-#include "SetupWindows.h"
 #include "Settings.h"
+#include "SetupWindows.h"
 #include "SysValues.h"
 #include "WritersWindows.h"
 #include "fMain.h"
@@ -20,10 +20,10 @@ namespace {
 // Start-up measurement: with KAZ_QUIT_WHEN_PAINTED=NAME the program ends as soon as the window
 // of that object name has painted on screen (the start-up benchmark times this).
 class QuitWhenPainted : public QObject {
-public:
+  public:
     explicit QuitWhenPainted(QString name) : name_(std::move(name)) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->objectName() == name_) {
             QTimer::singleShot(0, qApp, [] { std::_Exit(0); });
@@ -31,7 +31,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     QString name_;
 };
 
@@ -52,14 +52,16 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KAZ administration client"));
     parser.addHelpOption();
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server address (host:port)."),
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Server address (host:port)."),
                                     QStringLiteral("ADDRESS"));
     const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("Device code."),
                                     QStringLiteral("CODE"));
     parser.addOption(server);
     parser.addOption(device);
     parser.process(app);
-    settings::SetCommandLineOverrides(parser.value(server).toStdString(), parser.value(device).toStdString());
+    settings::SetCommandLineOverrides(parser.value(server).toStdString(),
+                                      parser.value(device).toStdString());
 
     RegisterSetupWindows();
     RegisterWritersWindows();

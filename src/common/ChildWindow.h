@@ -6,7 +6,7 @@
 
 class ChildWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     ChildWindow(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
 
     bool FirstActivationPending() const { return firstActivation_; }
@@ -15,12 +15,12 @@ public:
     // Unload: the next opening starts afresh.
     void CloseWindow();
 
-protected:
+  protected:
     // Requests the window's data; a failed load leaves the lists empty and shows nothing.
     virtual void FirstActivation() = 0;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     bool firstActivation_ = true;
     bool scheduled_ = false;
 };

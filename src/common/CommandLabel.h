@@ -5,17 +5,17 @@
 
 class CommandLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     CommandLabel(const QString& caption, QWidget* parent = nullptr, double pointSize = 19.5,
                  const QColor& background = QColor(0xC0, 0xE0, 0xFF));
 
-signals:
+  signals:
     void Click();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     bool pressed_ = false;
 };

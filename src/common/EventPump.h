@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 
 class EventPump {
-public:
+  public:
     explicit EventPump(int intervalMs = 20) : intervalMs_(intervalMs) { timer_.start(); }
     bool Due() const { return timer_.elapsed() >= intervalMs_; }
     void Run();
@@ -14,7 +14,7 @@ public:
         if (Due()) Run();
     }
 
-private:
+  private:
     QElapsedTimer timer_;
     int intervalMs_;
 };

@@ -29,8 +29,8 @@ bool Post(QWidget* window, const ServerRequest& request, std::string_view failur
 // each(record, filler) to become rows, shown in one batch. On any other reply, or with the
 // window closed, the list stays as it was and false is returned.
 template <class EachRecord>
-bool LoadList(QWidget* window, const ServerRequest& request, RowList& list, std::size_t recordLength,
-              record::StopRule rule, EachRecord&& each) {
+bool LoadList(QWidget* window, const ServerRequest& request, RowList& list,
+              std::size_t recordLength, record::StopRule rule, EachRecord&& each) {
     const std::optional<std::string> reply = Send(window, request);
     if (!reply || !record::IsAck(*reply)) return false;
     list.Clear();

@@ -4,7 +4,7 @@
 #include <QFont>
 
 namespace fonts {
-QFont ListFont(double pointSize);      // fixed pitch, for rows
-QFont FieldFont(double pointSize);     // text boxes and captions
-QFont CommandFont(double pointSize);   // bold italic, for command labels
+QFont ListFont(double pointSize);     // fixed pitch, for rows
+QFont FieldFont(double pointSize);    // text boxes and captions
+QFont CommandFont(double pointSize);  // bold italic, for command labels
 }  // namespace fonts

@@ -58,14 +58,16 @@ RowList* List(QWidget* parent, const char* objectName, double pointSize) {
     return list;
 }
 
-CommandLabel* Command(QWidget* parent, const char* objectName, const QString& caption, double pointSize) {
+CommandLabel* Command(QWidget* parent, const char* objectName, const QString& caption,
+                      double pointSize) {
     auto* command = new CommandLabel(caption, parent, pointSize);
     command->setObjectName(QString::fromLatin1(objectName));
     command->setMinimumWidth(120);
     return command;
 }
 
-void AddRow(QGridLayout* layout, int row, const QString& caption, std::initializer_list<QWidget*> fields) {
+void AddRow(QGridLayout* layout, int row, const QString& caption,
+            std::initializer_list<QWidget*> fields) {
     QWidget* owner = layout->parentWidget();
     layout->addWidget(Label(owner, caption), row, 0, Qt::AlignRight | Qt::AlignVCenter);
     int column = 1;
@@ -83,13 +85,13 @@ QWidget* Commands(QWidget* parent, std::initializer_list<CommandLabel*> commands
 
 int ListWidthFor(const RowList* list, int characters) {
     const QFontMetrics metrics(list->font());
-    return metrics.horizontalAdvance(QLatin1Char('M')) * characters + list->verticalScrollBar()->sizeHint().width() +
-           2 * list->frameWidth() + 8;
+    return metrics.horizontalAdvance(QLatin1Char('M')) * characters +
+           list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
 }
 
 void AddCommandsAndList(QGridLayout* layout, int row, int columns,
-                        std::initializer_list<CommandLabel*> commands, RowList* list, int characters,
-                        int height) {
+                        std::initializer_list<CommandLabel*> commands, RowList* list,
+                        int characters, int height) {
     layout->addWidget(Commands(layout->parentWidget(), commands), row, 0, 1, columns);
     layout->addWidget(list, row + 1, 0, 1, columns);
     list->setMinimumSize(ListWidthFor(list, characters), height);
@@ -98,7 +100,7 @@ void AddCommandsAndList(QGridLayout* layout, int row, int columns,
 namespace {
 
 class StarMaskStyle : public QProxyStyle {
-public:
+  public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';

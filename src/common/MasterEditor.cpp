@@ -15,7 +15,8 @@ MasterEditor::MasterEditor(QWidget* window, Parts parts, Steps steps)
     if (parts_.code) connect(parts_.code, &QLineEdit::returnPressed, this, [this] { Open(); });
     if (parts_.list) connect(parts_.list, &RowList::Click, this, &MasterEditor::RowClicked);
     if (parts_.save) connect(parts_.save, &CommandLabel::Click, this, &MasterEditor::Save);
-    if (parts_.close) connect(parts_.close, &CommandLabel::Click, this, &MasterEditor::CloseClicked);
+    if (parts_.close)
+        connect(parts_.close, &CommandLabel::Click, this, &MasterEditor::CloseClicked);
 }
 
 void MasterEditor::SetEditing(bool editing) {
@@ -24,7 +25,8 @@ void MasterEditor::SetEditing(bool editing) {
     for (QWidget* field : parts_.fields) field->setEnabled(editing);
     if (parts_.save) parts_.save->setVisible(editing);
     if (parts_.deleteLabel) parts_.deleteLabel->setVisible(false);
-    if (parts_.close) parts_.close->setText(editing ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+    if (parts_.close)
+        parts_.close->setText(editing ? QStringLiteral("Cancel") : QStringLiteral("Close"));
 }
 
 void MasterEditor::Blank() {
@@ -40,8 +42,9 @@ bool MasterEditor::Open() {
     if (vbUDF::Trim(typed).empty()) return false;
     parts_.code->setText(ToQ(vbUDF::ToUpper(vbUDF::PadRight(typed, parts_.codeWidth))));
     SetEditing(true);
-    if (QWidget* first = parts_.firstField ? parts_.firstField
-                                           : (parts_.fields.empty() ? nullptr : parts_.fields.front())) {
+    if (QWidget* first = parts_.firstField
+                             ? parts_.firstField
+                             : (parts_.fields.empty() ? nullptr : parts_.fields.front())) {
         first->setFocus();
     }
     return true;

@@ -15,11 +15,11 @@ class RowList;
 
 class MasterEditor : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Parts {
         QLineEdit* code = nullptr;
-        std::vector<QWidget*> fields;  // enabled only while editing
-        QWidget* firstField = nullptr; // takes the focus when editing starts; default: fields[0]
+        std::vector<QWidget*> fields;   // enabled only while editing
+        QWidget* firstField = nullptr;  // takes the focus when editing starts; default: fields[0]
         CommandLabel* save = nullptr;
         CommandLabel* close = nullptr;
         CommandLabel* deleteLabel = nullptr;  // kept hidden
@@ -43,7 +43,7 @@ public:
         }
     };
     struct Steps {
-        std::function<void()> clearFields;                   // empty / defaults
+        std::function<void()> clearFields;  // empty / defaults
         std::function<void(const std::string& row)> fillFromRow;
         std::function<std::string()> buildRow;
         // Optional: the row that replaces a listed one, built from it (keeps columns not edited).
@@ -53,22 +53,22 @@ public:
         std::function<void(int index)> fillFromListed;
         // Optional: gives the row Save has just placed its data.
         std::function<void(int index)> rowPlaced;
-        std::function<void()> post;                          // send and report a failure
+        std::function<void()> post;  // send and report a failure
         std::function<void()> closeWindow;
     };
 
     MasterEditor(QWidget* window, Parts parts, Steps steps);
 
-    void Blank();                // blank state
-    bool Open();                 // Enter in the code field: edit state; false when the code is empty
+    void Blank();  // blank state
+    bool Open();   // Enter in the code field: edit state; false when the code is empty
     void RowClicked(int row);
-    void Save();                 // replace in place or add, post, blank
-    void CloseClicked();         // "Close" unloads, "Cancel" blanks
+    void Save();          // replace in place or add, post, blank
+    void CloseClicked();  // "Close" unloads, "Cancel" blanks
     bool Editing() const { return editing_; }
     // The row whose leading code equals the padded code, or -1.
     int FindRow(const std::string& paddedCode) const;
 
-private:
+  private:
     void SetEditing(bool editing);
 
     QPointer<QWidget> window_;

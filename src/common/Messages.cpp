@@ -10,10 +10,12 @@ QString Caption(QWidget* owner) {
     return QStringLiteral("Tarvona Administration System");
 }
 
-QString Text(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString Text(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 class BoxSink : public MessageSink {
-public:
+  public:
     void Warning(QWidget* owner, const std::string& text) override {
         QMessageBox box(QMessageBox::Warning, Caption(owner), Text(text), QMessageBox::Ok, owner);
         if (owner) box.setWindowIcon(owner->windowIcon());
@@ -25,8 +27,8 @@ public:
         box.exec();
     }
     bool AskYesNo(QWidget* owner, const std::string& text) override {
-        QMessageBox box(QMessageBox::Question, Caption(owner), Text(text), QMessageBox::Yes | QMessageBox::No,
-                        owner);
+        QMessageBox box(QMessageBox::Question, Caption(owner), Text(text),
+                        QMessageBox::Yes | QMessageBox::No, owner);
         if (owner) box.setWindowIcon(owner->windowIcon());
         return box.exec() == QMessageBox::Yes;
     }
@@ -46,8 +48,12 @@ MessageSink& Sink() { return installed ? *installed : DefaultSink(); }
 namespace Messages {
 
 void Warning(QWidget* owner, std::string_view text) { Sink().Warning(owner, std::string(text)); }
-void Information(QWidget* owner, std::string_view text) { Sink().Information(owner, std::string(text)); }
-bool AskYesNo(QWidget* owner, std::string_view text) { return Sink().AskYesNo(owner, std::string(text)); }
+void Information(QWidget* owner, std::string_view text) {
+    Sink().Information(owner, std::string(text));
+}
+bool AskYesNo(QWidget* owner, std::string_view text) {
+    return Sink().AskYesNo(owner, std::string(text));
+}
 void Install(MessageSink* sink) { installed = sink; }
 
 }  // namespace Messages

@@ -8,7 +8,7 @@
 class QWidget;
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     virtual void Warning(QWidget* owner, const std::string& text) = 0;
     virtual void Information(QWidget* owner, const std::string& text) = 0;

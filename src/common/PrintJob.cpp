@@ -6,10 +6,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "Clock.h"
 #include "Fonts.h"
 #include "Messages.h"
 #include "Settings.h"
-#include "Clock.h"
 
 namespace {
 
@@ -17,20 +17,21 @@ namespace {
 QString SafeFileName(const std::string& text) {
     QString name;
     for (const char c : text) {
-        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_';
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_';
         name += safe ? QChar(c) : QChar('_');
     }
     return name.isEmpty() ? QStringLiteral("report") : name;
 }
 
 class PrinterJob : public PrintJob {
-public:
+  public:
     PrinterJob(QWidget* owner, const std::string& title) : owner_(owner) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull()) {
             pdfPath_ = QDir(settings::WorkingFolder())
-                           .filePath(SafeFileName(title) + Clock::Now().toString("-yyyyMMdd-HHmmss") + ".pdf");
+                           .filePath(SafeFileName(title) +
+                                     Clock::Now().toString("-yyyyMMdd-HHmmss") + ".pdf");
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setOutputFileName(pdfPath_);
@@ -53,7 +54,8 @@ public:
         if (!painter_.isActive()) return;
         if (y_ + lineHeight_ > painter_.viewport().height() && y_ > 0) NewPage();
         y_ += ascent_;
-        painter_.drawText(0, y_, QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+        painter_.drawText(0, y_,
+                          QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
         y_ += lineHeight_ - ascent_;
     }
 
@@ -75,7 +77,7 @@ public:
 
     ~PrinterJob() override { EndDoc(); }
 
-private:
+  private:
     void Begin() {
         if (painter_.isActive() || failed_) return;
         if (!painter_.begin(printer_.get())) {

@@ -10,7 +10,7 @@
 class QWidget;
 
 class PrintJob {
-public:
+  public:
     virtual ~PrintJob() = default;
     virtual void SetFont(const std::string& name, double pointSize) = 0;
     virtual void PrintLine(std::string_view line) = 0;
@@ -23,7 +23,8 @@ namespace Printing {
 // job becomes a PDF in the working folder and the user is told where.
 std::unique_ptr<PrintJob> StartJob(QWidget* owner, const std::string& title);
 // Replaces the printer (tests); an empty function restores it.
-void Install(std::function<std::unique_ptr<PrintJob>(QWidget* owner, const std::string& title)> factory);
+void Install(
+    std::function<std::unique_ptr<PrintJob>(QWidget* owner, const std::string& title)> factory);
 }  // namespace Printing
 
 // The three header forms of a printed report.
@@ -31,8 +32,8 @@ struct PageHeader {
     enum class Form { Built, FromList, FixedTitle };
     Form form = Form::Built;
     std::function<std::vector<std::string>(int page)> build;  // Built: lines for a page
-    std::size_t listHeaderRows = 0;                            // FromList: first k rows
-    std::string title;                                         // FixedTitle: page number appended
+    std::size_t listHeaderRows = 0;                           // FromList: first k rows
+    std::string title;                                        // FixedTitle: page number appended
 
     static PageHeader Built(std::function<std::vector<std::string>(int page)> lines);
     // Built from the report's title lines: the titles, a blank line, "Page n", a blank line.

@@ -93,9 +93,10 @@ bool ReportWindow::Display() {
 void ReportWindow::Print() {
     if (!bPrint || List1->ListCount() == 0) return;
     const RowList* list = List1;
-    PrintReport(this, ToStd(windowTitle()), static_cast<std::size_t>(list->ListCount()),
-                [list](std::size_t i) { return list->List(static_cast<int>(i)); }, setup_.pageHeader,
-                setup_.printFontSize, setup_.rowsPerPage);
+    PrintReport(
+        this, ToStd(windowTitle()), static_cast<std::size_t>(list->ListCount()),
+        [list](std::size_t i) { return list->List(static_cast<int>(i)); }, setup_.pageHeader,
+        setup_.printFontSize, setup_.rowsPerPage);
 }
 
 QDateEdit* ReportDatePicker(QWidget* parent, const char* objectName) {

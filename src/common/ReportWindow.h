@@ -40,7 +40,7 @@ struct ReportSetup {
 
 class ReportWindow : public ChildWindow {
     Q_OBJECT
-public:
+  public:
     RowList* List1;
     CommandLabel* bDisplay;
     CommandLabel* bPrint = nullptr;
@@ -52,7 +52,7 @@ public:
     // Print: the rows of the list through the print walk; an empty list prints nothing.
     void Print();
 
-protected:
+  protected:
     explicit ReportWindow(ReportSetup setup, QWidget* parent = nullptr);
 
     // Criteria controls go in rows above the commands and the list, then FinishLayout.
@@ -75,7 +75,7 @@ protected:
 
     const ReportSetup& Setup() const { return setup_; }
 
-private:
+  private:
     ReportSetup setup_;
     QGridLayout* grid_;
     int nextRow_ = 0;

@@ -100,7 +100,8 @@ void RowModel::Insert(std::size_t shown, std::string_view row) {
         for (std::uint32_t& index : shown_) {
             if (index >= full) ++index;
         }
-        shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(shown), static_cast<std::uint32_t>(full));
+        shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(shown),
+                      static_cast<std::uint32_t>(full));
     }
     ++committed_;
     endInsertRows();
@@ -183,7 +184,8 @@ RowList::RowList(QWidget* parent, double fontPointSize) : QListView(parent), mod
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setLayoutMode(QListView::SinglePass);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { emit Click(index.row()); });
+    connect(this, &QListView::clicked, this,
+            [this](const QModelIndex& index) { emit Click(index.row()); });
     connect(this, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { emit DoubleClick(index.row()); });
 }
@@ -246,8 +248,8 @@ bool RowList::Selected(int index) const {
 
 void RowList::SetSelected(int index, bool selected) {
     if (index < 0 || index >= ListCount()) return;
-    selectionModel()->select(model_.index(index),
-                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    selectionModel()->select(model_.index(index), selected ? QItemSelectionModel::Select
+                                                           : QItemSelectionModel::Deselect);
 }
 
 void RowList::SetMultiSelect(bool extended) {
@@ -257,7 +259,8 @@ void RowList::SetMultiSelect(bool extended) {
 
 std::vector<int> RowList::SelectedRows() const {
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows.push_back(index.row());
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }

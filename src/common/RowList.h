@@ -17,7 +17,7 @@
 
 // The data kept beside the rows, one entry per row, of one type chosen by the window.
 class RowDataStore {
-public:
+  public:
     virtual ~RowDataStore() = default;
     virtual void Resize(std::size_t rows) = 0;
     virtual void InsertDefault(std::size_t at) = 0;
@@ -28,12 +28,14 @@ public:
 
 template <class T>
 class RowDataOf final : public RowDataStore {
-public:
+  public:
     void Resize(std::size_t rows) override { items.resize(rows); }
     void InsertDefault(std::size_t at) override {
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), T{});
     }
-    void Erase(std::size_t at) override { items.erase(items.begin() + static_cast<std::ptrdiff_t>(at)); }
+    void Erase(std::size_t at) override {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     void Clear() override {
         items.clear();
         items.shrink_to_fit();
@@ -44,7 +46,7 @@ public:
 
 class RowModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     explicit RowModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -102,13 +104,15 @@ public:
     std::size_t BufferBytes() const { return buffer_.capacity(); }
     std::size_t MemoryBytes() const;
 
-private:
+  private:
     // Start and length in one word: 40 bits of offset (a terabyte), 24 of length.
     struct Span {
         std::uint64_t word;
         std::uint64_t Start() const { return word >> 24; }
         std::size_t Length() const { return static_cast<std::size_t>(word & 0xFFFFFF); }
-        static Span Of(std::uint64_t start, std::size_t length) { return Span{(start << 24) | length}; }
+        static Span Of(std::uint64_t start, std::size_t length) {
+            return Span{(start << 24) | length};
+        }
     };
     static constexpr std::size_t kMaxRow = 0xFFFFFF;
     void PushSpan(std::size_t start, std::size_t length);
@@ -125,7 +129,7 @@ private:
 
 class RowList : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit RowList(QWidget* parent = nullptr, double fontPointSize = 12);
 
     // The list surface windows read naturally: indexes from 0, -1 for "no row".
@@ -160,20 +164,22 @@ public:
     template <class T>
     const T* RowData(int index) const {
         const auto* store = model_.DataIfAny<T>();
-        if (!store || index < 0 || static_cast<std::size_t>(index) >= model_.Count()) return nullptr;
+        if (!store || index < 0 || static_cast<std::size_t>(index) >= model_.Count())
+            return nullptr;
         const std::size_t full = model_.FullIndex(static_cast<std::size_t>(index));
         return full < store->items.size() ? &store->items[full] : nullptr;
     }
     template <class T>
     void SetRowData(int index, T rowData) {
         if (index < 0 || static_cast<std::size_t>(index) >= model_.Count()) return;
-        model_.Data<T>().items[model_.FullIndex(static_cast<std::size_t>(index))] = std::move(rowData);
+        model_.Data<T>().items[model_.FullIndex(static_cast<std::size_t>(index))] =
+            std::move(rowData);
     }
 
     // Fills the list in one batch; Pump() lets pending events run at a bounded rate during a
     // long fill and shows the rows gathered so far.
     class Filler {
-    public:
+      public:
         explicit Filler(RowList& list);
         ~Filler() { Flush(); }
         Filler(const Filler&) = delete;
@@ -193,7 +199,7 @@ public:
         void Pump();
         void Flush() { list_.model_.Commit(); }
 
-    private:
+      private:
         RowList& list_;
         EventPump pump_;
         EventPump show_{250};  // showing rows re-lays the view out: keep it rarer
@@ -209,13 +215,13 @@ public:
     RowModel& Model() { return model_; }
     const RowModel& Model() const { return model_; }
 
-signals:
+  signals:
     void Click(int row);
     void DoubleClick(int row);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     RowModel model_;
 };

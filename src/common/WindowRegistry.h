@@ -20,7 +20,7 @@ enum class WindowSize {
 };
 
 struct WindowEntry {
-    std::string menuCode;  // object name of the menu item, e.g. "mmh"
+    std::string menuCode;    // object name of the menu item, e.g. "mmh"
     std::string windowName;  // object name of the window, e.g. "fMHouses"
     WindowKind kind = WindowKind::Child;
     std::function<QWidget*()> create;

@@ -4,13 +4,16 @@
 
 namespace layout {
 
-std::string_view Field::Of(std::string_view record) const { return record::Mid(record, pos, width); }
+std::string_view Field::Of(std::string_view record) const {
+    return record::Mid(record, pos, width);
+}
 
 std::string Field::Trimmed(std::string_view record) const { return vbUDF::Trim(Of(record)); }
 
 vbUDF::Money Field::Amount(std::string_view record) const { return vbUDF::ParseAmount(Of(record)); }
 
-Layout::Layout(std::string_view name, std::size_t length, std::initializer_list<const Field*> fields)
+Layout::Layout(std::string_view name, std::size_t length,
+               std::initializer_list<const Field*> fields)
     : name_(name), length_(length), fields_(fields) {}
 
 const Field* Layout::Find(std::string_view fieldName) const {

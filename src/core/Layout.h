@@ -15,16 +15,16 @@
 namespace layout {
 
 enum class Kind {
-    Text,   // left-aligned, blank-padded, cut to the width
-    Money,  // FormatMoney in the width (two decimals, separators)
-    Count,  // FormatCount in the width (whole units, separators)
-    Number, // a plain right-aligned number, no separators
-    Date    // "yyyymmdd"
+    Text,    // left-aligned, blank-padded, cut to the width
+    Money,   // FormatMoney in the width (two decimals, separators)
+    Count,   // FormatCount in the width (whole units, separators)
+    Number,  // a plain right-aligned number, no separators
+    Date     // "yyyymmdd"
 };
 
 struct Field {
     std::string_view name;
-    std::size_t pos;    // 1-based
+    std::size_t pos;  // 1-based
     std::size_t width;
     Kind kind = Kind::Text;
 
@@ -37,7 +37,7 @@ struct Field {
 };
 
 class Layout {
-public:
+  public:
     Layout(std::string_view name, std::size_t length, std::initializer_list<const Field*> fields);
 
     std::string_view Name() const { return name_; }
@@ -46,7 +46,7 @@ public:
     // The field of that name, or nullptr.
     const Field* Find(std::string_view fieldName) const;
 
-private:
+  private:
     std::string_view name_;
     std::size_t length_;
     std::vector<const Field*> fields_;
@@ -55,7 +55,7 @@ private:
 // Builds one record of a layout: every position starts blank, each Set writes its field in
 // the field's own form, so a value never spills into its neighbour.
 class RecordWriter {
-public:
+  public:
     explicit RecordWriter(const Layout& layout);
 
     RecordWriter& Set(const Field& field, std::string_view text);
@@ -66,7 +66,7 @@ public:
     // Appends the record to a reply being built.
     void AppendTo(std::string& reply) const { reply += record_; }
 
-private:
+  private:
     void Put(const Field& field, std::string_view formatted);
     std::string record_;
 };

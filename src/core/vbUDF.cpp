@@ -307,10 +307,17 @@ namespace {
 void WriteDateText(const CivilDate& date, char* out) {
     const char* month = kMonthNames[static_cast<std::size_t>(date.month - 1)];
     const int year = date.year;
-    const char text[11] = {static_cast<char>('0' + date.day / 10), static_cast<char>('0' + date.day % 10), '-',
-                           month[0], month[1], month[2], '-',
-                           static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
-                           static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10)};
+    const char text[11] = {static_cast<char>('0' + date.day / 10),
+                           static_cast<char>('0' + date.day % 10),
+                           '-',
+                           month[0],
+                           month[1],
+                           month[2],
+                           '-',
+                           static_cast<char>('0' + year / 1000),
+                           static_cast<char>('0' + year / 100 % 10),
+                           static_cast<char>('0' + year / 10 % 10),
+                           static_cast<char>('0' + year % 10)};
     std::copy(text, text + sizeof text, out);
 }
 
@@ -335,7 +342,6 @@ void WriteShortDate(const CivilDate& date, char* out) {
     }
     WriteDateText(date, out);
 }
-
 
 std::string FormatDayDate(const CivilDate& date) {
     if (date.IsMissing() || !date.IsValid()) return std::string(15, ' ');

@@ -11,7 +11,7 @@ namespace vbUDF {
 
 // Signed fixed-point amount: a 64-bit count of ten-thousandths. Never a float.
 class Money {
-public:
+  public:
     static constexpr std::int64_t kScale = 10000;
 
     constexpr Money() = default;
@@ -27,8 +27,12 @@ public:
     std::string DecimalText() const;
 
     // Sums saturate rather than overflow: totals of hostile replies stay defined.
-    constexpr Money operator+(Money other) const { return Money(SaturatingSum(ticks_, other.ticks_, false)); }
-    constexpr Money operator-(Money other) const { return Money(SaturatingSum(ticks_, other.ticks_, true)); }
+    constexpr Money operator+(Money other) const {
+        return Money(SaturatingSum(ticks_, other.ticks_, false));
+    }
+    constexpr Money operator-(Money other) const {
+        return Money(SaturatingSum(ticks_, other.ticks_, true));
+    }
     constexpr Money operator-() const { return Money(SaturatingSum(0, ticks_, true)); }
     Money& operator+=(Money other) { return *this = *this + other; }
     Money& operator-=(Money other) { return *this = *this - other; }
@@ -42,13 +46,14 @@ public:
     constexpr bool operator>(Money o) const { return ticks_ > o.ticks_; }
     constexpr bool operator>=(Money o) const { return ticks_ >= o.ticks_; }
 
-private:
+  private:
     constexpr explicit Money(std::int64_t ticks) : ticks_(ticks) {}
-    // On overflow the true result has the sign of a; INT64_MIN is kept out so negation stays defined.
+    // On overflow the true result has the sign of a; INT64_MIN is kept out so negation stays
+    // defined.
     static constexpr std::int64_t SaturatingSum(std::int64_t a, std::int64_t b, bool subtract) {
         std::int64_t result = 0;
-        const bool overflow =
-            subtract ? __builtin_sub_overflow(a, b, &result) : __builtin_add_overflow(a, b, &result);
+        const bool overflow = subtract ? __builtin_sub_overflow(a, b, &result)
+                                       : __builtin_add_overflow(a, b, &result);
         if (overflow) return a >= 0 ? INT64_MAX : -INT64_MAX;
         return result == INT64_MIN ? -INT64_MAX : result;
     }
@@ -64,10 +69,12 @@ struct CivilDate {
     static CivilDate Missing() { return {}; }
     bool IsValid() const;
     bool IsMissing() const { return year == 1901; }
-    int Weekday() const;            // 0 = Sunday .. 6 = Saturday
-    std::string Ymd() const;        // "yyyymmdd"
+    int Weekday() const;      // 0 = Sunday .. 6 = Saturday
+    std::string Ymd() const;  // "yyyymmdd"
     CivilDate AddDays(int days) const;
-    bool operator==(const CivilDate& o) const { return year == o.year && month == o.month && day == o.day; }
+    bool operator==(const CivilDate& o) const {
+        return year == o.year && month == o.month && day == o.day;
+    }
     bool operator<(const CivilDate& o) const;
 };
 

@@ -7,18 +7,21 @@ namespace {
 
 constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kMaxChunkLine = 1024;
-// Reserve for a declared length at most this much up front; beyond it the string grows geometrically.
+// Reserve for a declared length at most this much up front; beyond it the string grows
+// geometrically.
 constexpr std::size_t kMaxReserve = std::size_t{256} << 20;
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -37,9 +40,12 @@ bool ParseHex(std::string_view text, std::size_t& value) {
     value = 0;
     for (const char c : text) {
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         if (digit < 0) return false;
         value = value * 16 + static_cast<std::size_t>(digit);
     }
@@ -81,8 +87,10 @@ std::size_t HttpResponseParser::FeedHeaders(std::string_view data) {
     for (std::size_t i = before >= 3 ? before - 3 : 0; i < head_.size(); ++i) {
         if (head_[i] != '\n') continue;
         std::size_t end = 0;
-        if (i + 1 < head_.size() && head_[i + 1] == '\n') end = i + 2;
-        else if (i + 2 < head_.size() && head_[i + 1] == '\r' && head_[i + 2] == '\n') end = i + 3;
+        if (i + 1 < head_.size() && head_[i + 1] == '\n')
+            end = i + 2;
+        else if (i + 2 < head_.size() && head_[i + 1] == '\r' && head_[i + 2] == '\n')
+            end = i + 3;
         if (end == 0) continue;
         const std::string head = head_.substr(0, end);
         head_.clear();
@@ -115,7 +123,8 @@ bool HttpResponseParser::ParseHead(std::string_view head) {
     while (lineEnd != std::string_view::npos) {
         const std::size_t start = lineEnd + 1;
         lineEnd = head.find('\n', start);
-        const std::string_view line = Trim(head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start));
+        const std::string_view line = Trim(
+            head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start));
         if (line.empty()) continue;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0) {
@@ -127,7 +136,8 @@ bool HttpResponseParser::ParseHead(std::string_view head) {
         if (EqualsNoCase(name, "Transfer-Encoding")) {
             // Only the last coding frames the message; it must be chunked, the only one we accept.
             const std::size_t comma = value.rfind(',');
-            const std::string_view last = Trim(comma == std::string_view::npos ? value : value.substr(comma + 1));
+            const std::string_view last =
+                Trim(comma == std::string_view::npos ? value : value.substr(comma + 1));
             if (!EqualsNoCase(last, "chunked") || comma != std::string_view::npos) {
                 Fail("The server used an unsupported transfer encoding: " + std::string(value));
                 return false;
@@ -276,15 +286,16 @@ std::size_t HttpResponseParser::FeedChunked(std::string_view data) {
 void HttpResponseParser::FinishAtClose() {
     switch (state_) {
         case State::Headers:
-            Fail(head_.empty() ? "The server closed the connection without answering"
-                               : "The server closed the connection in the middle of the answer's headers");
+            Fail(head_.empty()
+                     ? "The server closed the connection without answering"
+                     : "The server closed the connection in the middle of the answer's headers");
             break;
         case State::Body:
             if (framing_ == Framing::UntilClose) {
                 state_ = State::Done;
             } else if (framing_ == Framing::Length) {
-                Fail("The server closed the connection after " + std::to_string(body_.size()) + " of " +
-                     std::to_string(body_.size() + remaining_) + " bytes");
+                Fail("The server closed the connection after " + std::to_string(body_.size()) +
+                     " of " + std::to_string(body_.size() + remaining_) + " bytes");
             } else {
                 Fail("The server closed the connection in the middle of a chunked answer (" +
                      std::to_string(body_.size()) + " bytes received)");

@@ -1,5 +1,6 @@
 // Incremental reader of one HTTP/1.x response: fed bytes as they arrive, it keeps the body
-// whatever the status (an error page is delivered as it came). Qt-free so it tests without a socket.
+// whatever the status (an error page is delivered as it came). Qt-free so it tests without a
+// socket.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <string_view>
 
 class HttpResponseParser {
-public:
+  public:
     enum class State { Headers, Body, Done, Failed };
 
     // Appends received bytes; the body grows in place (no copies of what came before).
@@ -25,7 +26,7 @@ public:
     // Largest body accepted; a longer one fails rather than exhausting memory.
     static constexpr std::size_t kMaxBody = std::size_t{1} << 30;
 
-private:
+  private:
     enum class Framing { Length, Chunked, UntilClose };
     enum class ChunkStep { Size, Data, DataEnd, Trailer };
 
@@ -40,8 +41,8 @@ private:
     State state_ = State::Headers;
     Framing framing_ = Framing::UntilClose;
     ChunkStep chunkStep_ = ChunkStep::Size;
-    std::string head_;   // status line and headers until the blank line
-    std::string line_;   // chunk size line or trailer line being collected
+    std::string head_;  // status line and headers until the blank line
+    std::string line_;  // chunk size line or trailer line being collected
     std::string body_;
     std::string error_;
     std::size_t remaining_ = 0;  // bytes left in the body (Length) or in the chunk (Chunked)

@@ -20,9 +20,9 @@ std::string JoinPieces(const std::vector<std::string>& pieces);
 // The body kept whole, seen as its pieces: the pieces stay observable without copying a
 // large reply twice.
 class Pieces {
-public:
+  public:
     class Iterator {
-    public:
+      public:
         Iterator(const Pieces* owner, std::size_t index) : owner_(owner), index_(index) {}
         std::string_view operator*() const { return (*owner_)[index_]; }
         Iterator& operator++() {
@@ -32,7 +32,7 @@ public:
         bool operator!=(const Iterator& other) const { return index_ != other.index_; }
         bool operator==(const Iterator& other) const { return index_ == other.index_; }
 
-    private:
+      private:
         const Pieces* owner_;
         std::size_t index_;
     };
@@ -49,7 +49,8 @@ public:
     std::size_t size() const { return held_ ? body_.size() / kPieceSize + 1 : 0; }
     bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t index) const {
-        return std::string_view(body_).substr(std::min(body_.size(), index * kPieceSize), kPieceSize);
+        return std::string_view(body_).substr(std::min(body_.size(), index * kPieceSize),
+                                              kPieceSize);
     }
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
@@ -60,7 +61,7 @@ public:
         return std::move(body_);
     }
 
-private:
+  private:
     std::string body_;
     bool held_ = false;
 };

@@ -14,7 +14,7 @@ namespace {
 bool exchangeRunning = false;
 
 class ExchangeGuard {
-public:
+  public:
     ExchangeGuard() { exchangeRunning = true; }
     ~ExchangeGuard() { exchangeRunning = false; }
     ExchangeGuard(const ExchangeGuard&) = delete;
@@ -52,7 +52,8 @@ std::string SendRequest(const std::string& serverAddress, const std::string& scr
     if (!owner) owner = QApplication::activeWindow();
     if (owner && owner->windowHandle()) {
         status->winId();
-        if (QWindow* window = status->windowHandle()) window->setTransientParent(owner->windowHandle());
+        if (QWindow* window = status->windowHandle())
+            window->setTransientParent(owner->windowHandle());
     }
 
     status->ServerAddress = serverAddress;

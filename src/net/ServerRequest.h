@@ -9,7 +9,7 @@
 class QWidget;
 
 class ServerRequest {
-public:
+  public:
     // Begins with the four standard pairs, read from SysValues now.
     explicit ServerRequest(std::string_view action);
     // No standard pairs at all (tests and tools).
@@ -18,7 +18,7 @@ public:
     ServerRequest& Add(std::string_view name, std::string_view value);
     const form::Fields& Fields() const { return fields_; }
 
-private:
+  private:
     ServerRequest() = default;
     form::Fields fields_;
 };

@@ -15,7 +15,7 @@ class QLabel;
 class fStatus : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit fStatus(QWidget* parent = nullptr);
     ~fStatus() override;
 
@@ -38,15 +38,15 @@ public:
     using CaptionHook = std::function<void(const std::string&)>;
     static void SetCaptionHook(CaptionHook hook);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-public slots:
+  public slots:
     // Escape must not abandon a running exchange.
     void reject() override;
 
-private:
+  private:
     void RunExchange();
     void ShowCaption(const char* caption);
     void FailWith(const char* stage);

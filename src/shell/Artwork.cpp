@@ -24,7 +24,9 @@ QPixmap Disc(int size, const QColor& fill, const QString& text) {
 }
 }  // namespace
 
-QPixmap ProgramPicture(int size) { return Disc(size, QColor(0x10, 0x30, 0xA0), QStringLiteral("KAZ")); }
+QPixmap ProgramPicture(int size) {
+    return Disc(size, QColor(0x10, 0x30, 0xA0), QStringLiteral("KAZ"));
+}
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -34,7 +36,8 @@ QIcon ProgramIcon() {
 
 QIcon ConfigurationIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 64}) icon.addPixmap(Disc(size, QColor(0xB0, 0x10, 0x10), QStringLiteral("C")));
+    for (const int size : {16, 32, 64})
+        icon.addPixmap(Disc(size, QColor(0xB0, 0x10, 0x10), QStringLiteral("C")));
     return icon;
 }
 

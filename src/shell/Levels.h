@@ -9,7 +9,8 @@ struct MenuVisibility {
     bool reports = false;
     bool admin = false;
     bool operator==(const MenuVisibility& o) const {
-        return system == o.system && manager == o.manager && reports == o.reports && admin == o.admin;
+        return system == o.system && manager == o.manager && reports == o.reports &&
+               admin == o.admin;
     }
 };
 

@@ -25,7 +25,8 @@ void FillCombo(QComboBox* box, const std::vector<std::string>& values) {
 }  // namespace
 
 SelectConfig::SelectConfig(settings::StartupConfig config, GoHandler go, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       config_(std::move(config)),
       go_(std::move(go)) {
     setObjectName(QStringLiteral("SelectConfig"));

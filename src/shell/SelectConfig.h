@@ -14,7 +14,7 @@ class QTimer;
 
 class SelectConfig : public QDialog {
     Q_OBJECT
-public:
+  public:
     // go receives device, server and printer as chosen.
     using GoHandler = std::function<void(const std::string& device, const std::string& server,
                                          const std::string& printer)>;
@@ -30,10 +30,10 @@ public:
     CommandLabel* bGo;
     QTimer* Timer1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void Activate();
     void Tick();
 

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -58,7 +58,9 @@ const std::vector<MenuDefinition>& MenuTable() {
           {"menuProcessCommissions", "Process Commissions"}}},
         {"ma",
          "Admin",
-         {{"mma", "Accounts"}, {"mala", "List Authorizations"}, {"maapa", "Account Payments && Adjustments"}}},
+         {{"mma", "Accounts"},
+          {"mala", "List Authorizations"},
+          {"maapa", "Account Payments && Adjustments"}}},
         {"mr",
          "Reports",
          {{"rcgs", "Casino Game Stats"},
@@ -172,7 +174,8 @@ void fMain::ApplyLevel(const std::string& level) {
 
 QWidget* fMain::FindChildWindow(const std::string& windowName) const {
     for (QMdiSubWindow* frame : workspace_->subWindowList()) {
-        if (frame->widget() && frame->widget()->objectName() == ToQ(windowName)) return frame->widget();
+        if (frame->widget() && frame->widget()->objectName() == ToQ(windowName))
+            return frame->widget();
     }
     return nullptr;
 }
@@ -195,8 +198,9 @@ void fMain::OpenWindow(const std::string& menuCode) {
             frame->setAttribute(Qt::WA_DeleteOnClose);
             if (entry->size == WindowSize::Fixed) {
                 // A fixed form in a maximised frame would sit in grey space.
-                frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                      Qt::WindowCloseButtonHint);
                 frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
             }
             frame->setWindowIcon(windowIcon());
@@ -231,8 +235,9 @@ void fMain::OpenWindow(const std::string& menuCode) {
 // The editors holding a half-edited record close first, in this order; then every other
 // window of the previous user, since the next user may be of a level that may not see them.
 void fMain::LogOff() {
-    static const char* const kEditorsFirst[] = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
-                                                "fMUsers",   "fMSystem", "fSalesActivityReport"};
+    static const char* const kEditorsFirst[] = {"fMDevices",           "fMHouses", "fMLimits",
+                                                "fMWriters",           "fMUsers",  "fMSystem",
+                                                "fSalesActivityReport"};
     for (const char* name : kEditorsFirst) {
         if (QWidget* open = FindChildWindow(name)) {
             if (auto* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget())) frame->close();

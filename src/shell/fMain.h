@@ -15,7 +15,7 @@ class QTimer;
 
 class fMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit fMain(QWidget* parent = nullptr);
 
     // Opens the window of a menu item, or brings it forward if it is open.
@@ -30,12 +30,12 @@ public:
     fLogin* LoginWindow() const { return login_; }
     QTimer* Timer1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void Activated();
     void ShowLogin();

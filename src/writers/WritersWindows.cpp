@@ -8,5 +8,6 @@
 void RegisterWritersWindows() {
     RegisterWindow({"mmc", "fMWriters", WindowKind::Child, [] { return new fMWriters; }});
     RegisterWindow({"matr", "fTransReview", WindowKind::Child, [] { return new fTransReview; }});
-    RegisterWindow({"mapay", "fPayout", WindowKind::TopLevel, [] { return new fPayout; }, WindowSize::Fixed});
+    RegisterWindow(
+        {"mapay", "fPayout", WindowKind::TopLevel, [] { return new fPayout; }, WindowSize::Fixed});
 }

@@ -26,8 +26,8 @@ using vbUDF::PadRight;
 namespace balance = accounts::balance;
 namespace credit = accounts::credit;
 
-std::string Account(const std::string& code, const std::string& name, const std::string& balanceText,
-                    const std::string& card) {
+std::string Account(const std::string& code, const std::string& name,
+                    const std::string& balanceText, const std::string& card) {
     return layout::RecordWriter(balance::Record())
         .Set(balance::kCode, code)
         .Set(balance::kName, name)
@@ -73,7 +73,8 @@ TEST_F(BalanceListings, AccountsListWithHeadingAndExactTotal) {
     EXPECT_EQ(PostedField(posted, "akShun"), "ListAccounts2");
     EXPECT_EQ(Rows(window->List1),
               (std::vector<std::string>{
-                  balance::kHeading1, balance::kHeading2,
+                  balance::kHeading1,
+                  balance::kHeading2,
                   "ACC00001 " + PadRight("Marie Noel", 40) + "   1,250.00 55551234",
                   "ACC00002 " + PadRight("Jean Baptiste", 40) + "      -0.01         ",
                   // Too wide for the column: separators go, never a digit.
@@ -106,7 +107,8 @@ TEST_F(BalanceListings, AccountsPrintFiftyRowsAPageUnderTheListsHeading) {
     EXPECT_TRUE(printer.jobs.empty()) << "an empty list prints nothing";
 
     std::string reply = "ACK";
-    for (int i = 1; i <= 120; ++i) reply += Account("ACC" + std::to_string(10000 + i), "Holder", "1.00", "");
+    for (int i = 1; i <= 120; ++i)
+        reply += Account("ACC" + std::to_string(10000 + i), "Holder", "1.00", "");
     peer.Queue(reply);
     Click(window->bDisplay);
     Click(window->bPrint);
@@ -116,7 +118,8 @@ TEST_F(BalanceListings, AccountsPrintFiftyRowsAPageUnderTheListsHeading) {
     EXPECT_EQ(job.fontSize, 12);
     ASSERT_EQ(job.pages.size(), 3u);
     for (std::size_t page = 0; page < 3; ++page) {
-        EXPECT_EQ(job.pages[page][0], std::string(balance::kHeading1) + " :Page " + std::to_string(page + 1));
+        EXPECT_EQ(job.pages[page][0],
+                  std::string(balance::kHeading1) + " :Page " + std::to_string(page + 1));
         EXPECT_EQ(job.pages[page][1], balance::kHeading2);
     }
     EXPECT_EQ(job.pages[0].size(), 52u);
@@ -135,8 +138,8 @@ TEST_F(BalanceListings, WritersHeadedByTheTimeAndTotalledOnlyWhenPositive) {
     EXPECT_EQ(window->windowTitle(), "Report:Writer Balances");
     EXPECT_EQ(window->bPrint, nullptr) << "this listing does not print";
 
-    const std::vector<std::string> heading = {"Writer Balances as of Wed 16-Dec-2026 @ 03:04:09 PM", "",
-                                              credit::kHeading1, credit::kHeading2};
+    const std::vector<std::string> heading = {"Writer Balances as of Wed 16-Dec-2026 @ 03:04:09 PM",
+                                              "", credit::kHeading1, credit::kHeading2};
     const std::string a = Writer("1001", "Marie", 12'500'000);
     const std::string b = Writer("1002", "Jean", -2'500'000);
     struct Case {
@@ -145,8 +148,9 @@ TEST_F(BalanceListings, WritersHeadedByTheTimeAndTotalledOnlyWhenPositive) {
     };
     const std::vector<Case> cases = {
         {"ACK" + a + b, {a, b, "", std::string(35, ' ') + "*** Total:   1,000.00"}},
-        {"ACK" + b, {b}},                                     // negative: no total line
-        {"ACK" + a + Writer("1003", "Even", -12'500'000), {a, Writer("1003", "Even", -12'500'000)}},  // zero
+        {"ACK" + b, {b}},  // negative: no total line
+        {"ACK" + a + Writer("1003", "Even", -12'500'000),
+         {a, Writer("1003", "Even", -12'500'000)}},  // zero
         {"ACK", {}},
     };
     for (const Case& c : cases) {
@@ -186,7 +190,9 @@ TEST_F(BalanceListings, AccountsPrintAsAPdfWithoutAPrinter) {
     QPointer<fAccountListing> window = ShowLoaded<fAccountListing>();
     ASSERT_TRUE(window);
     std::string reply = "ACK";
-    for (int i = 1; i <= 60; ++i) reply += Account("ACC" + std::to_string(20000 + i), "Holder " + std::to_string(i), "2.50", "");
+    for (int i = 1; i <= 60; ++i)
+        reply +=
+            Account("ACC" + std::to_string(20000 + i), "Holder " + std::to_string(i), "2.50", "");
     peer.Queue(reply);
     Click(window->bDisplay);
     Click(window->bPrint);

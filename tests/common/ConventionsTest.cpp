@@ -12,11 +12,11 @@
 namespace {
 
 class CountingWindow : public ChildWindow {
-public:
+  public:
     CountingWindow() : ChildWindow("fCounting", "Test:Counting") {}
     int loads = 0;
 
-protected:
+  protected:
     void FirstActivation() override { ++loads; }
 };
 
@@ -68,17 +68,29 @@ std::string House(const std::string& code, const std::string& name) {
 TEST(Lookups, RepliesBecomeItemsAfterFixedEntries) {
     const std::vector<LookupCase> cases = {
         {"ack alone", lookup::ComboForm::HouseCodeFirst, record::StopRule::WhileAnyLeft, "ACK", {}},
-        {"refusal", lookup::ComboForm::HouseCodeFirst, record::StopRule::WhileAnyLeft, "NAKError", {}},
-        {"two houses code first", lookup::ComboForm::HouseCodeFirst, record::StopRule::WhileAnyLeft,
+        {"refusal",
+         lookup::ComboForm::HouseCodeFirst,
+         record::StopRule::WhileAnyLeft,
+         "NAKError",
+         {}},
+        {"two houses code first",
+         lookup::ComboForm::HouseCodeFirst,
+         record::StopRule::WhileAnyLeft,
          "ACK" + House("H1", "Morning") + House("H2", "Evening"),
          {"H1      Morning", "H2      Evening"}},
-        {"partial record walked", lookup::ComboForm::HouseNameFirst, record::StopRule::WhileAnyLeft,
+        {"partial record walked",
+         lookup::ComboForm::HouseNameFirst,
+         record::StopRule::WhileAnyLeft,
          "ACK" + House("H1", "Morning") + std::string("H2      Evening     "),
          {std::string("Morning") + std::string(33, ' ') + "H1      ", "Evening     H2      "}},
-        {"partial record dropped", lookup::ComboForm::HouseCodeFirst, record::StopRule::WhileFullRecord,
+        {"partial record dropped",
+         lookup::ComboForm::HouseCodeFirst,
+         record::StopRule::WhileFullRecord,
          "ACK" + House("H1", "Morning") + std::string("H2      Evening     "),
          {"H1      Morning"}},
-        {"writer one blank", lookup::ComboForm::WriterOneBlank, record::StopRule::WhileAnyLeft,
+        {"writer one blank",
+         lookup::ComboForm::WriterOneBlank,
+         record::StopRule::WhileAnyLeft,
          "ACK" + std::string("0042   Jo Writer") + std::string(55 - 16, ' '),
          {"0042 Jo Writer"}},
     };
@@ -102,8 +114,10 @@ TEST(Lookups, RequestCarriesOnlyTheStandardFieldsAndFailureIsSilent) {
     peer.Queue("ACK" + std::string("0042   Jo Writer") + std::string(55 - 16, ' '));
     EXPECT_TRUE(FillLookup(&combo, LookupFill{"ListWriters", lookup::ComboForm::WriterWideGap,
                                               record::StopRule::WhileAnyLeft, true}));
-    const form::Fields expected = {
-        {"akShun", "ListWriters"}, {"deVice", "DEV00001"}, {"userId", "ADMIN   "}, {"passWord", "SECRET  "}};
+    const form::Fields expected = {{"akShun", "ListWriters"},
+                                   {"deVice", "DEV00001"},
+                                   {"userId", "ADMIN   "},
+                                   {"passWord", "SECRET  "}};
     EXPECT_EQ(peer.LastPosted(), expected);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(1), "0042    Jo Writer");

@@ -25,7 +25,9 @@ class ExchangeCalls : public ::testing::Test {
     void TearDown() override { delete window.data(); }
 
     std::function<void(std::string_view, RowList::Filler&)> TwoCharacterRows() {
-        return [](std::string_view record, RowList::Filler& rows) { rows.Add(std::string(record) + "!"); };
+        return [](std::string_view record, RowList::Filler& rows) {
+            rows.Add(std::string(record) + "!");
+        };
     }
 
     ScriptedPeer peer;
@@ -88,7 +90,8 @@ TEST_F(ExchangeCalls, ListLoadReplacesRowsOnlyOnAck) {
         list->Clear();
         list->AddItems({"old 1", "old 2"});
         peer.Queue(c.reply);
-        EXPECT_EQ(exchange::LoadList(window, ServerRequest("ListDev"), *list, 2, c.rule, TwoCharacterRows()),
+        EXPECT_EQ(exchange::LoadList(window, ServerRequest("ListDev"), *list, 2, c.rule,
+                                     TwoCharacterRows()),
                   c.loaded)
             << c.reply;
         EXPECT_EQ(Rows(list), c.rows) << c.reply;

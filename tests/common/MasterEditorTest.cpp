@@ -14,7 +14,7 @@ namespace {
 
 // A minimal editor: an 8-character code and a 40-character name per row.
 class Editor : public ::testing::Test {
-protected:
+  protected:
     Editor() {
         code = new QLineEdit(&window);
         name = new QLineEdit(&window);
@@ -24,7 +24,9 @@ protected:
         const auto parts = MasterEditor::Parts::For(code, {name}, save, closeLabel, list);
         MasterEditor::Steps steps;
         steps.clearFields = [this] { name->clear(); };
-        steps.fillFromRow = [this](const std::string& row) { name->setText(ToQ(record::MidTrim(row, 9, 40))); };
+        steps.fillFromRow = [this](const std::string& row) {
+            name->setText(ToQ(record::MidTrim(row, 9, 40)));
+        };
         steps.buildRow = [this] {
             return ToStd(code->text()) + vbUDF::PadRight(ToStd(name->text()), 40);
         };

@@ -13,8 +13,9 @@ std::vector<std::string> Numbered(std::size_t count, const std::string& prefix =
 
 bool Print(const std::vector<std::string>& rows, const PageHeader& header, std::size_t perPage,
            double size = 12) {
-    return PrintReport(nullptr, "test", rows.size(), [&](std::size_t i) { return rows[i]; }, header, size,
-                       perPage);
+    return PrintReport(
+        nullptr, "test", rows.size(), [&](std::size_t i) { return rows[i]; }, header, size,
+        perPage);
 }
 
 PageHeader Titled() {
@@ -63,10 +64,12 @@ INSTANTIATE_TEST_SUITE_P(PrintWalk, Paging,
 
 TEST(PrintReport, TitledHeaderAddsThePageLineBetweenBlanks) {
     PrintRecorder printer;
-    ASSERT_TRUE(Print(Numbered(41), PageHeader::Titled({"GAME SUMMARY", "01-Mar-2012 to 05-Mar-2012"}), 40));
+    ASSERT_TRUE(Print(Numbered(41),
+                      PageHeader::Titled({"GAME SUMMARY", "01-Mar-2012 to 05-Mar-2012"}), 40));
     const auto& job = printer.jobs.at(0);
     ASSERT_EQ(job.pages.size(), 2u);
-    const std::vector<std::string> second = {"GAME SUMMARY", "01-Mar-2012 to 05-Mar-2012", "", "Page 2", "", "row 41"};
+    const std::vector<std::string> second = {
+        "GAME SUMMARY", "01-Mar-2012 to 05-Mar-2012", "", "Page 2", "", "row 41"};
     EXPECT_EQ(job.pages[1], second);
     EXPECT_EQ(job.pages[0][3], "Page 1");
     EXPECT_EQ(job.pages[0].size(), 45u);

@@ -23,12 +23,14 @@ TEST(Printer, WithoutAPrinterTheJobBecomesAPdfInTheWorkingFolder) {
     MessageRecorder messages;
 
     const std::vector<std::string> rows = {"first row", "second row"};
-    ASSERT_TRUE(PrintReport(nullptr, "Game/Summary 01", rows.size(), [&](std::size_t i) { return rows[i]; },
-                            PageHeader::FixedTitle("Title :Page "), 12, 50));
+    ASSERT_TRUE(PrintReport(
+        nullptr, "Game/Summary 01", rows.size(), [&](std::size_t i) { return rows[i]; },
+        PageHeader::FixedTitle("Title :Page "), 12, 50));
 
     const QStringList pdfs = QDir(folder.path()).entryList({"*.pdf"}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
-    EXPECT_TRUE(pdfs.front().startsWith("Game_Summary_01")) << "names from data are reduced to safe characters";
+    EXPECT_TRUE(pdfs.front().startsWith("Game_Summary_01"))
+        << "names from data are reduced to safe characters";
     EXPECT_GT(QFileInfo(QDir(folder.path()).filePath(pdfs.front())).size(), 500);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find(pdfs.front().toStdString()), std::string::npos);
@@ -52,8 +54,9 @@ TEST(Printer, AJobThatCannotStartWarnsOnce) {
 
     std::vector<std::string> rows;
     for (int i = 0; i < 120; ++i) rows.push_back("row " + std::to_string(i));
-    PrintReport(nullptr, "Blocked", rows.size(), [&](std::size_t i) { return rows[i]; },
-                PageHeader::FixedTitle("Title :Page "), 12, 50);
+    PrintReport(
+        nullptr, "Blocked", rows.size(), [&](std::size_t i) { return rows[i]; },
+        PageHeader::FixedTitle("Title :Page "), 12, 50);
     store.remove("files/workingFolder");
 
     ASSERT_EQ(messages.entries.size(), 1u);

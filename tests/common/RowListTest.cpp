@@ -16,7 +16,8 @@ std::vector<std::string> Rows(const RowList& list) {
 
 TEST(RowList, ModelPassesTheModelTesterThroughEveryEdit) {
     RowList list;
-    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(list.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.AddItem("A");
     list.AddItems({"B", "C"});
     list.InsertItem(1, "X");
@@ -119,7 +120,8 @@ TEST(RowList, ClickSignalsFollowTheUser) {
 // window never keeps a second list in step by hand.
 TEST(RowList, RowDataStaysWithItsRowThroughEditsAndFilters) {
     RowList list;
-    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(list.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     {
         RowList::Filler filler(list);
         filler.Add("A1 first", 10);
@@ -137,21 +139,29 @@ TEST(RowList, RowDataStaysWithItsRowThroughEditsAndFilters) {
         return seen;
     };
     using Seen = std::vector<std::pair<std::string, int>>;
-    EXPECT_EQ(data(), (Seen{{"A1 first", 10}, {"B1 second", 20}, {"A2 third", 30}, {"B2 fourth", 0}, {"A3 fifth", 50}}));
+    EXPECT_EQ(data(), (Seen{{"A1 first", 10},
+                            {"B1 second", 20},
+                            {"A2 third", 30},
+                            {"B2 fourth", 0},
+                            {"A3 fifth", 50}}));
     EXPECT_EQ(list.RowData<double>(0), nullptr) << "no data of another type";
     EXPECT_EQ(list.RowData<int>(5), nullptr);
     EXPECT_EQ(list.RowData<int>(-1), nullptr);
 
     list.Filter([](std::string_view row) { return row.front() == 'A'; });
     EXPECT_EQ(data(), (Seen{{"A1 first", 10}, {"A2 third", 30}, {"A3 fifth", 50}}));
-    list.RemoveItem(1);                  // "A2 third", found through the filter
-    list.InsertItem(0, "A0 new", 5);     // before the first shown row
+    list.RemoveItem(1);               // "A2 third", found through the filter
+    list.InsertItem(0, "A0 new", 5);  // before the first shown row
     list.SetRowData(2, 55);
     EXPECT_EQ(data(), (Seen{{"A0 new", 5}, {"A1 first", 10}, {"A3 fifth", 55}}));
     EXPECT_EQ(list.FullCount(), 5);
 
     list.ShowAll();
-    EXPECT_EQ(data(), (Seen{{"A0 new", 5}, {"A1 first", 10}, {"B1 second", 20}, {"B2 fourth", 0}, {"A3 fifth", 55}}));
+    EXPECT_EQ(data(), (Seen{{"A0 new", 5},
+                            {"A1 first", 10},
+                            {"B1 second", 20},
+                            {"B2 fourth", 0},
+                            {"A3 fifth", 55}}));
 
     // Replacing a row in place, as an editor's Save does, keeps its neighbours' data.
     list.RemoveItem(2);
@@ -169,11 +179,13 @@ TEST(RowList, RowDataStaysWithItsRowThroughEditsAndFilters) {
 // Removing many rows compacts the buffer without moving any row's text or data off its row.
 TEST(RowList, CompactionKeepsRowsAndData) {
     RowList list;
-    for (int i = 0; i < 400; ++i) list.AddItem(std::string(40, static_cast<char>('a' + i % 26)) + std::to_string(i), i);
+    for (int i = 0; i < 400; ++i)
+        list.AddItem(std::string(40, static_cast<char>('a' + i % 26)) + std::to_string(i), i);
     for (int i = 0; i < 300; ++i) list.RemoveItem(0);
     ASSERT_EQ(list.ListCount(), 100);
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(list.List(i), std::string(40, static_cast<char>('a' + (i + 300) % 26)) + std::to_string(i + 300));
+        EXPECT_EQ(list.List(i), std::string(40, static_cast<char>('a' + (i + 300) % 26)) +
+                                    std::to_string(i + 300));
         EXPECT_EQ(*list.RowData<int>(i), i + 300);
     }
 }

@@ -56,12 +56,9 @@ TEST(Layouts, MoneyTooWideDropsSeparatorsThenCentsThenStars) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {12'345'000, "  1,234.50"},
-        {-9'999'999'900, "-999999.99"},
-        {-10'000'000'000, "  -1000000"},
-        {12'345'678'900, "1234567.89"},
-        {-9'999'999'990'000, "-999999999"},
-        {999'999'999'999'999, "**********"},
+        {12'345'000, "  1,234.50"},         {-9'999'999'900, "-999999.99"},
+        {-10'000'000'000, "  -1000000"},    {12'345'678'900, "1234567.89"},
+        {-9'999'999'990'000, "-999999999"}, {999'999'999'999'999, "**********"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vbUDF::FitMoney(Money::FromTicks(c.ticks), 10), c.shown) << c.ticks;
@@ -136,8 +133,10 @@ TEST(BalanceRows, AccountRecordBecomesRowUnderTheHeading) {
 
 TEST(BalanceRows, WriterListingTitleAndTotal) {
     using namespace accounts::credit;
-    EXPECT_EQ(TitleLine({2026, 12, 16}, 15, 4, 9), "Writer Balances as of Wed 16-Dec-2026 @ 03:04:09 PM");
-    EXPECT_EQ(TitleLine({2026, 1, 4}, 0, 0, 0), "Writer Balances as of Sun 04-Jan-2026 @ 12:00:00 AM");
+    EXPECT_EQ(TitleLine({2026, 12, 16}, 15, 4, 9),
+              "Writer Balances as of Wed 16-Dec-2026 @ 03:04:09 PM");
+    EXPECT_EQ(TitleLine({2026, 1, 4}, 0, 0, 0),
+              "Writer Balances as of Sun 04-Jan-2026 @ 12:00:00 AM");
     EXPECT_EQ(TotalLine(Money::FromWhole(5)), std::string(35, ' ') + "*** Total:       5.00");
     EXPECT_EQ(TotalLine(Money::FromWhole(5)).size(), 56u);
     EXPECT_EQ(std::string(kHeading2).size(), 56u);

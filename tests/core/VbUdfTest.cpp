@@ -90,11 +90,17 @@ TEST(FormatCount, WholeUnitsWithThousandsRightJustified) {
         const char* expected;
     };
     const Case cases[] = {
-        {"10000", 6, "10,000"},      {"999999.5", 6, "00,000"},  // 1,000,000 cut to its last six
-                                                                 // characters
-        {"1000000", 9, "1,000,000"}, {"0", 4, "   0"},          {"2.5", 3, "  3"},
-        {"-2.5", 3, " -3"},          {"2.4999", 3, "  2"},      {"-0.4", 3, "  0"},
-        {"-1234", 6, "-1,234"},      {"1234", 3, "234"},
+        {"10000", 6, "10,000"},
+        {"999999.5", 6, "00,000"},  // 1,000,000 cut to its last six
+                                    // characters
+        {"1000000", 9, "1,000,000"},
+        {"0", 4, "   0"},
+        {"2.5", 3, "  3"},
+        {"-2.5", 3, " -3"},
+        {"2.4999", 3, "  2"},
+        {"-0.4", 3, "  0"},
+        {"-1234", 6, "-1,234"},
+        {"1234", 3, "234"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatCount(Amount(c.amount), c.width), c.expected)

@@ -18,13 +18,16 @@ namespace {
 const char* const kConnectFailure = "NAKError Connecting.....";
 const char* const kReceiveFailure = "NAKError receiving information.....";
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 class Exchange : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         UsePeer(peer);
-        fStatus::SetCaptionHook([this](const std::string& caption) { captions.push_back(caption); });
+        fStatus::SetCaptionHook(
+            [this](const std::string& caption) { captions.push_back(caption); });
     }
     void TearDown() override {
         fStatus::SetCaptionHook(nullptr);
@@ -48,15 +51,21 @@ TEST_F(Exchange, PostsStandardFieldsThenTheActionsInOrderByteExact) {
     SysValues().SysUserID = " AD+MIN ";
     SysValues().SysPassword = "P&SS=W%D";
     peer.Queue("ACK");
-    const std::string awkward[] = {"  lead and trail  ", "a+b", "x&y=z", "100%", "caf\xc3\xa9", "\xff\x01", "", "line\r\nend"};
+    const std::string awkward[] = {"  lead and trail  ", "a+b",      "x&y=z", "100%",
+                                   "caf\xc3\xa9",        "\xff\x01", "",      "line\r\nend"};
     ServerRequest request("PutHouses3");
-    for (std::size_t i = 0; i < std::size(awkward); ++i) request.Add("F" + std::to_string(i), awkward[i]);
+    for (std::size_t i = 0; i < std::size(awkward); ++i)
+        request.Add("F" + std::to_string(i), awkward[i]);
     request.Add("Code", "Code");  // a repeated value, a case-sensitive name
 
     EXPECT_EQ(Send(request), "ACK");
 
-    form::Fields expected = {{"akShun", "PutHouses3"}, {"deVice", "DEV00001"}, {"userId", " AD+MIN "}, {"passWord", "P&SS=W%D"}};
-    for (std::size_t i = 0; i < std::size(awkward); ++i) expected.emplace_back("F" + std::to_string(i), awkward[i]);
+    form::Fields expected = {{"akShun", "PutHouses3"},
+                             {"deVice", "DEV00001"},
+                             {"userId", " AD+MIN "},
+                             {"passWord", "P&SS=W%D"}};
+    for (std::size_t i = 0; i < std::size(awkward); ++i)
+        expected.emplace_back("F" + std::to_string(i), awkward[i]);
     expected.emplace_back("Code", "Code");
     EXPECT_EQ(peer.LastPosted(), expected);
     EXPECT_EQ(peer.Paths(), std::vector<std::string>{"/do-it.php"});
@@ -65,16 +74,19 @@ TEST_F(Exchange, PostsStandardFieldsThenTheActionsInOrderByteExact) {
 TEST_F(Exchange, RequestWithoutOwnFieldsPostsJustTheFourStandardOnes) {
     peer.Queue("ACK");
     Send(ServerRequest("ListHouses"));
-    const form::Fields expected = {{"akShun", "ListHouses"}, {"deVice", "DEV00001"}, {"userId", "ADMIN   "}, {"passWord", "SECRET  "}};
+    const form::Fields expected = {{"akShun", "ListHouses"},
+                                   {"deVice", "DEV00001"},
+                                   {"userId", "ADMIN   "},
+                                   {"passWord", "SECRET  "}};
     EXPECT_EQ(peer.LastPosted(), expected);
 }
 
 TEST_F(Exchange, SuccessShowsEveryStageAndTrimsTheBody) {
     peer.Queue("ACK\r\n");
     EXPECT_EQ(Send(ServerRequest("ListHouses")), "ACK");
-    const std::vector<std::string> stages = {"Processing...Trying to Connect", "Processing...Connected",
-                                             "Processing...Creating", "Processing...Submitting",
-                                             "Processing...Got Response"};
+    const std::vector<std::string> stages = {
+        "Processing...Trying to Connect", "Processing...Connected", "Processing...Creating",
+        "Processing...Submitting", "Processing...Got Response"};
     EXPECT_EQ(captions, stages);
 }
 
@@ -115,15 +127,31 @@ struct FailureCase {
 
 TEST_F(Exchange, TransportFaultsBecomeTheStageFailureText) {
     const FailureCase cases[] = {
-        {"peer drops the connection", [](ScriptedPeer& p) { p.QueueClose(); }, kReceiveFailure, "closed",
+        {"peer drops the connection",
+         [](ScriptedPeer& p) { p.QueueClose(); },
+         kReceiveFailure,
+         "closed",
          {"Processing...Creating", "Processing...Submitting"}},
         {"reset in the middle of the body",
-         [](ScriptedPeer& p) { p.QueueRaw("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nACK" + std::string(1000, 'x')); },
-         kReceiveFailure, "after 1003 of 5000 bytes", {"Processing...Submitting"}},
-        {"not an HTTP answer", [](ScriptedPeer& p) { p.QueueRaw("ACK without any headers\r\n\r\n"); }, kReceiveFailure,
-         "status line", {"Processing...Submitting"}},
-        {"chunked answer cut", [](ScriptedPeer& p) { p.QueueRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\nACK"); },
-         kReceiveFailure, "chunked", {"Processing...Submitting"}},
+         [](ScriptedPeer& p) {
+             p.QueueRaw("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nACK" +
+                        std::string(1000, 'x'));
+         },
+         kReceiveFailure,
+         "after 1003 of 5000 bytes",
+         {"Processing...Submitting"}},
+        {"not an HTTP answer",
+         [](ScriptedPeer& p) { p.QueueRaw("ACK without any headers\r\n\r\n"); },
+         kReceiveFailure,
+         "status line",
+         {"Processing...Submitting"}},
+        {"chunked answer cut",
+         [](ScriptedPeer& p) {
+             p.QueueRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n40\r\nACK");
+         },
+         kReceiveFailure,
+         "chunked",
+         {"Processing...Submitting"}},
     };
     for (const auto& c : cases) {
         captions.clear();
@@ -132,18 +160,21 @@ TEST_F(Exchange, TransportFaultsBecomeTheStageFailureText) {
         EXPECT_TRUE(StartsWith(reply, c.replyStart)) << c.name << ": " << reply;
         EXPECT_NE(reply.find(c.errorPart), std::string::npos) << c.name << ": " << reply;
         ASSERT_GE(captions.size(), c.lastCaptions.size()) << c.name;
-        EXPECT_TRUE(std::equal(c.lastCaptions.rbegin(), c.lastCaptions.rend(), captions.rbegin())) << c.name;
+        EXPECT_TRUE(std::equal(c.lastCaptions.rbegin(), c.lastCaptions.rend(), captions.rbegin()))
+            << c.name;
     }
 }
 
 TEST_F(Exchange, UnreachableServerFailsAtConnecting) {
-    for (const std::string& address : {ClosedAddress(), std::string("127.0.0.1:99999"), std::string("")}) {
+    for (const std::string& address :
+         {ClosedAddress(), std::string("127.0.0.1:99999"), std::string("")}) {
         captions.clear();
         const std::string reply = SendRequest(address, "do-it.php", ServerRequest("ListHouses"));
         EXPECT_TRUE(StartsWith(reply, kConnectFailure)) << address << ": " << reply;
         // The client's own description follows the stage text.
         EXPECT_GT(reply.size(), std::string(kConnectFailure).size()) << address;
-        const std::vector<std::string> stages = {"Processing...Trying to Connect", "Processing...Connected"};
+        const std::vector<std::string> stages = {"Processing...Trying to Connect",
+                                                 "Processing...Connected"};
         EXPECT_EQ(captions, stages) << address;
     }
     EXPECT_TRUE(peer.Posted().empty());

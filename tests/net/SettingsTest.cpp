@@ -10,7 +10,7 @@ namespace {
 
 // Settings live in the test-mode location (set by the test main); each test starts empty.
 class SettingsFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Clear(); }
     void TearDown() override {
         Clear();

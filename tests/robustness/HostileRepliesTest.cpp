@@ -7,12 +7,12 @@
 #include <QPointer>
 #include <functional>
 
+#include "AccountsWindows.h"
 #include "ChildWindow.h"
 #include "CommandLabel.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
-#include "AccountsWindows.h"
 #include "SetupWindows.h"
 #include "WindowRegistry.h"
 #include "WritersWindows.h"

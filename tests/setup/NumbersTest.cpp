@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "Clock.h"
-#include "Database.h"
 #include "CommandLabel.h"
+#include "Database.h"
 #include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
@@ -268,7 +268,10 @@ TEST_F(NumbersOnServer, ACorrectionThatWouldOverpayTicketsIsRefusedAndShown) {
     window->f4->setText("0123");
     Click(window->bSave);
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0].rfind("Error Retrieving Information\nTickets already paid beyond their new winnings: ", 0), 0u)
+    EXPECT_EQ(
+        messages.Texts()[0].rfind(
+            "Error Retrieving Information\nTickets already paid beyond their new winnings: ", 0),
+        0u)
         << messages.Texts()[0];
     OpenOnMorningYesterday();
     EXPECT_EQ(window->f3->text().toStdString(), before) << "the stored numbers stand";

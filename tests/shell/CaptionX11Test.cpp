@@ -22,7 +22,7 @@ QString NetWmName(QWidget* window) {
     QApplication::processEvents();
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                         QStringLiteral("_NET_WM_NAME")});
+                                          QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished(5000)) return QStringLiteral("<xprop failed>");
     // _NET_WM_NAME(UTF8_STRING) = "caption"
     const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
@@ -39,10 +39,11 @@ TEST(CaptionsOnX11, WindowSystemShowsTheCaptionsExactly) {
     ASSERT_TRUE(WaitUntil([&] { return main.LoginWindow() != nullptr; }));
     SysValues().SysUserID = "MANAGER ";
     main.setWindowTitle(main.CaptionText());
-    const QString expected =
-        QStringLiteral("Tarvona Administration System v.2012.205-100 on Wed 16-Dec-2026 @ 03:04:09 PM (MANAGER)");
+    const QString expected = QStringLiteral(
+        "Tarvona Administration System v.2012.205-100 on Wed 16-Dec-2026 @ 03:04:09 PM (MANAGER)");
     EXPECT_EQ(main.windowTitle(), expected);
-    EXPECT_TRUE(WaitUntil([&] { return NetWmName(&main) == expected; }, 3000)) << NetWmName(&main).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return NetWmName(&main) == expected; }, 3000))
+        << NetWmName(&main).toStdString();
 
     // A message box carries its owner's caption and nothing more.
     QString boxName;
@@ -50,7 +51,8 @@ TEST(CaptionsOnX11, WindowSystemShowsTheCaptionsExactly) {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        WaitUntil([&] { return !NetWmName(box).isEmpty() && NetWmName(box) == box->windowTitle(); }, 3000);
+        WaitUntil([&] { return !NetWmName(box).isEmpty() && NetWmName(box) == box->windowTitle(); },
+                  3000);
         boxName = NetWmName(box);
         boxTitle = box->windowTitle();
         box->accept();

@@ -34,7 +34,7 @@ TEST(Levels, EachLetterOpensItsMenus) {
         MenuVisibility menus;
     };
     const Case cases[] = {
-        {"S", {true, true, true, true}},   {"M", {false, true, true, true}},
+        {"S", {true, true, true, true}},    {"M", {false, true, true, true}},
         {"A", {false, false, false, true}}, {"X", {false, false, false, false}},
         {"", {false, false, false, false}}, {"s", {false, false, false, false}},
     };
@@ -42,10 +42,10 @@ TEST(Levels, EachLetterOpensItsMenus) {
 }
 
 class Placeholder : public ChildWindow {
-public:
+  public:
     explicit Placeholder(const char* name) : ChildWindow(name, QString::fromLatin1(name)) {}
 
-protected:
+  protected:
     void FirstActivation() override {}
 };
 
@@ -56,10 +56,10 @@ std::vector<std::string>& ClosedWindows() {
 
 // Notes its name when it is closed.
 class NotingPlaceholder : public Placeholder {
-public:
+  public:
     using Placeholder::Placeholder;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         ClosedWindows().push_back(objectName().toStdString());
         Placeholder::closeEvent(event);
@@ -68,11 +68,13 @@ protected:
 
 // The main window with the login over it, talking to a scripted peer.
 class Shell : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         program::SetEnd([this] { ++ends; });
-        RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
-        RegisterWindow({"mrgs", "fGameSummary", WindowKind::Child, [] { return new Placeholder("fGameSummary"); }});
+        RegisterWindow(
+            {"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
+        RegisterWindow({"mrgs", "fGameSummary", WindowKind::Child,
+                        [] { return new Placeholder("fGameSummary"); }});
         RegisterWindow({"mapay", "fPayout", WindowKind::TopLevel, [] {
                             auto* window = new QWidget;
                             window->setObjectName(QStringLiteral("fPayout"));
@@ -81,7 +83,8 @@ protected:
         UsePeer(peer);
         main = new fMain;
         main->show();
-        ASSERT_TRUE(WaitUntil([this] { return main->LoginWindow() && main->LoginWindow()->isVisible(); }));
+        ASSERT_TRUE(
+            WaitUntil([this] { return main->LoginWindow() && main->LoginWindow()->isVisible(); }));
         login = main->LoginWindow();
     }
     void TearDown() override {
@@ -124,10 +127,12 @@ TEST(CaptionClock, DayDateAtTwelveHourTime) {
 
 TEST_F(Shell, CaptionNamesVersionTimeAndTheTrimmedUser) {
     Clock::SetFixed(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
-    EXPECT_EQ(main->CaptionText(), "Tarvona Administration System v.2012.205-100 on Mon 05-Mar-2012 @ 02:07:09 PM ()");
-    SysValues().SysUserID = "ABC     ";
     EXPECT_EQ(main->CaptionText(),
-              "Tarvona Administration System v.2012.205-100 on Mon 05-Mar-2012 @ 02:07:09 PM (ABC)");
+              "Tarvona Administration System v.2012.205-100 on Mon 05-Mar-2012 @ 02:07:09 PM ()");
+    SysValues().SysUserID = "ABC     ";
+    EXPECT_EQ(
+        main->CaptionText(),
+        "Tarvona Administration System v.2012.205-100 on Mon 05-Mar-2012 @ 02:07:09 PM (ABC)");
     Clock::SetFixed(std::nullopt);
 }
 
@@ -141,11 +146,16 @@ TEST_F(Shell, EveryMenuItemIsPresentUnderItsCode) {
         const char* code;
         const char* caption;
     };
-    const Item items[] = {{"mfcp", "Change Password"}, {"mflo", "Log Off"}, {"mfe", "Exit"},
-                          {"mssi", "Receipt Configuration"}, {"mawd", "Writer Deposits && Adjustments"},
+    const Item items[] = {{"mfcp", "Change Password"},
+                          {"mflo", "Log Off"},
+                          {"mfe", "Exit"},
+                          {"mssi", "Receipt Configuration"},
+                          {"mawd", "Writer Deposits && Adjustments"},
                           {"menuProcessCommissions", "Process Commissions"},
-                          {"maapa", "Account Payments && Adjustments"}, {"mrhc", "Hedge Calculator"},
-                          {"mmh", "Houses"}, {"mrgs", "Game Summary"}};
+                          {"maapa", "Account Payments && Adjustments"},
+                          {"mrhc", "Hedge Calculator"},
+                          {"mmh", "Houses"},
+                          {"mrgs", "Game Summary"}};
     for (const auto& item : items) {
         QAction* action = main->MenuItem(item.code);
         ASSERT_NE(action, nullptr) << item.code;
@@ -161,8 +171,10 @@ TEST_F(Shell, LoginPostsTheFourStandardFieldsPaddedAndUpperCased) {
     peer.Queue("999S");
     LogIn("abc", "secretpass");
     ASSERT_EQ(peer.Posted().size(), 1u);
-    const form::Fields expected = {
-        {"akShun", "LogMeIn"}, {"deVice", "BRENLOW1"}, {"userId", "ABC     "}, {"passWord", "SECRETPA"}};
+    const form::Fields expected = {{"akShun", "LogMeIn"},
+                                   {"deVice", "BRENLOW1"},
+                                   {"userId", "ABC     "},
+                                   {"passWord", "SECRETPA"}};
     EXPECT_EQ(peer.LastPosted(), expected);
     EXPECT_EQ(SysValues().SysLevel, "S");
     ASSERT_TRUE(WaitUntil([&] { return login.isNull() || !login->isVisible(); }));
@@ -183,7 +195,8 @@ TEST_F(Shell, EachLevelShowsItsMenus) {
                           {"999", false, false, false, false}};
     for (const auto& c : cases) {
         main->LogOff();
-        ASSERT_TRUE(WaitUntil([&] { return main->LoginWindow() && main->LoginWindow()->isVisible(); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return main->LoginWindow() && main->LoginWindow()->isVisible(); }));
         login = main->LoginWindow();
         peer.Queue(c.reply);
         LogIn("user", "pw");
@@ -229,8 +242,10 @@ TEST_F(Shell, LoginSendsTheUserIdStoredByTheLastEnter) {
     ASSERT_EQ(peer.Posted().size(), 1u);
     EXPECT_EQ(peer.LastPosted().at(2), (form::Field{"userId", "FIRST   "}));
     EXPECT_EQ(peer.LastPosted().at(3), (form::Field{"passWord", "PW      "}));
-    EXPECT_EQ(login->focusWidget(), login->fUserID) << "a refusal puts the focus back in the user ID box";
-    EXPECT_EQ(SysValues().SysUserID, "FIRST   ") << "a refused user stays stored until the next attempt";
+    EXPECT_EQ(login->focusWidget(), login->fUserID)
+        << "a refusal puts the focus back in the user ID box";
+    EXPECT_EQ(SysValues().SysUserID, "FIRST   ")
+        << "a refused user stays stored until the next attempt";
 }
 
 TEST_F(Shell, EnterInAnEmptyUserIdKeepsTheFocusThere) {
@@ -286,10 +301,13 @@ TEST_F(Shell, LogOffClosesEveryWindowOfThePreviousUser) {
 
 TEST_F(Shell, LogOffClosesTheSevenEditorsFirstInTheirOwnOrder) {
     const std::vector<std::pair<const char*, const char*>> editors = {
-        {"mssi", "fMSystem"}, {"masa", "fSalesActivityReport"}, {"msu", "fMUsers"}, {"mmc", "fMWriters"},
-        {"mml", "fMLimits"},  {"mmh", "fMHouses"},              {"msd", "fMDevices"}};
+        {"mssi", "fMSystem"}, {"masa", "fSalesActivityReport"},
+        {"msu", "fMUsers"},   {"mmc", "fMWriters"},
+        {"mml", "fMLimits"},  {"mmh", "fMHouses"},
+        {"msd", "fMDevices"}};
     for (const auto& [code, name] : editors) {
-        RegisterWindow({code, name, WindowKind::Child, [name = name] { return new NotingPlaceholder(name); }});
+        RegisterWindow(
+            {code, name, WindowKind::Child, [name = name] { return new NotingPlaceholder(name); }});
     }
     peer.Queue("999S");
     LogIn("user", "pw");
@@ -297,21 +315,23 @@ TEST_F(Shell, LogOffClosesTheSevenEditorsFirstInTheirOwnOrder) {
     main->OpenWindow("mrgs");
     ClosedWindows().clear();
     main->LogOff();
-    const std::vector<std::string> order = {"fMDevices", "fMHouses", "fMLimits", "fMWriters",
-                                            "fMUsers",   "fMSystem", "fSalesActivityReport"};
+    const std::vector<std::string> order = {"fMDevices",           "fMHouses", "fMLimits",
+                                            "fMWriters",           "fMUsers",  "fMSystem",
+                                            "fSalesActivityReport"};
     EXPECT_EQ(ClosedWindows(), order);
     ASSERT_TRUE(WaitUntil([&] { return main->Workspace()->subWindowList().empty(); }));
     EXPECT_TRUE(main->LoginWindow()->isVisible());
     EXPECT_EQ(main->LoginWindow()->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(main->LoginWindow()->fUserID->text().isEmpty());
     // Placeholders stay registered for the later tests of this program.
-    RegisterWindow({"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
+    RegisterWindow(
+        {"mmh", "fMHouses", WindowKind::Child, [] { return new Placeholder("fMHouses"); }});
 }
 
 // A fixed form cannot be maximised into grey space; a sizable window keeps its maximise button.
 TEST_F(Shell, FixedSizeWindowsHaveNoMaximiseAndKeepTheirSize) {
-    RegisterWindow({"msd", "fMDevices", WindowKind::Child, [] { return new Placeholder("fMDevices"); },
-                    WindowSize::Fixed});
+    RegisterWindow({"msd", "fMDevices", WindowKind::Child,
+                    [] { return new Placeholder("fMDevices"); }, WindowSize::Fixed});
     peer.Queue("999S");
     LogIn("user", "pw");
     main->OpenWindow("msd");
@@ -336,13 +356,15 @@ TEST_F(Shell, ExitEndsTheProgram) {
 
 TEST(SelectConfigWindow, OneDeviceAndOneServerGoByThemselves) {
     settings::StartupConfig config;
-    config.rows = {{1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
+    config.rows = {
+        {1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
     config.devices = {"DEVICE01"};
     config.servers = {"127.0.0.1:8765"};
     std::vector<std::string> went;
-    SelectConfig window(config, [&](const std::string& d, const std::string& s, const std::string& p) {
-        went = {d, s, p};
-    });
+    SelectConfig window(config,
+                        [&](const std::string& d, const std::string& s, const std::string& p) {
+                            went = {d, s, p};
+                        });
     EXPECT_TRUE(window.windowTitle().startsWith("Select Configuration: "));
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return !went.empty(); }));
@@ -354,7 +376,8 @@ TEST(SelectConfigWindow, OneDeviceAndOneServerGoByThemselves) {
 TEST(SelectConfigWindow, CaptionClockAndHiddenStorage) {
     Clock::SetFixed(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
     settings::StartupConfig config;
-    config.rows = {{1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
+    config.rows = {
+        {1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
     config.devices = {"DEVICE01", "DEVICE09"};
     config.servers = {"127.0.0.1:8765"};
     SelectConfig window(config, {});
@@ -365,7 +388,8 @@ TEST(SelectConfigWindow, CaptionClockAndHiddenStorage) {
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.List1->count() == 1; }));
     EXPECT_TRUE(window.List1->isVisible());
-    for (QWidget* storage : std::initializer_list<QWidget*>{window.fDeviceID, window.fServerID, window.fPrinter, window.bGo}) {
+    for (QWidget* storage : std::initializer_list<QWidget*>{window.fDeviceID, window.fServerID,
+                                                            window.fPrinter, window.bGo}) {
         EXPECT_FALSE(storage->isVisible()) << storage->objectName().toStdString();
     }
     EXPECT_EQ(window.fDeviceID->currentText(), "DEVICE01");
@@ -378,23 +402,24 @@ TEST(SelectConfigWindow, GoNeedsADeviceAndAServer) {
         const char* server;
         bool goes;
     };
-    const Case cases[] = {{"   ", "127.0.0.1:8765", false},
-                          {"DEVICE01", "", false},
-                          {" DEV ", " host:80 ", true}};
+    const Case cases[] = {
+        {"   ", "127.0.0.1:8765", false}, {"DEVICE01", "", false}, {" DEV ", " host:80 ", true}};
     for (const auto& c : cases) {
         settings::StartupConfig config;
         config.rows = {{1, "DEVICE01", "host1:80"}};
         config.devices = {c.device};
         config.servers = {c.server};
         std::vector<std::string> went;
-        SelectConfig window(config, [&](const std::string& d, const std::string& s, const std::string& p) {
-            went = {d, s, p};
-        });
+        SelectConfig window(config,
+                            [&](const std::string& d, const std::string& s, const std::string& p) {
+                                went = {d, s, p};
+                            });
         window.show();
         ASSERT_TRUE(WaitUntil([&] { return window.List1->count() == 1; }));
         QCoreApplication::processEvents();
         if (c.goes) {
-            EXPECT_EQ(went, (std::vector<std::string>{c.device, c.server, "USB"})) << "values go as they stand";
+            EXPECT_EQ(went, (std::vector<std::string>{c.device, c.server, "USB"}))
+                << "values go as they stand";
         } else {
             EXPECT_TRUE(went.empty()) << c.device << "/" << c.server;
         }
@@ -403,13 +428,15 @@ TEST(SelectConfigWindow, GoNeedsADeviceAndAServer) {
 
 TEST(SelectConfigWindow, TwoDevicesWaitForAChoice) {
     settings::StartupConfig config;
-    config.rows = {{1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
+    config.rows = {
+        {1, "DEVICE01", "host1:80"}, {2, "DEVICE02", "host2:80"}, {3, "DEVICE03", "host3:80"}};
     config.devices = {"DEVICE01", "DEVICE09"};
     config.servers = {"127.0.0.1:8765"};
     std::vector<std::string> went;
-    SelectConfig window(config, [&](const std::string& d, const std::string& s, const std::string& p) {
-        went = {d, s, p};
-    });
+    SelectConfig window(config,
+                        [&](const std::string& d, const std::string& s, const std::string& p) {
+                            went = {d, s, p};
+                        });
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.List1->count() == 1; }));
     QCoreApplication::processEvents();

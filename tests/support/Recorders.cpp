@@ -1,11 +1,11 @@
 #include "Recorders.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QApplication>
 
 #include "CommandLabel.h"
 #include "RowList.h"
@@ -14,7 +14,9 @@
 MessageRecorder::MessageRecorder() { Messages::Install(this); }
 MessageRecorder::~MessageRecorder() { Messages::Install(nullptr); }
 
-void MessageRecorder::Warning(QWidget*, const std::string& text) { entries.push_back({"warning", text}); }
+void MessageRecorder::Warning(QWidget*, const std::string& text) {
+    entries.push_back({"warning", text});
+}
 void MessageRecorder::Information(QWidget*, const std::string& text) {
     entries.push_back({"information", text});
 }
@@ -33,7 +35,7 @@ std::vector<std::string> MessageRecorder::Texts() const {
 
 namespace {
 class RecordingJob : public PrintJob {
-public:
+  public:
     RecordingJob(PrintRecorder& recorder, std::size_t index) : recorder_(recorder), index_(index) {}
     PrintRecorder::Job& job() { return recorder_.jobs[index_]; }
     void SetFont(const std::string& name, double pointSize) override {
@@ -47,7 +49,7 @@ public:
     void NewPage() override { job().pages.emplace_back(); }
     void EndDoc() override { job().ended = true; }
 
-private:
+  private:
     PrintRecorder& recorder_;
     std::size_t index_;
 };
@@ -68,7 +70,8 @@ void Click(CommandLabel* label) {
 void ClickRow(RowList* list, int row) {
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(index).center());
 }
 
 void PressEnter(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }

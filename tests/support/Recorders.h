@@ -1,10 +1,10 @@
 // Test stand-ins for the message boxes and the printer, and small drivers for windows.
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <QPointer>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ class RowList;
 
 // Keeps every message; answers questions from a script (Yes when the script runs out).
 class MessageRecorder : public MessageSink {
-public:
+  public:
     struct Entry {
         std::string kind;  // "warning", "information", "question"
         std::string text;
@@ -41,7 +41,7 @@ public:
 
 // Keeps every print job as pages of lines.
 class PrintRecorder {
-public:
+  public:
     struct Job {
         std::string title;
         std::string fontName;
@@ -84,13 +84,13 @@ std::string PostedField(const form::Fields& fields, std::string_view name);
 // Answers the next modal window: while alive, a short repeating timer finds the active modal
 // window and, when answer(window) returns true, counts it as answered.
 class ModalAnswerer {
-public:
+  public:
     explicit ModalAnswerer(std::function<bool(QWidget* modal)> answer);
     ~ModalAnswerer();
     ModalAnswerer(const ModalAnswerer&) = delete;
     ModalAnswerer& operator=(const ModalAnswerer&) = delete;
     int answered = 0;
 
-private:
+  private:
     std::unique_ptr<QTimer> timer_;
 };

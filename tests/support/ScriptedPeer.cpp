@@ -1,9 +1,8 @@
 #include "ScriptedPeer.h"
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -17,8 +16,10 @@
 namespace {
 
 int PortOf(const sockaddr_storage& address) {
-    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
     return -1;
 }
 
@@ -36,8 +37,11 @@ int FindConnection(int serverPort, int clientPort) {
         sockaddr_storage remote{};
         socklen_t localSize = sizeof local;
         socklen_t remoteSize = sizeof remote;
-        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
-        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&remote), &remoteSize) != 0) continue;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0)
+            continue;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&remote), &remoteSize) !=
+            0)
+            continue;
         if (PortOf(local) == serverPort && PortOf(remote) == clientPort) {
             found = static_cast<int>(fd);
             break;
@@ -97,14 +101,15 @@ ScriptedPeer::ScriptedPeer() : server_(std::make_unique<httplib::Server>()) {
             case Kind::Chunked: {
                 auto text = std::make_shared<std::string>(std::move(answer.bytes));
                 const std::size_t chunk = answer.chunkSize == 0 ? 1 : answer.chunkSize;
-                res.set_chunked_content_provider("text/plain", [text, chunk](std::size_t offset, httplib::DataSink& sink) {
-                    if (offset >= text->size()) {
-                        sink.done();
-                        return true;
-                    }
-                    const std::size_t length = std::min(chunk, text->size() - offset);
-                    return sink.write(text->data() + offset, length);
-                });
+                res.set_chunked_content_provider(
+                    "text/plain", [text, chunk](std::size_t offset, httplib::DataSink& sink) {
+                        if (offset >= text->size()) {
+                            sink.done();
+                            return true;
+                        }
+                        const std::size_t length = std::min(chunk, text->size() - offset);
+                        return sink.write(text->data() + offset, length);
+                    });
                 return;
             }
             case Kind::Hang: {

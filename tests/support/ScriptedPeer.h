@@ -17,16 +17,16 @@ class Server;
 }
 
 class ScriptedPeer {
-public:
+  public:
     ScriptedPeer();
     ~ScriptedPeer();
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
-    std::string Address() const;          // "127.0.0.1:PORT"
-    void Queue(std::string body);         // answer the next request with this body (HTTP 200, text/plain)
-    void QueueClose();                    // next request: drop the connection without an answer
-    void QueueHang();                     // next request: never answer (released when the peer is destroyed)
+    std::string Address() const;   // "127.0.0.1:PORT"
+    void Queue(std::string body);  // answer the next request with this body (HTTP 200, text/plain)
+    void QueueClose();             // next request: drop the connection without an answer
+    void QueueHang();  // next request: never answer (released when the peer is destroyed)
     // Next request: these exact bytes go out as the whole answer, then the connection closes
     // (malformed answers, bodies cut short, hand-made framing).
     void QueueRaw(std::string bytes);
@@ -41,7 +41,7 @@ public:
     std::vector<std::string> Bodies() const;   // raw request bodies, in order
     void Clear();                              // forget queue and records
 
-private:
+  private:
     enum class Kind { Body, Close, Hang, Raw, Chunked };
     struct Answer {
         Kind kind = Kind::Body;

@@ -17,9 +17,9 @@
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
 #include "ServerTesting.h"
+#include "WritersRecords.h"
 #include "fRekall.h"
 #include "fTransReview.h"
-#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace {
@@ -130,9 +130,8 @@ TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
     EXPECT_EQ(posted[0], (form::Field{"akShun", "TransactionReview"}));
     EXPECT_EQ(posted[4], (form::Field{"From", "20240301"}));
     EXPECT_EQ(posted[5], (form::Field{"To", "20240315"}));
-    const std::vector<std::string> all = {
-        writers::review::Row(kA), writers::review::Row(kB),
-        writers::review::Row(kC), writers::review::Row(kD)};
+    const std::vector<std::string> all = {writers::review::Row(kA), writers::review::Row(kB),
+                                          writers::review::Row(kC), writers::review::Row(kD)};
     EXPECT_EQ(Rows(window->List1), all);
     EXPECT_EQ(FullRows(window->List1), all);
     EXPECT_EQ(Items(window->fRunna), (std::vector<std::string>{"*ALL", "1001", "1003", "ZNET"}));
@@ -149,8 +148,8 @@ TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
     const std::string kF = Ticket("1003", "10000006", "20240315", "111500", "    3.00", "V");
     peer.Queue("ACK" + kE + kF + kA);
     Click(window->bDisplay);
-    EXPECT_EQ(Rows(window->List1), (std::vector<std::string>{writers::review::Row(kF),
-                                                             writers::review::Row(kA)}));
+    EXPECT_EQ(Rows(window->List1),
+              (std::vector<std::string>{writers::review::Row(kF), writers::review::Row(kA)}));
     EXPECT_EQ(FullRows(window->List1).size(), 3u);
     EXPECT_EQ(Items(window->fRunna),
               (std::vector<std::string>{"*ALL", "1001", "1002", "1003", "ZNET"}));

@@ -14,7 +14,8 @@ const layout::Layout& Record() {
     return record;
 }
 
-const char* const kHeading1 = "Account  Name                                     Balance    Card    ";
+const char* const kHeading1 =
+    "Account  Name                                     Balance    Card    ";
 const char* const kHeading2 =
     "-------- ---------------------------------------- ---------- --------";
 
@@ -53,8 +54,8 @@ std::string TitleLine(const vbUDF::CivilDate& date, int hour, int minute, int se
     const int month = date.month >= 1 && date.month <= 12 ? date.month : 1;
     char text[64];
     std::snprintf(text, sizeof text, "Writer Balances as of %s %02d-%s-%04d @ %02d:%02d:%02d %s",
-                  kDays[date.Weekday() % 7], date.day, kMonths[month - 1], date.year, clock,
-                  minute, second, hour < 12 ? "AM" : "PM");
+                  kDays[date.Weekday() % 7], date.day, kMonths[month - 1], date.year, clock, minute,
+                  second, hour < 12 ? "AM" : "PM");
     return text;
 }
 

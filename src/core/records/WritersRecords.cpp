@@ -37,7 +37,8 @@ void WriteTime(std::string_view text, char* out) {
     char digits[6];
     const std::size_t zeros = 6 - text.size();
     for (std::size_t i = 0; i < 6; ++i) digits[i] = i < zeros ? '0' : text[i - zeros];
-    const char masked[8] = {digits[0], digits[1], ':', digits[2], digits[3], ':', digits[4], digits[5]};
+    const char masked[8] = {digits[0], digits[1], ':',       digits[2],
+                            digits[3], ':',       digits[4], digits[5]};
     std::copy(masked, masked + 8, out);
 }
 
@@ -51,7 +52,8 @@ void AppendRow(std::string& out, std::string_view record) {
     Place(row, 5, kTransNo.Of(record), 8);
     // A report's tickets share a few days: the last date read is reused while it repeats.
     thread_local char lastDate[8] = {};
-    thread_local char lastShown[11] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // of 8 NULs
+    thread_local char lastShown[11] = {' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' '};  // of 8 NULs
     const std::string_view date = kDate.Of(record);
     if (date.size() != 8 || !std::equal(date.begin(), date.end(), lastDate)) {
         vbUDF::WriteShortDate(vbUDF::ParseYmdDate(date), lastShown);
