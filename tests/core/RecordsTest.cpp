@@ -6,6 +6,8 @@
 
 #include "AccountsRecords.h"
 #include "Layout.h"
+#include "Lookup.h"
+#include "SetupRecords.h"
 #include "WritersRecords.h"
 #include "vbUDF.h"
 
@@ -14,18 +16,39 @@ namespace {
 using vbUDF::Money;
 using vbUDF::PadRight;
 
-// Every layout: fields in order, inside the record, never overlapping.
-TEST(Layouts, FieldsTileInsideTheirRecords) {
-    for (const layout::Layout* record :
-         {&writers::review::Record(), &accounts::balance::Record(), &accounts::credit::Record()}) {
+// Every reply record defined so far: fields in order, inside the record, never overlapping;
+// where a layout names every position, no gap either.
+TEST(Layouts, FieldsTileTheirRecords) {
+    struct Case {
+        const layout::Layout* record;
+        bool everyPositionNamed;
+    };
+    const std::vector<Case> cases = {
+        {&lookup::house::Record(), true},     {&lookup::writer::Record(), true},
+        {&setup::houses::Record(), true},     {&setup::limits::Record(), true},
+        {&setup::numbers::Record(), true},    {&setup::users::Record(), true},
+        {&setup::devices::Record(), true},    {&writers::writer::Record(), true},
+        {&writers::check::Record(), true},    {&writers::recall::Record(), true},
+        {&writers::review::Record(), true},   {&accounts::balance::Record(), true},
+        {&accounts::credit::Record(), false},  // blanks between its columns
+    };
+    for (const Case& c : cases) {
+        const layout::Layout& record = *c.record;
         std::size_t end = 0;
-        for (const layout::Field* field : record->Fields()) {
-            EXPECT_GT(field->pos, end) << record->Name() << " " << field->name;
-            EXPECT_LE(field->End(), record->Length()) << record->Name() << " " << field->name;
+        for (const layout::Field* field : record.Fields()) {
+            if (c.everyPositionNamed) {
+                EXPECT_EQ(field->pos, end + 1) << record.Name() << " " << field->name;
+            } else {
+                EXPECT_GT(field->pos, end) << record.Name() << " " << field->name;
+            }
+            EXPECT_LE(field->End(), record.Length()) << record.Name() << " " << field->name;
             end = field->End();
-            EXPECT_EQ(record->Find(field->name), field);
+            EXPECT_EQ(record.Find(field->name), field);
         }
+        if (c.everyPositionNamed) EXPECT_EQ(end, record.Length()) << record.Name();
     }
+    EXPECT_EQ(setup::houses::Record().Length(), 148u);
+    EXPECT_EQ(writers::review::Record().Length(), 35u);
 }
 
 TEST(Layouts, WriterPutsEachValueInItsOwnFieldAndNoFurther) {

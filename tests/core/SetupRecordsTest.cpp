@@ -14,21 +14,6 @@ using vbUDF::Money;
 using vbUDF::PadRight;
 using vbUDF::ParseAmount;
 
-TEST(SetupLayouts, FieldsTileInsideTheirRecords) {
-    for (const layout::Layout* record :
-         {&setup::houses::Record(), &setup::limits::Record(), &setup::numbers::Record(),
-          &setup::users::Record(), &setup::devices::Record()}) {
-        std::size_t end = 0;
-        for (const layout::Field* field : record->Fields()) {
-            EXPECT_EQ(field->pos, end + 1) << record->Name() << " " << field->name;
-            end = field->End();
-            EXPECT_EQ(record->Find(field->name), field);
-        }
-        EXPECT_EQ(end, record->Length()) << record->Name();
-    }
-    EXPECT_EQ(setup::houses::Record().Length(), 148u);
-}
-
 // ---- houses ----
 
 namespace houses = setup::houses;

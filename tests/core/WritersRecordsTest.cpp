@@ -17,18 +17,6 @@ namespace writer = writers::writer;
 namespace check = writers::check;
 namespace recall = writers::recall;
 
-TEST(WritersLayouts, FieldsTileTheirRecordsWithoutGapsOrOverlaps) {
-    for (const layout::Layout* record : {&writer::Record(), &check::Record(), &recall::Record()}) {
-        std::size_t end = 0;
-        for (const layout::Field* field : record->Fields()) {
-            EXPECT_EQ(field->pos, end + 1) << record->Name() << " " << field->name;
-            end = field->End();
-            EXPECT_EQ(record->Find(field->name), field);
-        }
-        EXPECT_EQ(end, record->Length()) << record->Name();
-    }
-}
-
 // A "ListWritersV4" record as the server writes it.
 struct Writer {
     std::string code = "1001";
