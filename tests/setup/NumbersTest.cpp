@@ -9,6 +9,7 @@
 
 #include "Clock.h"
 #include "CommandLabel.h"
+#include "Database.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
@@ -242,6 +243,14 @@ TEST_F(NumbersOnServer, SavedNumbersShowInAFreshWindow) {
     EXPECT_EQ(window->f2->text().toStdString(), before.substr(1));
 
     const std::string ball3 = before == "707" ? "708" : "707";
+    {
+        // The server refuses a correction that would leave paid tickets overpaid: this draw's
+        // payments are taken back, so that any numbers may be saved.
+        kazserver::Database db(server->DatabasePath());
+        db.Prepare("DELETE FROM ticket_payments WHERE trans_no IN (SELECT trans_no FROM bets "
+                   "WHERE house = 'MORNING' AND draw_date = '20240312')")
+            .Run();
+    }
     window->f3->setText(QString::fromStdString(ball3));
     window->f4->setText("0123");
     Click(window->bSave);
