@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Record.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace {
@@ -54,5 +55,18 @@ void BM_ReplyToRows(benchmark::State& state) {
 BENCHMARK(BM_ReplyToRows)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The transaction review's row of one record, written in place as the report does it.
+void BM_TransReviewRow(benchmark::State& state) {
+    const std::string record = "100110000042202403140930050  25.00V";
+    std::string out;
+    out.reserve(1 << 20);
+    for (auto _ : state) {
+        if (out.size() > (1 << 20) - 64) out.clear();
+        writers::review::AppendRow(out, record);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_TransReviewRow);
 
 BENCHMARK_MAIN();

@@ -8,7 +8,7 @@ std::optional<std::string> Send(QWidget* window, const ServerRequest& request) {
     const QPointer<QWidget> alive(window);
     std::string reply = ::Send(request);
     if (window && !alive) return std::nullopt;
-    return reply;
+    return std::optional<std::string>(std::move(reply));
 }
 
 bool Post(QWidget* window, const ServerRequest& request, std::string_view failureText,

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include "CommandLabel.h"
@@ -92,6 +93,26 @@ void AddCommandsAndList(QGridLayout* layout, int row, int columns,
     layout->addWidget(Commands(layout->parentWidget(), commands), row, 0, 1, columns);
     layout->addWidget(list, row + 1, 0, 1, columns);
     list->setMinimumSize(ListWidthFor(list, characters), height);
+}
+
+namespace {
+
+class StarMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+void MaskWithStars(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    auto* style = new StarMaskStyle;
+    style->setParent(box);
+    box->setStyle(style);
 }
 
 void FixSize(QWidget* window) {

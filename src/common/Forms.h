@@ -39,6 +39,8 @@ int ListWidthFor(const RowList* list, int characters);
 void AddCommandsAndList(QGridLayout* layout, int row, int columns,
                         std::initializer_list<CommandLabel*> commands, RowList* list, int characters,
                         int height = 300);
+// A password box that masks each character with "*", whatever the style's own mask.
+void MaskWithStars(QLineEdit* box);
 // Windows of fixed size take the size of their layout.
 void FixSize(QWidget* window);
 // Storage controls live outside the visible area, as the hidden fields of old did.

@@ -89,7 +89,8 @@ void MasterEditor::Save() {
 }
 
 void MasterEditor::CloseClicked() {
-    if (parts_.close && parts_.close->text() == QStringLiteral("Close")) {
+    // "Close" is the caption of the blank state, "Cancel" of the edit state.
+    if (!editing_) {
         if (steps_.closeWindow) steps_.closeWindow();
         return;
     }

@@ -71,18 +71,18 @@ bool ReportWindow::Display() {
         }
         return false;
     }
-    const std::string_view data = record::ReplyData(*reply);
+    const std::string_view records = record::ReplyData(*reply);
     List1->Clear();
     {
         RowList::Filler rows(*List1);
         // One reservation for every row, so a million rows never regrow the buffer.
         if (setup_.recordLength > 0) {
-            const std::size_t records = data.size() / setup_.recordLength + 1;
+            const std::size_t count = records.size() / setup_.recordLength + 1;
             const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
-            rows.Reserve(records, records * rowLength + 4096);
+            rows.Reserve(count, count * rowLength + 4096);
         }
         BeginRows(rows);
-        record::WalkRecords(data, setup_.recordLength, setup_.stop,
+        record::WalkRecords(records, setup_.recordLength, setup_.stop,
                             [&](std::string_view one) { AddRecord(one, rows); });
         EndRows(rows);
     }

@@ -8,6 +8,22 @@ namespace lookup {
 using record::Mid;
 using vbUDF::Trim;
 
+namespace house {
+const layout::Layout& Record() {
+    static const layout::Layout record("ListHouses", kHouseRecordLength,
+                                       {&kCode, &kName, &kFurther});
+    return record;
+}
+}  // namespace house
+
+namespace writer {
+const layout::Layout& Record() {
+    static const layout::Layout record("ListWriters", kWriterRecordLength,
+                                       {&kCode, &kName, &kFurther});
+    return record;
+}
+}  // namespace writer
+
 std::size_t RecordLength(ComboForm form) {
     switch (form) {
         case ComboForm::HouseCodeFirst:
@@ -22,14 +38,14 @@ std::size_t RecordLength(ComboForm form) {
 
 std::string ComboItem(ComboForm form, std::string_view record) {
     switch (form) {
-        case ComboForm::HouseCodeFirst:
-            return Trim(Mid(record, 1, 48));
+        case ComboForm::HouseCodeFirst:  // code, blanks, name
+            return Trim(Mid(record, house::kCode.pos, house::kName.End()));
         case ComboForm::HouseNameFirst:
-            return std::string(Mid(record, 9, 40)) + std::string(Mid(record, 1, 8));
+            return std::string(house::kName.Of(record)) + std::string(house::kCode.Of(record));
         case ComboForm::WriterWideGap:
-            return std::string(Mid(record, 1, 4)) + "    " + Trim(Mid(record, 5, 40));
+            return std::string(writer::kCode.Of(record)) + "    " + writer::kName.Trimmed(record);
         case ComboForm::WriterOneBlank:
-            return std::string(Mid(record, 1, 4)) + " " + Trim(Mid(record, 5, 40));
+            return std::string(writer::kCode.Of(record)) + " " + writer::kName.Trimmed(record);
     }
     return {};
 }

@@ -119,11 +119,6 @@ CivilDate CivilFromDays(std::int64_t days) {
     return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
 }
 
-std::string ShortDateText(const CivilDate& date) {
-    return TwoDigits(date.day) + "-" + kMonthNames[static_cast<std::size_t>(date.month - 1)] + "-" +
-           FourDigits(date.year);
-}
-
 }  // namespace
 
 // ---- Money ----
@@ -305,10 +300,42 @@ CivilDate ParseYmdDate(std::string_view text) {
     return date.IsValid() ? date : CivilDate::Missing();
 }
 
-std::string FormatShortDate(const CivilDate& date) {
-    if (date.IsMissing() || !date.IsValid()) return std::string(11, ' ');
-    return ShortDateText(date);
+namespace {
+
+// "dd-mmm-yyyy" of a valid date, into one small buffer: a report writes one for each of a
+// million rows.
+void WriteDateText(const CivilDate& date, char* out) {
+    const char* month = kMonthNames[static_cast<std::size_t>(date.month - 1)];
+    const int year = date.year;
+    const char text[11] = {static_cast<char>('0' + date.day / 10), static_cast<char>('0' + date.day % 10), '-',
+                           month[0], month[1], month[2], '-',
+                           static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                           static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10)};
+    std::copy(text, text + sizeof text, out);
 }
+
+std::string ShortDateText(const CivilDate& date) {
+    char text[11];
+    WriteDateText(date, text);
+    return std::string(text, sizeof text);
+}
+
+}  // namespace
+
+std::string FormatShortDate(const CivilDate& date) {
+    char text[11];
+    WriteShortDate(date, text);
+    return std::string(text, sizeof text);
+}
+
+void WriteShortDate(const CivilDate& date, char* out) {
+    if (date.IsMissing() || !date.IsValid()) {
+        std::fill(out, out + 11, ' ');
+        return;
+    }
+    WriteDateText(date, out);
+}
+
 
 std::string FormatDayDate(const CivilDate& date) {
     if (date.IsMissing() || !date.IsValid()) return std::string(15, ' ');

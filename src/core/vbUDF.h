@@ -81,6 +81,8 @@ Money ParseAmount(std::string_view text);
 std::string DigitsOnly(std::string_view text);
 CivilDate ParseYmdDate(std::string_view text);
 std::string FormatShortDate(const CivilDate& date);
+// The same 11 characters written at out (no string made: for rows built in place).
+void WriteShortDate(const CivilDate& date, char* out);
 std::string FormatDayDate(const CivilDate& date);
 std::string FormatTimestamp(std::string_view text);
 std::string GameTypeName(std::string_view code);

@@ -10,6 +10,7 @@
 #include "CommandLabel.h"
 #include "Exchange.h"
 #include "Fonts.h"
+#include "Forms.h"
 #include "Messages.h"
 #include "ProgramEnd.h"
 #include "QtText.h"
@@ -43,7 +44,7 @@ fLogin::fLogin(std::function<void(const std::string&)> accepted, QWidget* parent
     fUserID->setObjectName(QStringLiteral("fUserID"));
     fPassword = new QLineEdit(this);
     fPassword->setObjectName(QStringLiteral("fPassword"));
-    fPassword->setEchoMode(QLineEdit::Password);
+    forms::MaskWithStars(fPassword);
     for (QLineEdit* box : {fUserID, fPassword}) {
         box->setFont(fonts::FieldFont(20.25));
         box->installEventFilter(this);

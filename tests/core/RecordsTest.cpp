@@ -92,6 +92,11 @@ TEST(TransReviewRows, RecordBecomesRow) {
         // Unreadable date and time show as blanks; the columns stay where they belong.
         {Ticket("1002", "10000045", "20240230", "12:00 ", "x", "P"),
          "1002 10000045                      x        "},
+        // A date repeated from the row before is shown again; then a date of NULs is blank.
+        {Ticket("1001", "10000046", "20240314", "093005", "x", " "),
+         "1001 10000046 14-Mar-2024 09:30:05 x        "},
+        {Ticket("1001", "10000047", std::string(8, '\0'), "093005", "x", " "),
+         "1001 10000047             09:30:05 x        "},
         // A short trailing record keeps the writer and number in their places.
         {"1003100000", "1003 100000  " + std::string(31, ' ')},
     };

@@ -17,6 +17,7 @@
 #include "WindowRegistry.h"
 #include "WritersWindows.h"
 #include "fPayout.h"
+#include "fStatus.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ std::vector<std::pair<std::string, std::string>> HostileBodies() {
 // What a user does next in a window: Display or Check where there is one, then a click on
 // the first row of each list. Windows needing typed fields first say so here.
 void Use(const std::string& windowName, QWidget* window) {
+    // A row may open a window of its own (the ticket recall): it is closed as soon as it shows.
+    ModalAnswerer closeOpened([](QWidget* modal) {
+        if (qobject_cast<fStatus*>(modal)) return false;
+        modal->close();
+        return true;
+    });
     if (windowName == "fPayout") {
         auto* payout = static_cast<fPayout*>(window);
         payout->fUserID->setText("1001");

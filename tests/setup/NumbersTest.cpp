@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 
 #include "Clock.h"
 #include "CommandLabel.h"
 #include "Database.h"
+#include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
@@ -270,6 +272,35 @@ TEST_F(NumbersOnServer, TheServerRefusesNumbersOfTheWrongLength) {
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{
                   "Error Retrieving Information\nThe 3 ball number must be 3 digits: 77"});
+}
+
+// A window closed while it fetches or saves shows nothing and touches nothing.
+TEST_F(Numbers, AWindowClosedDuringAnExchangeIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(fEnterNumbers&)> act;
+        const char* action;
+        bool houseChosenFirst;  // Save sends nothing without a house
+    };
+    const std::vector<Case> cases = {
+        {"fetch", [](fEnterNumbers& w) { Choose(w.fHouse, 0); }, "GetWinningNumbers", false},
+        {"save", [](fEnterNumbers& w) { Click(w.bSave); }, "PutWinningNumbers2", true},
+    };
+    for (const Case& c : cases) {
+        Open();
+        if (c.houseChosenFirst) {
+            peer.Queue(Drawn("123", "4567"));
+            Choose(window->fHouse, 0);
+        }
+        peer.Queue("Unknown house: MORNING");
+        {
+            const DeleteDuringNextExchange closer(window);
+            c.act(*window);
+        }
+        EXPECT_TRUE(window.isNull()) << c.what;
+        EXPECT_EQ(peer.LastPosted().front(), (form::Field{"akShun", c.action})) << c.what;
+        EXPECT_TRUE(messages.entries.empty()) << c.what;
+    }
 }
 
 }  // namespace

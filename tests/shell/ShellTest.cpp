@@ -253,6 +253,12 @@ TEST_F(Shell, EnterInThePasswordWithoutUserSendsNothing) {
     EXPECT_TRUE(peer.Posted().empty());
 }
 
+TEST_F(Shell, PasswordShowsAStarPerCharacter) {
+    login->fPassword->setText("SYS123");
+    EXPECT_EQ(login->fPassword->displayText(), "******");
+    EXPECT_EQ(login->fPassword->text(), "SYS123");
+}
+
 TEST_F(Shell, CancelEndsTheProgram) {
     Click(login->bCancel);
     EXPECT_EQ(ends, 1);

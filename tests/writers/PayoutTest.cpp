@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
+#include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "ScriptedPeer.h"
 #include "ServerSession.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
+#include "DeleteDuringExchange.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"

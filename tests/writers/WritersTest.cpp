@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "DeleteDuringExchange.h"
 #include "CommandLabel.h"
 #include "Database.h"
+#include "DeleteDuringExchange.h"
 #include "Passwords.h"
 #include "Recorders.h"
 #include "RowList.h"

@@ -15,47 +15,54 @@ const layout::Layout& Record() {
 
 namespace {
 
-// Each column keeps its width even in a short trailing record, so a click reads the writer
-// and the number from their own places.
-void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
-    const std::size_t kept = std::min(text.size(), width);
-    out.append(text.data(), kept);
-    out.append(width - kept, ' ');
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void AppendTime(std::string& out, std::string_view text) {
+// Each column keeps its width even in a short trailing record, so a click reads the writer
+// and the number from their own places.
+void Place(char* row, std::size_t at, std::string_view text, std::size_t width) {
+    std::copy_n(text.data(), std::min(text.size(), width), row + at);
+}
+
+// Eight characters at out: "hh:nn:ss", or blanks when the text is not a number of at most six
+// digits.
+void WriteTime(std::string_view text, char* out) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     bool number = !text.empty() && text.size() <= 6;
     for (const char c : text) number = number && IsDigit(c);
     if (!number) {
-        out.append(8, ' ');
+        std::fill(out, out + 8, ' ');
         return;
     }
     char digits[6];
     const std::size_t zeros = 6 - text.size();
     for (std::size_t i = 0; i < 6; ++i) digits[i] = i < zeros ? '0' : text[i - zeros];
-    const char masked[8] = {digits[0], digits[1], ':',       digits[2],
-                            digits[3], ':',       digits[4], digits[5]};
-    out.append(masked, 8);
+    const char masked[8] = {digits[0], digits[1], ':', digits[2], digits[3], ':', digits[4], digits[5]};
+    std::copy(masked, masked + 8, out);
 }
 
 }  // namespace
 
+// Written into one fixed buffer and appended once: a million rows build without allocating.
 void AppendRow(std::string& out, std::string_view record) {
-    AppendPadded(out, kWriter.Of(record), 4);
-    out += ' ';
-    AppendPadded(out, kTransNo.Of(record), 8);
-    out += ' ';
-    out += vbUDF::FormatShortDate(vbUDF::ParseYmdDate(kDate.Of(record)));
-    out += ' ';
-    AppendTime(out, kTime.Of(record));
-    out += ' ';
-    AppendPadded(out, kDetail.Of(record), 8);
-    out += ' ';
-    if (kStatus.Of(record) == "V") out += "*** Voided";
+    char row[kRowLength];
+    std::fill(row, row + kRowLength, ' ');
+    Place(row, 0, kWriter.Of(record), 4);
+    Place(row, 5, kTransNo.Of(record), 8);
+    // A report's tickets share a few days: the last date read is reused while it repeats.
+    thread_local char lastDate[8] = {};
+    thread_local char lastShown[11] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // of 8 NULs
+    const std::string_view date = kDate.Of(record);
+    if (date.size() != 8 || !std::equal(date.begin(), date.end(), lastDate)) {
+        vbUDF::WriteShortDate(vbUDF::ParseYmdDate(date), lastShown);
+        if (date.size() == 8) std::copy(date.begin(), date.end(), lastDate);
+    }
+    std::copy(lastShown, lastShown + 11, row + 14);
+    WriteTime(kTime.Of(record), row + 26);
+    Place(row, 35, kDetail.Of(record), 8);
+    const bool voided = kStatus.Of(record) == "V";
+    if (voided) Place(row, 44, "*** Voided", 10);
+    out.append(row, voided ? kRowLength : kRowLength - 10);
 }
 
 std::string Row(std::string_view record) {
@@ -65,9 +72,9 @@ std::string Row(std::string_view record) {
 }
 
 std::string TimeText(std::string_view sixDigits) {
-    std::string text;
-    AppendTime(text, sixDigits);
-    return text;
+    char text[8];
+    WriteTime(sixDigits, text);
+    return std::string(text, sizeof text);
 }
 
 }  // namespace writers::review

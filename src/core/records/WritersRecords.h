@@ -25,6 +25,7 @@ const layout::Layout& Record();
 // 45-54 "*** Voided".
 inline constexpr layout::Field kRowWriter{"writer", 1, 4};
 inline constexpr layout::Field kRowTransNo{"transNo", 6, 8};
+inline constexpr std::size_t kRowLength = 54;  // a voided ticket's row; others end at 44
 
 // Appends the row of one record to out, in place: a million rows build without allocating.
 void AppendRow(std::string& out, std::string_view record);
