@@ -1,7 +1,8 @@
-// The HTTP layer runs on GNU libmicrohttpd: one event loop serves every connection, so slow,
-// idle or kept-alive clients cost a socket and a little memory but never a thread. Complete
-// requests are handed to a small pool of action threads (the connection is suspended meanwhile)
-// and answered in order; anything that did not arrive whole is never handed on.
+// The HTTP layer runs on GNU libmicrohttpd: a couple of event loops serve every connection, so
+// slow, idle or kept-alive clients cost a socket and a little memory but never a thread. A
+// complete request is answered at once when it is a short read by a verified caller, or else
+// handed to a small pool of action threads (the connection is suspended meanwhile); replies go
+// out in request order, and anything that did not arrive whole is never acted on.
 #include "Server.h"
 
 #include <arpa/inet.h>

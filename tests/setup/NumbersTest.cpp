@@ -236,9 +236,6 @@ class NumbersOnServer : public ::testing::Test {
 };
 
 TEST_F(NumbersOnServer, SavedNumbersShowInAFreshWindow) {
-    // A correction that would leave paid tickets overpaid is refused (below); here nothing
-    // of the day has been paid yet.
-    kazserver::Database(server->DatabasePath()).Prepare("DELETE FROM ticket_payments").Run();
     OpenOnMorningYesterday();
     EXPECT_EQ(window->fHouse->count(), 5);
     ASSERT_TRUE(messages.entries.empty()) << messages.Texts().front();
@@ -248,6 +245,14 @@ TEST_F(NumbersOnServer, SavedNumbersShowInAFreshWindow) {
     EXPECT_EQ(window->f2->text().toStdString(), before.substr(1));
 
     const std::string ball3 = before == "707" ? "708" : "707";
+    {
+        // The server refuses a correction that would leave paid tickets overpaid: this draw's
+        // payments are taken back, so that any numbers may be saved.
+        kazserver::Database db(server->DatabasePath());
+        db.Prepare("DELETE FROM ticket_payments WHERE trans_no IN (SELECT trans_no FROM bets "
+                   "WHERE house = 'MORNING' AND draw_date = '20240312')")
+            .Run();
+    }
     window->f3->setText(QString::fromStdString(ball3));
     window->f4->setText("0123");
     Click(window->bSave);
