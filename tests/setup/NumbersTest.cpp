@@ -249,8 +249,9 @@ TEST_F(NumbersOnServer, SavedNumbersShowInAFreshWindow) {
         // The server refuses a correction that would leave paid tickets overpaid: this draw's
         // payments are taken back, so that any numbers may be saved.
         kazserver::Database db(server->DatabasePath());
-        db.Prepare("DELETE FROM ticket_payments WHERE trans_no IN (SELECT trans_no FROM bets "
-                   "WHERE house = 'MORNING' AND draw_date = '20240312')")
+        db.Prepare(
+              "DELETE FROM ticket_payments WHERE trans_no IN (SELECT trans_no FROM bets "
+              "WHERE house = 'MORNING' AND draw_date = '20240312')")
             .Run();
     }
     window->f3->setText(QString::fromStdString(ball3));
