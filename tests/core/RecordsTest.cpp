@@ -45,7 +45,9 @@ TEST(Layouts, FieldsTileTheirRecords) {
             end = field->End();
             EXPECT_EQ(record.Find(field->name), field);
         }
-        if (c.everyPositionNamed) EXPECT_EQ(end, record.Length()) << record.Name();
+        if (c.everyPositionNamed) {
+            EXPECT_EQ(end, record.Length()) << record.Name();
+        }
     }
     EXPECT_EQ(setup::houses::Record().Length(), 148u);
     EXPECT_EQ(writers::review::Record().Length(), 35u);
