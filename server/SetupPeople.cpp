@@ -11,7 +11,6 @@
 
 namespace kazserver::setup {
 
-using vbUDF::FormatMoney;
 using vbUDF::Money;
 using vbUDF::PadRight;
 using vbUDF::Trim;

@@ -41,7 +41,7 @@ void fListBalances::BeginRows(RowList::Filler& rows) {
 // The record is already the row of the listing.
 void fListBalances::AddRecord(std::string_view record, RowList::Filler& rows) {
     total_ += credit::kBalance.Amount(record);
-    rows.Add(record.substr(0, credit::Record().Length()));
+    rows.Add(record);
     rows.Pump();
 }
 

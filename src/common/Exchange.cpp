@@ -1,5 +1,7 @@
 #include "Exchange.h"
 
+#include <QPointer>
+
 #include "Messages.h"
 
 namespace exchange {

@@ -3,7 +3,6 @@
 // happened" and the caller touches nothing — no message, no list change.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>

@@ -74,7 +74,7 @@ void AddRow(QGridLayout* layout, int row, const QString& caption,
     for (QWidget* field : fields) layout->addWidget(field, row, column++);
 }
 
-QWidget* Commands(QWidget* parent, std::initializer_list<CommandLabel*> commands) {
+QWidget* Commands(QWidget* parent, const std::vector<CommandLabel*>& commands) {
     auto* strip = new QWidget(parent);
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +90,8 @@ int ListWidthFor(const RowList* list, int characters) {
 }
 
 void AddCommandsAndList(QGridLayout* layout, int row, int columns,
-                        std::initializer_list<CommandLabel*> commands, RowList* list,
-                        int characters, int height) {
+                        const std::vector<CommandLabel*>& commands, RowList* list, int characters,
+                        int height) {
     layout->addWidget(Commands(layout->parentWidget(), commands), row, 0, 1, columns);
     layout->addWidget(list, row + 1, 0, 1, columns);
     list->setMinimumSize(ListWidthFor(list, characters), height);

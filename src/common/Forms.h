@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 class CommandLabel;
 class QCheckBox;
@@ -34,14 +35,14 @@ inline void AddRow(QGridLayout* layout, int row, const QString& caption, QWidget
     AddRow(layout, row, caption, {field});
 }
 // The command labels side by side.
-QWidget* Commands(QWidget* parent, std::initializer_list<CommandLabel*> commands);
+QWidget* Commands(QWidget* parent, const std::vector<CommandLabel*>& commands);
 // Wide enough to show rows of the given number of characters without scrolling.
 int ListWidthFor(const RowList* list, int characters);
 // Under a window's fields: the commands in a row, then the list, both across all `columns`; the
 // list wide enough for rows of `characters` and at least `height` high.
 void AddCommandsAndList(QGridLayout* layout, int row, int columns,
-                        std::initializer_list<CommandLabel*> commands, RowList* list,
-                        int characters, int height = 300);
+                        const std::vector<CommandLabel*>& commands, RowList* list, int characters,
+                        int height = 300);
 // A password box that masks each character with "*", whatever the style's own mask.
 void MaskWithStars(QLineEdit* box);
 // Windows of fixed size take the size of their layout.

@@ -33,19 +33,12 @@ void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
 }
 
 void ReportWindow::FinishLayout() {
-    if (bPrint && bClose) {
-        forms::AddCommandsAndList(grid_, nextRow_, 2, {bDisplay, bPrint, bClose}, List1,
-                                  setup_.listCharacters, setup_.listHeight);
-    } else if (bPrint) {
-        forms::AddCommandsAndList(grid_, nextRow_, 2, {bDisplay, bPrint}, List1,
-                                  setup_.listCharacters, setup_.listHeight);
-    } else if (bClose) {
-        forms::AddCommandsAndList(grid_, nextRow_, 2, {bDisplay, bClose}, List1,
-                                  setup_.listCharacters, setup_.listHeight);
-    } else {
-        forms::AddCommandsAndList(grid_, nextRow_, 2, {bDisplay}, List1, setup_.listCharacters,
-                                  setup_.listHeight);
+    std::vector<CommandLabel*> commands = {bDisplay};
+    for (CommandLabel* command : {bPrint, bClose}) {
+        if (command) commands.push_back(command);
     }
+    forms::AddCommandsAndList(grid_, nextRow_, 2, commands, List1, setup_.listCharacters,
+                              setup_.listHeight);
     // A report may be enlarged to see more rows: the list takes the room.
     grid_->setRowStretch(nextRow_ + 1, 1);
     grid_->setColumnStretch(1, 1);

@@ -82,7 +82,6 @@ class RowModel : public QAbstractListModel {
     // Shows only the rows keep(row, fullIndex) accepts, chosen by index: no row is copied.
     void Filter(const std::function<bool(std::string_view row, std::size_t fullIndex)>& keep);
     void ShowAll();
-    bool Filtered() const { return filtered_; }
 
     // The row data: installed once by the window, then kept in step with the rows.
     template <class T>

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace reply {
 
@@ -13,10 +12,6 @@ constexpr std::size_t kPieceSize = 1000;
 
 // Removes a trailing CR or LF, then once more: at most two line-end characters go.
 void TrimLineEnds(std::string& body);
-// Pieces of kPieceSize characters; the last holds the rest and may be empty.
-std::vector<std::string> SplitPieces(std::string_view body);
-std::string JoinPieces(const std::vector<std::string>& pieces);
-
 // The body kept whole, seen as its pieces: the pieces stay observable without copying a
 // large reply twice.
 class Pieces {

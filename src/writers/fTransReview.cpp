@@ -49,8 +49,6 @@ fTransReview::fTransReview(QWidget* parent) : ReportWindow(TransReviewSetup(), p
     AddCriterion(QStringLiteral("Writer:"), fRunna);
     FinishLayout();
 
-    writers_ = {kAll};
-    knownKeys_ = {kAll};
     fRunna->addItem(ToQ(kAll));
     fRunna->setCurrentIndex(0);
 
@@ -65,12 +63,22 @@ int fTransReview::SortedPosition(const std::vector<std::string>& items, std::str
     return static_cast<int>(after - items.begin());
 }
 
+std::vector<std::string> fTransReview::RunnaItems() const {
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(fRunna->count()));
+    for (int i = 0; i < fRunna->count(); ++i) items.push_back(ToStd(fRunna->itemText(i)));
+    return items;
+}
+
 void fTransReview::AddCriteria(ServerRequest& request) {
     request.Add("From", PickerYmd(fStart));
     request.Add("To", PickerYmd(fEnd));
 }
 
 void fTransReview::BeginRows(RowList::Filler&) {
+    // The codes fRunna offers, read once: a record's code is looked up here, never in the box.
+    knownKeys_.clear();
+    for (const std::string& item : RunnaItems()) knownKeys_.insert(item.substr(0, 4));
     found_.clear();
     lastWriter_.clear();
 }
@@ -88,12 +96,15 @@ void fTransReview::AddRecord(std::string_view record, RowList::Filler& rows) {
 // fRunna is a sorted list, filled once per display: each new code goes to its place, so
 // "*ALL" stays first and the choice stands.
 void fTransReview::RowsShown() {
-    for (const std::string& code : found_) {
-        const int at = SortedPosition(writers_, code);
-        writers_.insert(writers_.begin() + at, code);
-        fRunna->insertItem(at, ToQ(code));
+    if (!found_.empty()) {
+        std::vector<std::string> items = RunnaItems();
+        for (const std::string& code : found_) {
+            const int at = SortedPosition(items, code);
+            items.insert(items.begin() + at, code);
+            fRunna->insertItem(at, ToQ(code));
+        }
+        found_.clear();
     }
-    found_.clear();
     FilterTransactions();
 }
 

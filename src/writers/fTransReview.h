@@ -38,8 +38,8 @@ class fTransReview : public ReportWindow {
 
   private:
     void RowClicked(int row);
+    std::vector<std::string> RunnaItems() const;
 
-    std::vector<std::string> writers_;              // fRunna's codes in its order, "*ALL" first
     std::set<std::string, std::less<>> knownKeys_;  // first four characters of every item
     std::vector<std::string> found_;                // codes of this display not yet in fRunna
     std::string lastWriter_;

@@ -45,11 +45,16 @@ TEST(ReplyPieces, SplitsInThousandsAndJoinsBack) {
     for (const auto& c : cases) {
         std::string body;
         for (std::size_t i = 0; i < c.length; ++i) body += static_cast<char>('A' + i % 26);
-        const auto pieces = reply::SplitPieces(body);
+        reply::Pieces pieces;
+        pieces.Assign(body);
         std::vector<std::size_t> sizes;
-        for (const auto& piece : pieces) sizes.push_back(piece.size());
+        std::string joined;
+        for (const std::string_view piece : pieces) {
+            sizes.push_back(piece.size());
+            joined += piece;
+        }
         EXPECT_EQ(sizes, c.pieces) << "length " << c.length;
-        EXPECT_EQ(reply::JoinPieces(pieces), body) << "length " << c.length;
+        EXPECT_EQ(joined, body) << "length " << c.length;
     }
 }
 
