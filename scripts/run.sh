@@ -4,7 +4,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/deps.sh"
 build="$here/build"
-bash "$here/scripts/build.sh" "$build"
+# Only the program and the server: the login shows without waiting for the tests.
+KAZ_TARGETS="kaz kaz-server" bash "$here/scripts/build.sh" "$build"
 
 address="${KAZ_SERVER:-127.0.0.1:8765}"
 host="${address%:*}"

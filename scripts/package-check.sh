@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian packages in the given build folder and checks what they hold by unpacking
+# them into a throwaway root (no installation on this machine).
+set -euo pipefail
+build="$(cd "${1:?build folder}" && pwd)"
+out="$build/packages"
+rm -rf "$out"
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null)
+
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+fail() { echo "package check: $*" >&2; exit 1; }
+
+client=("$out"/kaz_*.deb)
+server=("$out"/kaz-server_*.deb)
+[ -f "${client[0]}" ] || fail "no kaz package in $out"
+[ -f "${server[0]}" ] || fail "no kaz-server package in $out"
+
+for deb in "${client[0]}" "${server[0]}"; do
+  dpkg-deb --info "$deb" >/dev/null || fail "$deb is not a valid package"
+  [ -n "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb declares no dependencies"
+  dpkg -x "$deb" "$root"
+done
+
+for file in usr/bin/kaz usr/share/applications/kaz.desktop \
+  usr/share/icons/hicolor/scalable/apps/kaz.svg usr/bin/kaz-server \
+  usr/lib/systemd/system/kaz-server.service etc/default/kaz-server; do
+  [ -e "$root/$file" ] || fail "missing /$file"
+done
+[ -x "$root/usr/bin/kaz" ] && [ -x "$root/usr/bin/kaz-server" ] || fail "programs not executable"
+grep -qx 'Exec=kaz' "$root/usr/share/applications/kaz.desktop" || fail "desktop entry does not run kaz"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/kaz.desktop"
+fi
+
+unit="$root/usr/lib/systemd/system/kaz-server.service"
+for line in 'User=kaz-server' 'EnvironmentFile=/etc/default/kaz-server' 'UMask=0077' \
+  'StateDirectoryMode=0700'; do
+  grep -qx "$line" "$unit" || fail "service lacks $line"
+done
+grep -q '^KAZ_LISTEN=' "$root/etc/default/kaz-server" || fail "no address in /etc/default/kaz-server"
+grep -q '^KAZ_DB=' "$root/etc/default/kaz-server" || fail "no database in /etc/default/kaz-server"
+
+control="$(mktemp -d)"
+dpkg-deb -e "${server[0]}" "$control"
+grep -qx '/etc/default/kaz-server' "$control/conffiles" || fail "defaults file is not a conffile"
+grep -q 'useradd --system' "$control/postinst" || fail "postinst does not create the service user"
+rm -rf "$control"
+
+# The unpacked server starts and keeps its database to its owner.
+db="$root/kaz.db"
+port=$((20000 + RANDOM % 20000))
+"$root/usr/bin/kaz-server" --listen "127.0.0.1:$port" --db "$db" >"$root/server.out" 2>&1 &
+pid=$!
+for _ in $(seq 1 300); do
+  grep -q '^listening on' "$root/server.out" && break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+grep -q '^listening on' "$root/server.out" || fail "the packaged server did not start: $(cat "$root/server.out")"
+[ "$(stat -c %a "$db")" = 600 ] || fail "database readable beyond its owner"
+echo "packages: $(basename "${client[0]}") $(basename "${server[0]}") hold what they should"
