@@ -15,6 +15,7 @@ ReportSetup ListBalancesSetup() {
     setup.caption = QStringLiteral("Report:Writer Balances");
     setup.action = "ListCredits";
     setup.recordLength = credit::Record().Length();
+    setup.exportLayout = &credit::Record();
     setup.listFontSize = 13.5;
     setup.listCharacters = 57;
     return setup;

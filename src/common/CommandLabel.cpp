@@ -1,6 +1,9 @@
 #include "CommandLabel.h"
 
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QShortcut>
 
 #include "Fonts.h"
 
@@ -36,4 +39,83 @@ void CommandLabel::mouseReleaseEvent(QMouseEvent* event) {
         rect().contains(event->position().toPoint()) && isEnabled()) {
         emit Click();
     }
+}
+
+QWidget* CommandScope(QWidget* widget) {
+    while (widget->parentWidget() && !widget->isWindow() &&
+           !qobject_cast<QMdiSubWindow*>(widget->parentWidget()))
+        widget = widget->parentWidget();
+    return widget;
+}
+
+namespace {
+
+// Where the letter sits in the caption: a word's first letter first, then any letter.
+int LetterPosition(const QString& caption, const QString& taken) {
+    const auto free = [&](int i) {
+        const QChar c = caption[i].toUpper();
+        return c.isLetterOrNumber() && c.unicode() < 128 && !taken.contains(c);
+    };
+    for (int i = 0; i < caption.size(); ++i) {
+        if ((i == 0 || caption[i - 1].isSpace()) && free(i)) return i;
+    }
+    for (int i = 0; i < caption.size(); ++i) {
+        if (free(i)) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Every command of the window takes its letter at the window's first showing, in the order the
+// window built them, so the letters are unique within the window and the same each time.
+void CommandLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    if (lettered_) return;
+    QWidget* scope = CommandScope(this);
+    const QList<CommandLabel*> commands = scope->findChildren<CommandLabel*>();
+    QString taken;
+    for (const CommandLabel* command : commands) {
+        if (command->lettered_ && !command->letter_.isNull()) taken += command->letter_;
+    }
+    for (CommandLabel* command : commands) {
+        if (command->lettered_ || CommandScope(command) != scope) continue;
+        command->TakeLetter(taken);
+        if (!command->letter_.isNull()) taken += command->letter_;
+    }
+}
+
+void CommandLabel::TakeLetter(const QString& taken) {
+    lettered_ = true;
+    letterAt_ = LetterPosition(text(), taken);
+    if (letterAt_ < 0) return;
+    letter_ = text()[letterAt_].toUpper();
+    // Inside the main window the shortcut lives on the child's frame, so it acts only in the
+    // active child (others may use the same letter); a window of its own takes it whole.
+    QWidget* scope = CommandScope(this);
+    QWidget* frame =
+        qobject_cast<QMdiSubWindow*>(scope->parentWidget()) ? scope->parentWidget() : scope;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(letter_.unicode())), frame);
+    shortcut->setContext(frame->isWindow() ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+    connect(this, &QObject::destroyed, shortcut, &QObject::deleteLater);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (isEnabled() && isVisible()) emit Click();
+    });
+    update();
+}
+
+void CommandLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (letterAt_ < 0 || letterAt_ >= text().size()) return;
+    const QFontMetrics metrics(font());
+    const QString caption = text();
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const int left = area.left() + (area.width() - metrics.horizontalAdvance(caption)) / 2;
+    const int x = left + metrics.horizontalAdvance(caption.left(letterAt_));
+    const int width = metrics.horizontalAdvance(caption[letterAt_]);
+    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), std::max(1, metrics.lineWidth())));
+    const int y = baseline + std::max(1, metrics.underlinePos());
+    painter.drawLine(x, y, x + width - 1, y);
 }

@@ -1,4 +1,6 @@
 // A command: a bordered label with a bold italic caption that acts on a click and takes no focus.
+// It also acts on Alt and a letter of its caption, underlined: the first letter of a word not
+// taken by another command of its window, else any free letter, chosen when the window shows.
 #pragma once
 
 #include <QLabel>
@@ -9,13 +11,27 @@ class CommandLabel : public QLabel {
     CommandLabel(const QString& caption, QWidget* parent = nullptr, double pointSize = 19.5,
                  const QColor& background = QColor(0xC0, 0xE0, 0xFF));
 
+    // The Alt shortcut's letter (upper case), or 0 when the caption leaves none free.
+    QChar ShortcutLetter() const { return letter_; }
+
   signals:
     void Click();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    void TakeLetter(const QString& taken);
+
     bool pressed_ = false;
+    bool lettered_ = false;
+    QChar letter_;
+    int letterAt_ = -1;
 };
+
+// The window a widget's commands belong to: its business window (the widget inside an MDI
+// frame, or a window of its own).
+QWidget* CommandScope(QWidget* widget);

@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cstdio>
 
 #include "Clock.h"
 #include "Fonts.h"
@@ -24,11 +27,28 @@ QString SafeFileName(const std::string& text) {
     return name.isEmpty() ? QStringLiteral("report") : name;
 }
 
+// Where SaveAsPdf sends the jobs while it runs; empty otherwise.
+struct PdfTarget {
+    QString path;
+    bool started = false;
+    bool written = false;
+};
+PdfTarget* pdfTarget = nullptr;
+
 class PrinterJob : public PrintJob {
   public:
     PrinterJob(QWidget* owner, const std::string& title) : owner_(owner) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) {
+        if (pdfTarget) {
+            // Written beside the chosen file and renamed over it when complete.
+            target_ = pdfTarget;
+            target_->started = true;
+            pdfPath_ = target_->path + QStringLiteral(".part");
+            QFile::remove(pdfPath_);
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            printer_->setOutputFileName(pdfPath_);
+        } else if (info.isNull()) {
             pdfPath_ = QDir(settings::WorkingFolder())
                            .filePath(SafeFileName(title) +
                                      Clock::Now().toString("-yyyyMMdd-HHmmss") + ".pdf");
@@ -69,7 +89,21 @@ class PrinterJob : public PrintJob {
     void EndDoc() override {
         if (!painter_.isActive()) return;
         painter_.end();
-        if (!pdfPath_.isEmpty()) {
+        if (target_) {
+            // rename(2) replaces an earlier file in one step: it stays whole if this fails.
+            target_->written = std::rename(QFile::encodeName(pdfPath_).constData(),
+                                           QFile::encodeName(target_->path).constData()) == 0;
+            if (target_->written) {
+                Messages::Information(owner_,
+                                      "The report was saved as " +
+                                          QDir::toNativeSeparators(target_->path).toStdString());
+            } else {
+                QFile::remove(pdfPath_);
+                Messages::Warning(owner_,
+                                  "The report could not be saved as " +
+                                      QDir::toNativeSeparators(target_->path).toStdString());
+            }
+        } else if (!pdfPath_.isEmpty()) {
             Messages::Information(owner_, "No printer is installed. The report was saved as " +
                                               QDir::toNativeSeparators(pdfPath_).toStdString());
         }
@@ -83,7 +117,11 @@ class PrinterJob : public PrintJob {
         if (!painter_.begin(printer_.get())) {
             // Once is enough: every further line would try again and warn again.
             failed_ = true;
-            Messages::Warning(owner_, "The report could not be printed.");
+            if (target_) QFile::remove(pdfPath_);
+            Messages::Warning(owner_,
+                              target_ ? "The report could not be saved as " +
+                                            QDir::toNativeSeparators(target_->path).toStdString()
+                                      : std::string("The report could not be printed."));
             return;
         }
         ApplyFont();
@@ -96,6 +134,7 @@ class PrinterJob : public PrintJob {
     }
 
     QWidget* owner_;
+    PdfTarget* target_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     QFont font_;
@@ -113,12 +152,32 @@ std::function<std::unique_ptr<PrintJob>(QWidget*, const std::string&)> installed
 namespace Printing {
 
 std::unique_ptr<PrintJob> StartJob(QWidget* owner, const std::string& title) {
-    if (installed) return installed(owner, title);
+    if (installed && !pdfTarget) return installed(owner, title);
     return std::make_unique<PrinterJob>(owner, title);
 }
 
 void Install(std::function<std::unique_ptr<PrintJob>(QWidget*, const std::string&)> factory) {
     installed = std::move(factory);
+}
+
+bool SaveAsPdf(QWidget* owner, const QString& path, const std::function<void()>& print) {
+    PdfTarget target{path};
+    PdfTarget* const outer = pdfTarget;
+    pdfTarget = &target;
+    print();
+    pdfTarget = outer;
+    if (!target.started) Messages::Information(owner, "There is nothing to save.");
+    return target.written;
+}
+
+void AskAndSaveAsPdf(QWidget* owner, const std::string& title, const std::function<void()>& print) {
+    const QString suggested =
+        QDir(settings::WorkingFolder()).filePath(SafeFileName(title) + QStringLiteral(".pdf"));
+    QDir().mkpath(settings::WorkingFolder());
+    const QString path = QFileDialog::getSaveFileName(
+        owner, QStringLiteral("Save as PDF"), suggested, QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty()) return;
+    SaveAsPdf(owner, path, print);
 }
 
 }  // namespace Printing

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+class QString;
 class QWidget;
 
 class PrintJob {
@@ -25,6 +26,12 @@ std::unique_ptr<PrintJob> StartJob(QWidget* owner, const std::string& title);
 // Replaces the printer (tests); an empty function restores it.
 void Install(
     std::function<std::unique_ptr<PrintJob>(QWidget* owner, const std::string& title)> factory);
+// Runs print() with every job it starts going to the PDF file path instead of the printer:
+// the same pages, whether or not a printer is installed. The file appears only when complete.
+// False when print() printed nothing or the file could not be written (the user is told).
+bool SaveAsPdf(QWidget* owner, const QString& path, const std::function<void()>& print);
+// Asks for the file (in the working folder) and then saves as above.
+void AskAndSaveAsPdf(QWidget* owner, const std::string& title, const std::function<void()>& print);
 }  // namespace Printing
 
 // The three header forms of a printed report.

@@ -2,17 +2,24 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
 #include <QGridLayout>
+#include <QProgressDialog>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 
 #include "Clock.h"
 #include "CommandLabel.h"
+#include "CsvExport.h"
+#include "EventPump.h"
 #include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "ServerRequest.h"
+#include "Settings.h"
 #include "vbUDF.h"
 
 ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
@@ -26,6 +33,9 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     connect(bDisplay, &CommandLabel::Click, this, [this] { Display(); });
     if (bPrint) connect(bPrint, &CommandLabel::Click, this, &ReportWindow::Print);
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
+    if (setup_.exportLayout) {
+        List1->AddMenuCommand(QStringLiteral("Export to CSV..."), [this] { AskAndExport(); });
+    }
 }
 
 void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
@@ -56,7 +66,7 @@ bool ReportWindow::Display() {
     const QScopedValueRollback<bool> busy(displaying_, true);
     ServerRequest request(setup_.action);
     AddCriteria(request);
-    const std::optional<std::string> reply = exchange::Send(this, request);
+    std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return false;
     if (!record::IsAck(*reply)) {
         if (setup_.failure == ReportSetup::Failure::ErrorMessage) {
@@ -64,8 +74,20 @@ bool ReportWindow::Display() {
         }
         return false;
     }
-    const std::string_view records = record::ReplyData(*reply);
+    const bool keep = setup_.exportLayout != nullptr;
+    if (keep) {
+        reply_ = std::move(*reply);
+        recordOfRow_.clear();
+    }
+    const std::string_view records = record::ReplyData(keep ? reply_ : *reply);
     List1->Clear();
+    // Rows a record made point back at it; the first row of a record stands for it in exports.
+    const auto markRows = [&](std::uint64_t recordOffset) {
+        if (!keep) return;
+        const std::size_t before = recordOfRow_.size();
+        recordOfRow_.resize(List1->Model().FullCount(), 0);
+        if (recordOffset && before < recordOfRow_.size()) recordOfRow_[before] = recordOffset;
+    };
     {
         RowList::Filler rows(*List1);
         // One reservation for every row, so a million rows never regrow the buffer.
@@ -75,9 +97,13 @@ bool ReportWindow::Display() {
             rows.Reserve(count, count * rowLength + 4096);
         }
         BeginRows(rows);
-        record::WalkRecords(records, setup_.recordLength, setup_.stop,
-                            [&](std::string_view one) { AddRecord(one, rows); });
+        markRows(0);
+        record::WalkRecords(records, setup_.recordLength, setup_.stop, [&](std::string_view one) {
+            AddRecord(one, rows);
+            markRows(static_cast<std::uint64_t>(one.data() - records.data()) + 1);
+        });
         EndRows(rows);
+        markRows(0);
     }
     RowsShown();
     return true;
@@ -90,6 +116,80 @@ void ReportWindow::Print() {
         this, ToStd(windowTitle()), static_cast<std::size_t>(list->ListCount()),
         [list](std::size_t i) { return list->List(static_cast<int>(i)); }, setup_.pageHeader,
         setup_.printFontSize, setup_.rowsPerPage);
+}
+
+void ReportWindow::AskAndExport() {
+    const QString folder = settings::WorkingFolder();
+    QDir().mkpath(folder);
+    QString name = windowTitle();
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() || c.unicode() > 127) c = QLatin1Char('_');
+    }
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export to CSV"), QDir(folder).filePath(name + QStringLiteral(".csv")),
+        QStringLiteral("CSV files (*.csv)"));
+    if (!path.isEmpty()) ExportCsv(path);
+}
+
+bool ReportWindow::ExportCsv(const QString& path) {
+    const RowModel& rows = List1->Model();
+    const std::string where = ToStd(QDir::toNativeSeparators(path));
+    if (!setup_.exportLayout || reply_.empty() || recordOfRow_.size() != rows.FullCount()) {
+        Messages::Warning(this, "There is nothing to export: display the report first.");
+        return false;
+    }
+    // A Display while events run would replace the reply being read.
+    if (displaying_) return false;
+    const QScopedValueRollback<bool> busy(displaying_, true);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Messages::Warning(this, "The report could not be exported to " + where + ":\n" +
+                                    ToStd(file.errorString()));
+        return false;
+    }
+    const std::string_view records = record::ReplyData(reply_);
+    const std::size_t shown = rows.Count();
+    QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("Cancel"), 0,
+                             static_cast<int>(std::min<std::size_t>(shown, INT32_MAX)), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    EventPump pump;
+    std::string chunk;
+    csv::AppendHeader(*setup_.exportLayout, chunk);
+    std::size_t written = 0;
+    // The file is written in chunks: memory stays the same whatever the number of rows.
+    const auto flush = [&] {
+        const bool ok = file.write(chunk.data(), static_cast<qint64>(chunk.size())) ==
+                        static_cast<qint64>(chunk.size());
+        chunk.clear();
+        return ok;
+    };
+    bool ok = true;
+    for (std::size_t i = 0; i < shown && ok; ++i) {
+        const std::uint64_t at = recordOfRow_[rows.FullIndex(i)];
+        if (at == 0 || at - 1 >= records.size()) continue;
+        csv::AppendRecord(*setup_.exportLayout, records.substr(at - 1, setup_.recordLength), chunk);
+        ++written;
+        if (chunk.size() >= (1u << 20)) ok = flush();
+        if (pump.Due()) {
+            progress.setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
+            pump.Run();
+            if (progress.wasCanceled()) {
+                file.cancelWriting();
+                file.commit();
+                Messages::Information(this, "The export was cancelled; no file was written.");
+                return false;
+            }
+        }
+    }
+    if (ok) ok = flush();
+    if (!ok || !file.commit()) {
+        Messages::Warning(this, "The report could not be exported to " + where + ":\n" +
+                                    ToStd(file.errorString()));
+        return false;
+    }
+    Messages::Information(this, std::to_string(written) + " rows were exported to " + where);
+    return true;
 }
 
 QDateEdit* ReportDatePicker(QWidget* parent, const char* objectName) {

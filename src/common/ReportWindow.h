@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ChildWindow.h"
+#include "Layout.h"
 #include "PrintJob.h"
 #include "Record.h"
 #include "RowList.h"
@@ -36,6 +39,9 @@ struct ReportSetup {
     double printFontSize = 12;
     std::size_t rowsPerPage = 50;
     PageHeader pageHeader = PageHeader::FromList(0);
+    // The reply's record layout: the list can then be exported as CSV, one line per shown row
+    // that a record made, in the layout's columns.
+    const layout::Layout* exportLayout = nullptr;
 };
 
 class ReportWindow : public ChildWindow {
@@ -51,6 +57,9 @@ class ReportWindow : public ChildWindow {
     bool Display();
     // Print: the rows of the list through the print walk; an empty list prints nothing.
     void Print();
+    // Writes the shown rows' records to a CSV file, complete or not at all; false when nothing
+    // was written (the user is told why).
+    bool ExportCsv(const QString& path);
 
   protected:
     explicit ReportWindow(ReportSetup setup, QWidget* parent = nullptr);
@@ -76,7 +85,13 @@ class ReportWindow : public ChildWindow {
     const ReportSetup& Setup() const { return setup_; }
 
   private:
+    void AskAndExport();
+
     ReportSetup setup_;
+    // For export: the last reply and, per row of the full list, 1 + the offset of the record
+    // that made it (0 for headings and totals).
+    std::string reply_;
+    std::vector<std::uint64_t> recordOfRow_;
     QGridLayout* grid_;
     int nextRow_ = 0;
     bool displaying_ = false;

@@ -1,10 +1,19 @@
 #include "RowList.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 #include <algorithm>
 #include <limits>
 
+#include "CommandLabel.h"
 #include "Fonts.h"
+#include "Messages.h"
+#include "PrintJob.h"
 
 RowModel::RowModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -267,6 +276,18 @@ std::vector<int> RowList::SelectedRows() const {
 
 // Moving through the rows with the keyboard chooses a row just like a click does.
 void RowList::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopyRows();
+        return;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        AskAndFind();
+        return;
+    }
+    if (event->matches(QKeySequence::FindNext)) {
+        FindAgain();
+        return;
+    }
     const int before = currentIndex().row();
     QListView::keyPressEvent(event);
     const int after = currentIndex().row();
@@ -282,4 +303,110 @@ void RowList::Filler::Pump() {
         show_.Restart();
     }
     pump_.Run();
+}
+
+std::string RowList::CopyText() const {
+    std::vector<int> rows = SelectedRows();
+    const bool all = rows.empty();
+    const std::size_t count = all ? model_.Count() : rows.size();
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view row = model_.Row(all ? i : static_cast<std::size_t>(rows[i]));
+        text.append(row.data(), row.size());
+        text += '\n';
+    }
+    return text;
+}
+
+void RowList::CopyRows() const {
+    const std::string text = CopyText();
+    QGuiApplication::clipboard()->setText(
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+namespace {
+
+// Rows are single-byte text: a folding table keeps the search one pass without allocations.
+struct CaseFold {
+    unsigned char lower[256];
+    CaseFold() {
+        for (int c = 0; c < 256; ++c)
+            lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+};
+
+bool HoldsIgnoringCase(std::string_view row, std::string_view needle, const CaseFold& fold) {
+    if (needle.size() > row.size()) return false;
+    const std::size_t last = row.size() - needle.size();
+    const unsigned char first = fold.lower[static_cast<unsigned char>(needle[0])];
+    for (std::size_t at = 0; at <= last; ++at) {
+        if (fold.lower[static_cast<unsigned char>(row[at])] != first) continue;
+        std::size_t k = 1;
+        while (k < needle.size() && fold.lower[static_cast<unsigned char>(row[at + k])] ==
+                                        fold.lower[static_cast<unsigned char>(needle[k])])
+            ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RowList::FindNext(std::string_view text) {
+    const std::size_t count = model_.Count();
+    if (text.empty() || count == 0) return false;
+    static const CaseFold fold;
+    const int current = currentIndex().row();
+    const std::size_t start = current < 0 ? 0 : static_cast<std::size_t>(current) + 1;
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t row = (start + step) % count;
+        if (HoldsIgnoringCase(model_.Row(row), text, fold)) {
+            SetListIndex(static_cast<int>(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+void RowList::AskAndFind() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, QStringLiteral("Find"), QStringLiteral("Find the next row holding:"),
+        QLineEdit::Normal, QString::fromLatin1(findText_.c_str()), &ok);
+    if (!ok || text.isEmpty()) return;
+    findText_ = text.toLatin1().toStdString();
+    FindAgain();
+}
+
+void RowList::FindAgain() {
+    if (findText_.empty()) {
+        AskAndFind();
+        return;
+    }
+    if (!FindNext(findText_)) Messages::Information(this, "\"" + findText_ + "\" was not found.");
+}
+
+void RowList::AddMenuCommand(const QString& caption, std::function<void()> act) {
+    menuCommands_.emplace_back(caption, std::move(act));
+}
+
+void RowList::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, &RowList::CopyRows);
+    menu.addAction(QStringLiteral("Find..."), QKeySequence::Find, this, &RowList::AskAndFind);
+    menu.addAction(QStringLiteral("Find Next"), QKeySequence::FindNext, this, &RowList::FindAgain);
+    if (!menuCommands_.empty()) menu.addSeparator();
+    for (const auto& [caption, act] : menuCommands_) menu.addAction(caption, this, act);
+    // A window that prints can save the same pages as a PDF file.
+    QWidget* window = CommandScope(this);
+    QPointer<CommandLabel> print = window->findChild<CommandLabel*>(QStringLiteral("bPrint"));
+    if (print && print->isVisible() && print->isEnabled()) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Save as PDF..."), this, [window, print] {
+            Printing::AskAndSaveAsPdf(window, window->windowTitle().toStdString(), [print] {
+                if (print) emit print->Click();
+            });
+        });
+    }
+    menu.exec(event->globalPos());
 }

@@ -214,13 +214,29 @@ class RowList : public QListView {
     RowModel& Model() { return model_; }
     const RowModel& Model() const { return model_; }
 
+    // What a user reaches for in any list: Ctrl+C copies the selected rows (all shown rows when
+    // none is selected) as shown, one per line; Ctrl+F finds the next shown row holding a text,
+    // F3 finds again. The context menu offers the same, and the commands a window adds.
+    std::string CopyText() const;
+    void CopyRows() const;
+    // Selects the next shown row after the current one that holds text, ignoring case, going
+    // round to the top; false (and no change) when no row holds it.
+    bool FindNext(std::string_view text);
+    void AddMenuCommand(const QString& caption, std::function<void()> act);
+
   signals:
     void Click(int row);
     void DoubleClick(int row);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void AskAndFind();
+    void FindAgain();
+
     RowModel model_;
+    std::string findText_;
+    std::vector<std::pair<QString, std::function<void()>>> menuCommands_;
 };

@@ -31,6 +31,7 @@ ReportSetup TransReviewSetup() {
     setup.caption = QStringLiteral("Admin:Transaction Review");
     setup.action = "TransactionReview";
     setup.recordLength = review::Record().Length();
+    setup.exportLayout = &review::Record();
     setup.rowLength = 54;
     setup.listCharacters = 56;
     setup.failure = ReportSetup::Failure::ErrorMessage;

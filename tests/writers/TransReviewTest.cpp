@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -161,6 +164,37 @@ TEST_F(TransReview, DisplayListsRowsAndCollectsWritersInOrder) {
     EXPECT_EQ(window->List1->ListCount(), 0);
     EXPECT_TRUE(FullRows(window->List1).empty());
     EXPECT_TRUE(messages.entries.empty());
+}
+
+// The export holds one line per shown row in the record's columns: the writer filter applies.
+TEST_F(TransReview, ExportWritesTheShownTicketsAsCsv) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("review.csv");
+    EXPECT_FALSE(window->ExportCsv(path)) << "nothing displayed yet";
+    EXPECT_FALSE(QFile::exists(path));
+
+    peer.Queue("ACK" + kA + kB + kC + kD);
+    Click(window->bDisplay);
+    Choose(window->fRunna, "1003");
+    messages.entries.clear();
+    ASSERT_TRUE(window->ExportCsv(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "writer,transNo,date,time,detail,status\r\n"
+              "1003,10000001,2024-03-14,080000,10.00,\r\n"
+              "1003,10000004,2024-03-15,101010,7.50,\r\n");
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"2 rows were exported to " +
+                                       QDir::toNativeSeparators(path).toStdString()});
+
+    // A folder that is not there: nothing is written and the user is told.
+    const QString lost = QDir(folder.path()).filePath("missing/review.csv");
+    EXPECT_FALSE(window->ExportCsv(lost));
+    EXPECT_FALSE(QFile::exists(lost));
+    ASSERT_FALSE(messages.entries.empty());
+    EXPECT_EQ(messages.entries.back().kind, "warning");
 }
 
 TEST_F(TransReview, FailedDisplayKeepsRowsAndSaysWhy) {

@@ -1,0 +1,121 @@
+// Exporting a million-row report to CSV: the time, beside writing the same bytes' worth of
+// rows as plain lines, and the memory the export adds (it should not grow with the rows).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "Recorders.h"
+#include "RowList.h"
+#include "ScriptedPeer.h"
+#include "WritersRecords.h"
+#include "fTransReview.h"
+
+namespace {
+
+namespace review = writers::review;
+
+constexpr std::size_t kRecords = 1'000'000;
+
+std::string MakeReply() {
+    std::string reply = "ACK";
+    reply.reserve(3 + kRecords * review::Record().Length());
+    for (std::size_t i = 0; i < kRecords; ++i) {
+        layout::RecordWriter(review::Record())
+            .Set(review::kWriter, std::to_string(1000 + i % 13))
+            .Set(review::kTransNo, std::to_string(10000000 + i))
+            .Set(review::kDate, vbUDF::CivilDate{2024, 3, 1 + static_cast<int>(i % 28)})
+            .Set(review::kTime, std::to_string(100000 + i % 130000))
+            .Set(review::kDetail,
+                 vbUDF::FormatMoney(
+                     vbUDF::Money::FromTicks(static_cast<std::int64_t>(i % 5000) * 10000), 8))
+            .Set(review::kStatus, i % 10 == 0 ? "V" : " ")
+            .AppendTo(reply);
+    }
+    return reply;
+}
+
+long StatusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+    }
+    return 0;
+}
+
+// Starts a new peak: the kernel's high-water mark drops to the present size.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Shown {
+    Shown() {
+        UsePeer(peer);
+        window.show();
+        peer.Queue(MakeReply());
+        window.Display();
+        QApplication::processEvents();
+    }
+    ScriptedPeer peer;
+    MessageRecorder messages;
+    fTransReview window;
+};
+
+Shown& Report() {
+    static Shown shown;
+    return shown;
+}
+
+// The floor: the shown rows written out as they are, one write per megabyte.
+void WriteShownRowsAsText(benchmark::State& state) {
+    Shown& shown = Report();
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("rows.txt");
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        std::string chunk;
+        const RowList& list = *shown.window.List1;
+        for (int i = 0; i < list.ListCount(); ++i) {
+            const std::string_view row = list.ListView(i);
+            chunk.append(row.data(), row.size());
+            chunk += '\n';
+            if (chunk.size() >= (1u << 20)) {
+                file.write(chunk.data(), static_cast<qint64>(chunk.size()));
+                chunk.clear();
+            }
+        }
+        file.write(chunk.data(), static_cast<qint64>(chunk.size()));
+    }
+}
+
+void ExportCsvOfAMillionRows(benchmark::State& state) {
+    Shown& shown = Report();
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("report.csv");
+    long added = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        const long before = StatusKiB("VmRSS:");
+        if (!shown.window.ExportCsv(path)) state.SkipWithError("export failed");
+        added = std::max(added, StatusKiB("VmHWM:") - before);
+    }
+    state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / 1e6;
+    state.counters["peak_added_MB"] = static_cast<double>(added) / 1024.0;
+}
+
+BENCHMARK(WriteShownRowsAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportCsvOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

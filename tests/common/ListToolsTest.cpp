@@ -1,0 +1,202 @@
+// What a user reaches for in every list and window: copy, find, Alt shortcuts, save as PDF.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "CommandLabel.h"
+#include "PrintJob.h"
+#include "Recorders.h"
+#include "RowList.h"
+
+namespace {
+
+const std::vector<std::string> kRows = {"ALPHA    100", "beta     200", "Gamma    300",
+                                        "alpha    400"};
+
+void Fill(RowList& list) {
+    for (const std::string& row : kRows) list.AddItem(row);
+}
+
+std::string Clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+TEST(ListTools, CopyTakesTheSelectedRowsOrAllShownRowsAsShown) {
+    RowList list;
+    list.SetMultiSelect(true);
+    Fill(list);
+
+    list.CopyRows();
+    EXPECT_EQ(Clipboard(), "ALPHA    100\nbeta     200\nGamma    300\nalpha    400\n");
+
+    list.SetSelected(3, true);
+    list.SetSelected(1, true);
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "beta     200\nalpha    400\n");
+
+    list.clearSelection();
+    list.Filter([](std::string_view row) { return row.find("a") != std::string_view::npos; });
+    list.CopyRows();
+    // The filter hides the first row, which holds no lower-case a.
+    EXPECT_EQ(Clipboard(), "beta     200\nGamma    300\nalpha    400\n");
+}
+
+TEST(ListTools, FindGoesToTheNextRowHoldingTheTextIgnoringCaseAndGoesRound) {
+    RowList list;
+    Fill(list);
+    struct Step {
+        const char* text;
+        bool found;
+        int row;  // the current row afterwards
+    };
+    const Step steps[] = {
+        {"alpha", true, 0},
+        {"alpha", true, 3},
+        {"alpha", true, 0},  // round to the top
+        {"GAMMA", true, 2},
+        {"   2", true, 1},
+        {"zeta", false, 1},  // not found: stays
+        {"ALPHA    100 and more", false, 1},
+        {"", false, 1},  // longer than any row
+        {"0", true, 2},  // next after the current
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(list.FindNext(step.text), step.found) << step.text;
+        EXPECT_EQ(list.ListIndex(), step.row) << step.text;
+    }
+}
+
+TEST(ListTools, FindSearchesOnlyTheShownRowsAndReportsShownIndexes) {
+    RowList list;
+    Fill(list);
+    list.Filter([](std::string_view row) { return row[0] != 'b'; });
+    ASSERT_TRUE(list.FindNext("gamma"));
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(list.List(list.ListIndex()), "Gamma    300");
+    EXPECT_FALSE(list.FindNext("beta"));
+}
+
+struct Commands : QWidget {
+    explicit Commands(const std::vector<QString>& captions) {
+        auto* layout = new QVBoxLayout(this);
+        for (const QString& caption : captions) {
+            labels.push_back(new CommandLabel(caption, this));
+            layout->addWidget(labels.back());
+        }
+    }
+    std::vector<CommandLabel*> labels;
+};
+
+TEST(CommandShortcuts, EachCommandTakesAFreeLetterOfItsCaptionWordInitialsFirst) {
+    Commands window({"Save", "Search", "Exit", "Print", "Print All", "Clear", "??", "S"});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::string letters;
+    for (CommandLabel* label : window.labels)
+        letters += label->ShortcutLetter().isNull() ? ' ' : label->ShortcutLetter().toLatin1();
+    // "??" has no letter; the last "S" finds its only letter taken.
+    EXPECT_EQ(letters, "SEXPAC  ");
+}
+
+TEST(CommandShortcuts, AltAndTheLetterClicksAnEnabledCommandOfTheActiveWindow) {
+    Commands window({"Display", "Print", "Exit"});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy print(window.labels[1], &CommandLabel::Click);
+    QSignalSpy exit(window.labels[2], &CommandLabel::Click);
+
+    QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(print.count(), 1);
+    EXPECT_EQ(exit.count(), 0);
+
+    window.labels[2]->setEnabled(false);
+    QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(exit.count(), 0) << "a disabled command does not act";
+}
+
+// Child windows inside the main window may use the same letters: only the active one acts.
+TEST(CommandShortcuts, InTheMainWindowOnlyTheActiveChildActs) {
+    QMdiArea area;
+    auto* first = new Commands({"Print"});
+    auto* second = new Commands({"Print"});
+    area.addSubWindow(first);
+    area.addSubWindow(second);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    QSignalSpy firstPrint(first->labels[0], &CommandLabel::Click);
+    QSignalSpy secondPrint(second->labels[0], &CommandLabel::Click);
+
+    for (QMdiSubWindow* frame : area.subWindowList()) {
+        area.setActiveSubWindow(frame);
+        QTest::keyClick(frame, Qt::Key_P, Qt::AltModifier);
+    }
+    EXPECT_EQ(firstPrint.count(), 1);
+    EXPECT_EQ(secondPrint.count(), 1);
+}
+
+// The save goes through the window's own print walk to a PDF file, whether or not a printer
+// (here the recorder) is installed, and the file appears only when complete.
+TEST(SaveAsPdf, WritesThePrintedPagesToTheChosenFile) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext missing";
+    PrintRecorder printer;
+    MessageRecorder messages;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("report.pdf");
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier file");
+    earlier.close();
+
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 70; ++i) rows.push_back("ROW " + std::to_string(1000 + i));
+    const auto print = [&] {
+        PrintReport(
+            nullptr, "Rows", rows.size(), [&](std::size_t i) { return rows[i]; },
+            PageHeader::FixedTitle("Heading"), 10, 60);
+    };
+    EXPECT_TRUE(Printing::SaveAsPdf(nullptr, path, print));
+    EXPECT_TRUE(printer.jobs.empty()) << "nothing goes to the printer";
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+
+    QProcess extract;
+    extract.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const std::string text = extract.readAllStandardOutput().toStdString();
+    for (const char* expected : {"ROW 1001", "ROW 1060", "ROW 1070", "Heading"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    ASSERT_FALSE(messages.entries.empty());
+    EXPECT_EQ(messages.entries.back().text,
+              "The report was saved as " + QDir::toNativeSeparators(path).toStdString());
+}
+
+TEST(SaveAsPdf, NothingPrintedOrNoFolderSavesNothingAndSaysSo) {
+    MessageRecorder messages;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_FALSE(Printing::SaveAsPdf(nullptr, QDir(folder.path()).filePath("empty.pdf"), [] {}));
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{"There is nothing to save."});
+
+    const QString lost = QDir(folder.path()).filePath("missing/folder/report.pdf");
+    EXPECT_FALSE(Printing::SaveAsPdf(nullptr, lost, [] {
+        PrintReport(
+            nullptr, "Rows", 1, [](std::size_t) { return std::string("ROW"); },
+            PageHeader::FixedTitle("Heading"), 10, 60);
+    }));
+    EXPECT_FALSE(QFile::exists(lost));
+    ASSERT_FALSE(messages.entries.empty());
+    EXPECT_EQ(messages.entries.back().kind, "warning");
+}
+
+}  // namespace
