@@ -3,8 +3,8 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QScopedValueRollback>
 
+#include "BusyWhile.h"
 #include "Clock.h"
 #include "CommandLabel.h"
 #include "Exchange.h"
@@ -53,7 +53,7 @@ bool ReportWindow::Display() {
     // Events run during a long walk: a second Display meanwhile would clear the rows being
     // written.
     if (displaying_) return false;
-    const QScopedValueRollback<bool> busy(displaying_, true);
+    const BusyWhile busy(this, displaying_);
     ServerRequest request(setup_.action);
     AddCriteria(request);
     const std::optional<std::string> reply = exchange::Send(this, request);

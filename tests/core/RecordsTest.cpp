@@ -31,6 +31,10 @@ TEST(Layouts, FieldsTileTheirRecords) {
         {&writers::check::Record(), true},    {&writers::recall::Record(), true},
         {&writers::review::Record(), true},   {&accounts::balance::Record(), true},
         {&accounts::credit::Record(), false},  // blanks between its columns
+        {&accounts::account::Record(), true},  {&accounts::history::Record(), true},
+        {&accounts::authWriter::Record(), true}, {&accounts::auth::Record(), true},
+        {&accounts::auth::InfoRecord(), true},   {&accounts::payee::Record(), true},
+        {&accounts::deposit::Record(), true},    {&accounts::trans::Record(), true},
     };
     for (const Case& c : cases) {
         const layout::Layout& record = *c.record;

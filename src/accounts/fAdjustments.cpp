@@ -1,0 +1,3 @@
+#include "fAdjustments.h"
+
+fAdjustments::fAdjustments(QWidget* parent) : PostingWindow(accounts::posting::kWriterDeposits, parent) {}

@@ -1,0 +1,3 @@
+#include "fPayments.h"
+
+fPayments::fPayments(QWidget* parent) : PostingWindow(accounts::posting::kAccountPayments, parent) {}
