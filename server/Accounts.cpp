@@ -103,8 +103,9 @@ std::string FreeApprovalCode(Database& db) {
 std::string CreateAuthorization(Context& ctx, char type) {
     const std::string writer = CodeOf(ctx.Require("Writer", 64).substr(0, 4));
     const Money amount = RequireAmount(ctx, "Amount", "amount");
-    const std::string accountCode = CodeOf(ctx.Require("Account", 64));
+    const std::string accountCode = CodeOf(ctx.Require("Account", 64).substr(0, 8));
     if (amount <= Money()) throw Refusal("Amount must be above zero");
+    if (!WholeCents(amount)) throw Refusal("Amount must be in whole cents");
     if (amount.DecimalText().size() > ::accounts::auth::kAmount.width) {
         throw Refusal("Amount too large for an authorization (at most 999999 or 9999.99)");
     }
@@ -386,6 +387,9 @@ Movement RequireMovement(const Context& ctx) {
     if (movement.amount == Money()) throw Refusal("Amount must not be zero");
     const Money magnitude = movement.amount < Money() ? -movement.amount : movement.amount;
     if (magnitude > kLargestMovement) throw Refusal("Amount above 9,999,999");
+    // Balances are listed in cents: a finer amount would make the listings disagree with the
+    // ledger.
+    if (!WholeCents(movement.amount)) throw Refusal("Amount must be in whole cents");
     return movement;
 }
 

@@ -214,13 +214,13 @@ TEST_F(Accounts, DemoLedgerHoldsAndSurvivesRandomPostingsVoidsAndPayments) {
 TEST_F(Accounts, PaymentsAndDepositsMoveTheBalancesByExactlyTheirAmount) {
     const Money account = AccountBalance("ACC00002");
     ASSERT_EQ(Admin("AccountPayment",
-                    {{"Amount", " 1234567.8912"}, {"TrxUser", "ACC00002"}, {"Description", "Pay"}}),
+                    {{"Amount", " 1234567.89"}, {"TrxUser", "ACC00002"}, {"Description", "Pay"}}),
               "ACK");
-    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(12'345'678'912));
+    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(12'345'678'900));
     ASSERT_EQ(Admin("AccountPayment",
                     {{"Amount", "-25"}, {"TrxUser", "acc00002"}, {"Description", "Fix"}}),
               "ACK");
-    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(12'345'428'912));
+    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(12'345'428'900));
 
     // A deposit posts negative: the writer's balance goes down by it, and the ledger's row
     // carries the money handed in.
@@ -252,6 +252,9 @@ TEST_F(Accounts, PaymentsAndDepositsMoveTheBalancesByExactlyTheirAmount) {
         {"AccountPayment",
          {{"Amount", " 10000000"}, {"TrxUser", "ACC00001"}, {"Description", "x"}},
          "Amount above 9,999,999"},
+        {"AccountPayment",
+         {{"Amount", " 1.005"}, {"TrxUser", "ACC00001"}, {"Description", "x"}},
+         "Amount must be in whole cents"},
         {"AccountPayment",
          {{"Amount", " 5"}, {"TrxUser", "NOSUCH"}, {"Description", "x"}},
          "Unknown account: NOSUCH"},
@@ -288,7 +291,10 @@ TEST_F(Accounts, AuthorizationsAreCheckedNumberedListedAndCancelledOnce) {
     const std::vector<Case> cases = {
         {"PAuth", "1001 Mar", " 1000", "ACC00001", ""},
         {"CAuth", "1001    ", " 25.5", "ACC00001Wilner Desir", ""},
-        {"PAuth", "1001", " 1000.01", "ACC00001", "Amount above the account's add-on limit (1,000.00)"},
+        {"PAuth", "1001", " 1001", "ACC00001", "Amount above the account's add-on limit (1,000.00)"},
+        {"PAuth", "1001", " 1000.01", "ACC00001",
+         "Amount too large for an authorization (at most 999999 or 9999.99)"},
+        {"PAuth", "1001", " 1.001", "ACC00001", "Amount must be in whole cents"},
         {"CAuth", "1001", " 501", "ACC00001", "Amount above the account's withdraw limit (500.00)"},
         {"PAuth", "1001", " 0", "ACC00001", "Amount must be above zero"},
         {"PAuth", "1001", "-5", "ACC00001", "Amount must be above zero"},
@@ -302,7 +308,7 @@ TEST_F(Accounts, AuthorizationsAreCheckedNumberedListedAndCancelledOnce) {
         const std::string reply = Admin(
             c.action, {{"Writer", c.writer}, {"Amount", c.amount}, {"Account", c.account}});
         if (c.reply.empty()) {
-            ASSERT_EQ(reply.size(), 7u) << reply;
+            ASSERT_EQ(reply.size(), 7u) << reply << " " << c.amount << " " << c.account;
             EXPECT_EQ(reply.substr(0, 3), "ACK");
             EXPECT_TRUE(numbers.insert(reply.substr(3)).second);
         } else {
@@ -467,12 +473,15 @@ TEST_F(Accounts, HistoryAndTransactionsAreReadFromTheLedger) {
     EXPECT_EQ(static_cast<std::int64_t>(rows.size()),
               Amount("SELECT COUNT(*) FROM account_transactions WHERE trans_date = ?1", today)
                   .Ticks());
-    ASSERT_FALSE(rows.empty());
-    const std::string& fee = rows.back();
+    std::string fee;
+    for (const std::string& row : rows) {
+        if (trans::kAccount.Trimmed(row) == "ACC00003" && trans::kUser.Trimmed(row) == "ADMIN")
+            fee = row;
+    }
+    ASSERT_FALSE(fee.empty());
     EXPECT_EQ(trans::kType.Of(fee), "P");
-    EXPECT_EQ(trans::kAccount.Trimmed(fee), "ACC00003");
     EXPECT_EQ(trans::kAmount.Of(fee), "   -12.5");
-    EXPECT_EQ(trans::kUser.Trimmed(fee), "ADMIN");
+    EXPECT_EQ(trans::kWriter.Of(fee), "    ");
     EXPECT_EQ(Admin("ListTrans", {{"StartDate", today}, {"EndDate", today}}),
               "Not allowed for your level: ListTrans");
 }
