@@ -74,8 +74,8 @@ std::optional<Account> FindAccount(Database& db, const std::string& code) {
         "SELECT code, name, disabled, addon_limit, withdraw_limit FROM accounts WHERE code = ?1");
     query.Bind(1, code);
     if (!query.Step()) return std::nullopt;
-    return Account{query.Text(0), query.Text(1), query.Int(2) != 0,
-                   Money::FromTicks(query.Int(3)), Money::FromTicks(query.Int(4))};
+    return Account{query.Text(0), query.Text(1), query.Int(2) != 0, Money::FromTicks(query.Int(3)),
+                   Money::FromTicks(query.Int(4))};
 }
 
 std::string ExactText(Money amount) { return Trim(vbUDF::FormatMoney(amount, 40)); }
@@ -354,8 +354,8 @@ std::string KillAuth(Context& ctx) {
 // Every account a payment can go to, in code order.
 std::string ListAccounts(Context& ctx) {
     namespace record = ::accounts::payee;
-    auto accounts = ctx.db.Prepare(
-        "SELECT code, name, balance, card_no, disabled FROM accounts ORDER BY code");
+    auto accounts =
+        ctx.db.Prepare("SELECT code, name, balance, card_no, disabled FROM accounts ORDER BY code");
     std::string reply = "ACK";
     while (accounts.Step()) {
         layout::RecordWriter(record::Record())
@@ -465,8 +465,8 @@ std::string ListRec(Context& ctx) {
         layout::RecordWriter(record::Record())
             .Set(record::kDeposited, deposits.Text(0))
             .Set(record::kReconciled, deposits.Text(1))
-            .Set(record::kAmount, ::accounts::PlainAmount(Money::FromTicks(deposits.Int(2)),
-                                                          record::kAmount.width))
+            .Set(record::kAmount,
+                 ::accounts::PlainAmount(Money::FromTicks(deposits.Int(2)), record::kAmount.width))
             .Set(record::kWriter, deposits.Text(3))
             .Set(record::kUser, deposits.Text(4))
             .Set(record::kReconciledBy, deposits.Text(5))
@@ -486,9 +486,8 @@ std::string RecIT(Context& ctx) {
     if (!query.Step()) throw Refusal("Unknown deposit");
     const std::string writer = query.Text(0);
     if (!query.Text(1).empty()) {
-        throw Refusal("Deposit already reconciled " + vbUDF::Trim(vbUDF::FormatTimestamp(
-                                                          query.Text(1))) +
-                      " by " + query.Text(2));
+        throw Refusal("Deposit already reconciled " +
+                      vbUDF::Trim(vbUDF::FormatTimestamp(query.Text(1))) + " by " + query.Text(2));
     }
     ctx.db
         .Prepare(

@@ -553,8 +553,7 @@ void FillAuthorizations(Filler& f) {
                 .Run();
             if (std::string(status) == "1") {
                 f.Ledger(day.Ymd(), created.substr(8), addon ? "P" : "W", account, writer, amount,
-                         n == 0 ? "ADMIN" : "MANAGER", addon ? "Add on" : "Withdrawal",
-                         f.LastId());
+                         n == 0 ? "ADMIN" : "MANAGER", addon ? "Add on" : "Withdrawal", f.LastId());
             }
         }
         // A cash drop-off now and then.

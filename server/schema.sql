@@ -214,7 +214,7 @@ CREATE TABLE IF NOT EXISTS account_transactions (
     type TEXT NOT NULL CHECK (type IN ('C', 'D', 'P', 'S', 'T', 'W')),
     account TEXT REFERENCES accounts (code),
     writer TEXT REFERENCES writers (code),
-    amount INTEGER NOT NULL,                           -- magnitude; the type gives the sign
+    amount INTEGER NOT NULL,                           -- exact; the type gives the direction (an adjustment may be negative)
     user TEXT NOT NULL DEFAULT '',
     description TEXT NOT NULL DEFAULT '',
     reference TEXT NOT NULL DEFAULT ''                 -- ticket, authorization or deposit it books

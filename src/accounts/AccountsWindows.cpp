@@ -14,11 +14,11 @@ void RegisterAccountsWindows() {
     RegisterWindow(
         {"mrabr", "fAccountListing", WindowKind::Child, [] { return new fAccountListing; }});
     RegisterWindow({"mrwb", "fListBalances", WindowKind::Child, [] { return new fListBalances; }});
-    RegisterWindow({"mma", "fMAccounts", WindowKind::Child, [] { return new fMAccounts; },
-                    WindowSize::Fixed});
+    RegisterWindow(
+        {"mma", "fMAccounts", WindowKind::Child, [] { return new fMAccounts; }, WindowSize::Fixed});
     RegisterWindow({"mala", "fListAuths", WindowKind::Child, [] { return new fListAuths; }});
-    RegisterWindow({"maapa", "fPayments", WindowKind::Child, [] { return new fPayments; },
-                    WindowSize::Fixed});
+    RegisterWindow(
+        {"maapa", "fPayments", WindowKind::Child, [] { return new fPayments; }, WindowSize::Fixed});
     RegisterWindow({"mawd", "fAdjustments", WindowKind::Child, [] { return new fAdjustments; },
                     WindowSize::Fixed});
     RegisterWindow({"msrwd", "Reconcile", WindowKind::Child, [] { return new Reconcile; }});

@@ -49,13 +49,12 @@ PostingWindow::PostingWindow(const posting::Kind& kind, QWidget* parent)
 
 void PostingWindow::FirstActivation() {
     ClearEntry();
-    const std::optional<std::string> reply =
-        exchange::Send(this, ServerRequest(kind_.listAction));
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest(kind_.listAction));
     if (!reply || !record::IsAck(*reply)) return;
     QStringList entries;
-    record::WalkRecords(
-        record::ReplyData(*reply), kind_.recordLength, record::StopRule::WhileAnyLeft,
-        [&](std::string_view one) { entries << ToQ(posting::Entry(kind_, one)); });
+    record::WalkRecords(record::ReplyData(*reply), kind_.recordLength,
+                        record::StopRule::WhileAnyLeft,
+                        [&](std::string_view one) { entries << ToQ(posting::Entry(kind_, one)); });
     fCode->clear();
     fCode->addItems(entries);
     fCode->setCurrentIndex(-1);
@@ -69,8 +68,7 @@ void PostingWindow::ClearEntry() {
 
 void PostingWindow::KindChosen() {
     if (!vbUDF::Trim(ToStd(fDescription->text())).empty()) return;
-    fDescription->setText(
-        ToQ(posting::DefaultDescription(kind_, ToStd(fType->currentText()))));
+    fDescription->setText(ToQ(posting::DefaultDescription(kind_, ToStd(fType->currentText()))));
 }
 
 void PostingWindow::PostEntry() {

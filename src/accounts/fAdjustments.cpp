@@ -1,3 +1,4 @@
 #include "fAdjustments.h"
 
-fAdjustments::fAdjustments(QWidget* parent) : PostingWindow(accounts::posting::kWriterDeposits, parent) {}
+fAdjustments::fAdjustments(QWidget* parent)
+    : PostingWindow(accounts::posting::kWriterDeposits, parent) {}

@@ -69,8 +69,7 @@ void fAuths::Activated() {
     }
     if (!firstActivation_) return;
     firstActivation_ = false;
-    const std::optional<std::string> reply =
-        exchange::Send(this, ServerRequest("ListWritersV3"));
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest("ListWritersV3"));
     if (!reply || !record::IsAck(*reply)) return;
     QStringList entries;
     record::WalkRecords(record::ReplyData(*reply), authWriter::Record().Length(),

@@ -26,8 +26,8 @@ namespace account = accounts::account;
 namespace history = accounts::history;
 namespace authWriter = accounts::authWriter;
 
-std::string Account(const std::string& code, const std::string& name, Money balance,
-                    Money addOn, Money withdraw, const std::string& disable = "0") {
+std::string Account(const std::string& code, const std::string& name, Money balance, Money addOn,
+                    Money withdraw, const std::string& disable = "0") {
     return layout::RecordWriter(account::Record())
         .Set(account::kCode, code)
         .Set(account::kName, name)
@@ -68,8 +68,9 @@ class AccountsEditor : public ::testing::Test {
 };
 
 TEST_F(AccountsEditor, RowRestoresExactValuesAndSavePostsThemInPlace) {
-    Open("ACK" + Account("ACC00001", "Marie Noel", Money::FromWhole(-1234), kWide,
-                         Money::FromWhole(500), "1") +
+    Open("ACK" +
+         Account("ACC00001", "Marie Noel", Money::FromWhole(-1234), kWide, Money::FromWhole(500),
+                 "1") +
          Account("ACC2", "Jean", Money(), Money(), Money()));
     EXPECT_EQ(window->windowTitle(), "Manager:Accounts");
     EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "ListAccounts3");
@@ -96,8 +97,9 @@ TEST_F(AccountsEditor, RowRestoresExactValuesAndSavePostsThemInPlace) {
     Click(window->bSave);
     const form::Fields posted = peer.LastPosted();
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Code", "ACC00001"}, {"Name", "Marie Noel Fils"}, {"UserPassWord", ""},
-        {"Disable", "1"},     {"CardNo", "70001234"},      {"PIN", "    "},
+        {"Code", "ACC00001"},    {"Name", "Marie Noel Fils"},
+        {"UserPassWord", ""},    {"Disable", "1"},
+        {"CardNo", "70001234"},  {"PIN", "    "},
         {"PLimit", "2500000.5"}, {"CLimit", "500"}};
     ASSERT_EQ(posted.size(), 4 + expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -9,8 +9,8 @@
 #include "AccountsRecords.h"
 #include "CommandLabel.h"
 #include "Database.h"
-#include "Recorders.h"
 #include "Reconcile.h"
+#include "Recorders.h"
 #include "RowList.h"
 #include "ServerSession.h"
 #include "TestServer.h"
@@ -74,8 +74,8 @@ TEST(AccountsEndToEnd, AnAddOnMadeInTheEditorIsListedAndCancelledOnce) {
     QPointer<fListAuths> list = ShowLoaded<fListAuths>();
     ASSERT_TRUE(list);
     Click(list->bDisplay);
-    const int row = RowWith(list->List1, {"ADMIN    1003   ACC00002", "    75 Payment  " + approval,
-                                          "OPEN"});
+    const int row =
+        RowWith(list->List1, {"ADMIN    1003   ACC00002", "    75 Payment  " + approval, "OPEN"});
     ASSERT_GE(row, 6) << "the new authorization is listed, open";
     messages.answers = {true, true};
     ClickRow(list->List1, row);

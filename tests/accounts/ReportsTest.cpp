@@ -9,8 +9,8 @@
 #include "AccountsRecords.h"
 #include "Clock.h"
 #include "CommandLabel.h"
-#include "Recorders.h"
 #include "Reconcile.h"
+#include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "fListAuths.h"
@@ -235,9 +235,9 @@ TEST_F(Reports, DepositsFilterByWriterFromTheStoredRecordsAndFlagOnDoubleClick) 
 
     // Heading, empty and total lines do nothing; a deposit asks and is flagged on Yes.
     for (int row : {0, 5, 8, 9}) {
-        QTest::mouseDClick(window->List1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           window->List1->visualRect(window->List1->model()->index(row, 0))
-                               .center());
+        QTest::mouseDClick(
+            window->List1->viewport(), Qt::LeftButton, Qt::NoModifier,
+            window->List1->visualRect(window->List1->model()->index(row, 0)).center());
     }
     EXPECT_TRUE(messages.entries.empty());
     messages.answers = {false, true, true};
@@ -249,11 +249,11 @@ TEST_F(Reports, DepositsFilterByWriterFromTheStoredRecordsAndFlagOnDoubleClick) 
     EXPECT_EQ(PostedField(peer.LastPosted(), "RowID"), "7");
     std::vector<std::string> shown;
     for (const auto& entry : messages.entries) shown.push_back(entry.kind + ":" + entry.text);
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "question:Flag Deposit as Reconciled?",
-                         "question:Flag Deposit as Reconciled?", "warning:Done!",
-                         "question:Flag Deposit as Reconciled?",
-                         "information:Deposit already reconciled by SYSTEM"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"question:Flag Deposit as Reconciled?",
+                                        "question:Flag Deposit as Reconciled?", "warning:Done!",
+                                        "question:Flag Deposit as Reconciled?",
+                                        "information:Deposit already reconciled by SYSTEM"}));
 
     peer.Queue("NAKError Connecting.....refused");
     messages.entries.clear();
@@ -273,7 +273,8 @@ TEST_F(Reports, TransactionsAreSignedFilteredAndCounted) {
     std::vector<std::string> codes;
     for (int i = 0; i < window->fCode->count(); ++i)
         codes.push_back(window->fCode->itemText(i).toStdString());
-    EXPECT_EQ(codes, (std::vector<std::string>{"*ALL", "ZNET - Online Sales", "1001 Marie Celestin"}));
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"*ALL", "ZNET - Online Sales", "1001 Marie Celestin"}));
     EXPECT_EQ(window->fType->count(), 7);
     EXPECT_EQ(window->fType->currentText(), "A - All");
 
@@ -317,7 +318,8 @@ TEST_F(Reports, TransactionsAreSignedFilteredAndCounted) {
 
     peer.Queue("ACK");
     Click(window->bDisplay);
-    EXPECT_EQ(Rows(window->List1).back(), std::string(36, ' ') + "*** Total           0 (0 records)");
+    EXPECT_EQ(Rows(window->List1).back(),
+              std::string(36, ' ') + "*** Total           0 (0 records)");
     EXPECT_EQ(window->List1->ListCount(), 8);
     delete window.data();
 }

@@ -22,8 +22,8 @@ TEST(AccountsRecords, NarrowAmountsKeepTheirLeadingDigitsAndSign) {
     const std::vector<Case> cases = {
         {250'000, 6, "    25", "    25"},
         {5'000, 6, "   0.5", "     1"},
-        {-1'234'567'891, 8, " -123457", "-123,457"},      // cents rounded away, digits kept
-        {123'456'789'000, 8, "12345679", "12345679"},    // separators go before any digit
+        {-1'234'567'891, 8, " -123457", "-123,457"},       // cents rounded away, digits kept
+        {123'456'789'000, 8, "12345679", "12345679"},      // separators go before any digit
         {-99'999'999'990'000, 8, "********", "********"},  // fits in no form
         {12'345, 8, "  1.2345", "       1"},
         {-5'000, 8, "    -0.5", "      -1"},
@@ -71,8 +71,8 @@ TEST(AccountsRecords, AccountRowsRestoreAndPostExactValues) {
     fields.pin = "12";
     const std::vector<std::pair<std::string, std::string>> posted = account::PostFields(fields);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Code", "ACC9"},    {"Name", "Marie Noel"},   {"UserPassWord", "SECRET"},
-        {"Disable", "1"},    {"CardNo", "70001234"},   {"PIN", "12  "},
+        {"Code", "ACC9"},        {"Name", "Marie Noel"}, {"UserPassWord", "SECRET"},
+        {"Disable", "1"},        {"CardNo", "70001234"}, {"PIN", "12  "},
         {"PLimit", "2500000.5"}, {"CLimit", "500"}};
     EXPECT_EQ(posted, expected);
 
@@ -164,8 +164,7 @@ TEST(AccountsRecords, AuthorizationRowsCarryTheirRowIdBeyondTheVisibleWidth) {
     }
     // An unreadable date is the missing date, shown blank.
     EXPECT_EQ(auth::Row(record.substr(0, 24)).substr(25, 15), std::string(15, ' '));
-    const std::vector<std::string> oneDay =
-        auth::Heading({2026, 12, 16}, {2026, 12, 16});
+    const std::vector<std::string> oneDay = auth::Heading({2026, 12, 16}, {2026, 12, 16});
     EXPECT_EQ(oneDay[1], "           Wed 16-Dec-2026");
     EXPECT_EQ(oneDay[2], "");
     EXPECT_EQ(auth::Heading({2026, 12, 16}, {2026, 12, 18})[2], "      thru Fri 18-Dec-2026");
@@ -181,7 +180,7 @@ TEST(AccountsRecords, TransactionsAreSignedByTheirType) {
         std::int64_t signedUnits;
     };
     const std::vector<Case> cases = {
-        {"C", "Cash Drop Off ", -100}, {"D", "Writer Deposit", 100}, {"P", "Add On        ", 100},
+        {"C", "Cash Drop Off ", -100}, {"D", "Writer Deposit", 100},  {"P", "Add On        ", 100},
         {"S", "Sales         ", 100},  {"T", "Payout        ", -100}, {"W", "Withdraw      ", -100},
         {"X", "Error: X      ", 0},    {"", "Error:        ", 0},
     };
@@ -206,7 +205,8 @@ TEST(AccountsRecords, TransactionsAreSignedByTheirType) {
     EXPECT_EQ(row, "Wed 16-Dec-2026 14:07:09 Cash Drop Off  ACC00001 -9999999 1001 ADMIN    ");
     EXPECT_EQ(trans::TotalLine(Money::FromTicks(-12'345'678'500), 1234),
               std::string(36, ' ') + "*** Total  -1,234,568 (1,234 records)");
-    EXPECT_EQ(trans::TotalLine(Money(), 0), std::string(36, ' ') + "*** Total           0 (0 records)");
+    EXPECT_EQ(trans::TotalLine(Money(), 0),
+              std::string(36, ' ') + "*** Total           0 (0 records)");
 }
 
 TEST(AccountsRecords, DepositRowsShowTheReconciliationAndKeepTheRowId) {
@@ -220,11 +220,13 @@ TEST(AccountsRecords, DepositRowsShowTheReconciliationAndKeepTheRowId) {
                                    .Text();
     const std::string row = deposit::Row(record);
     ASSERT_EQ(row.size(), deposit::kRowLength);
-    EXPECT_EQ(row.substr(0, 88), "Wed 16-Dec-2026 02:07:09 PM 1003   250.50 SYSTEM   "
-                                 "Not Reconciled              " + std::string(9, ' '));
+    EXPECT_EQ(row.substr(0, 88),
+              "Wed 16-Dec-2026 02:07:09 PM 1003   250.50 SYSTEM   "
+              "Not Reconciled              " +
+                  std::string(9, ' '));
     EXPECT_EQ(deposit::RowIdOf(row), "17");
-    EXPECT_EQ(deposit::TotalLine(Money::FromWhole(1234567)), std::string(20, ' ') +
-                                                                 "*** Total1,234,567.00");
+    EXPECT_EQ(deposit::TotalLine(Money::FromWhole(1234567)),
+              std::string(20, ' ') + "*** Total1,234,567.00");
     EXPECT_EQ(deposit::Heading({2026, 12, 16}, {2026, 12, 17})[2],
               "          thru Thu 17-Dec-2026");
 }
@@ -236,9 +238,8 @@ TEST(AccountsRecords, HistoryRowsShowTheEntryAsSent) {
                                    .Set(accounts::history::kSecond, "  100.00")
                                    .Set(accounts::history::kThird, "Writer 1001 Add on")
                                    .Text();
-    EXPECT_EQ(accounts::history::Row(record),
-              "Wed 16-Dec-2026 09:00:00 AM Add On     100.00 " +
-                  PadRight("Writer 1001 Add on", 40));
+    EXPECT_EQ(accounts::history::Row(record), "Wed 16-Dec-2026 09:00:00 AM Add On     100.00 " +
+                                                  PadRight("Writer 1001 Add on", 40));
 }
 
 }  // namespace

@@ -185,29 +185,27 @@ TEST_F(Accounts, DemoLedgerHoldsAndSurvivesRandomPostingsVoidsAndPayments) {
             const Money left = Money::FromTicks(std::stoll(chosen.substr(chosen.find('|') + 1)));
             // Sometimes more than is left: refused, and nothing moves.
             const Money asked = Money::FromTicks(left.Ticks() / 2 + 10000);
-            const std::string reply =
-                server.Request("PayTicket", "MANAGER", "MGR123",
-                               {{"Writer", writer},
-                                {"TransNo", number},
-                                {"Amount", asked.DecimalText()}});
+            const std::string reply = server.Request(
+                "PayTicket", "MANAGER", "MGR123",
+                {{"Writer", writer}, {"TransNo", number}, {"Amount", asked.DecimalText()}});
             EXPECT_EQ(reply == "ACK", asked <= left) << reply;
             refused += reply == "ACK" ? 0 : 1;
         } else {
             const std::vector<std::string> sold =
                 column("SELECT writer || ' ' || trans_no, '' FROM tickets WHERE voided = 0");
             const std::string chosen = pick(sold);
-            const std::string reply =
-                System("TransactionVoid", {{"TransNo", chosen.substr(chosen.find(' ') + 1,
-                                                                     chosen.find('|') -
-                                                                         chosen.find(' ') - 1)},
-                                           {"Writer", chosen.substr(0, chosen.find(' '))}});
+            const std::string reply = System(
+                "TransactionVoid",
+                {{"TransNo",
+                  chosen.substr(chosen.find(' ') + 1, chosen.find('|') - chosen.find(' ') - 1)},
+                 {"Writer", chosen.substr(0, chosen.find(' '))}});
             EXPECT_TRUE(reply == "ACK" || reply == "Ticket has payments") << reply;
         }
     }
     ExpectLedgerHolds();
     EXPECT_EQ(Amount("SELECT COUNT(*) FROM audit_log WHERE action IN ('AccountPayment', "
                      "'WriterDeposit')")
-                  .Ticks() > 0,
+                      .Ticks() > 0,
               true);
 }
 
@@ -232,9 +230,9 @@ TEST_F(Accounts, PaymentsAndDepositsMoveTheBalancesByExactlyTheirAmount) {
     EXPECT_EQ(Text("SELECT type || amount || ' ' || writer FROM account_transactions ORDER BY "
                    "id DESC LIMIT 1"),
               "D2505000 1003");
-    ASSERT_EQ(System("WriterDeposit",
-                     {{"Amount", " 10"}, {"TrxUser", "1003"}, {"Description", "Short"}}),
-              "ACK");
+    ASSERT_EQ(
+        System("WriterDeposit", {{"Amount", " 10"}, {"TrxUser", "1003"}, {"Description", "Short"}}),
+        "ACK");
     EXPECT_EQ(WriterBalance("1003"), writer - Money::FromTicks(2'405'000));
 
     struct Refused {
@@ -291,7 +289,8 @@ TEST_F(Accounts, AuthorizationsAreCheckedNumberedListedAndCancelledOnce) {
     const std::vector<Case> cases = {
         {"PAuth", "1001 Mar", " 1000", "ACC00001", ""},
         {"CAuth", "1001    ", " 25.5", "ACC00001Wilner Desir", ""},
-        {"PAuth", "1001", " 1001", "ACC00001", "Amount above the account's add-on limit (1,000.00)"},
+        {"PAuth", "1001", " 1001", "ACC00001",
+         "Amount above the account's add-on limit (1,000.00)"},
         {"PAuth", "1001", " 1000.01", "ACC00001",
          "Amount too large for an authorization (at most 999999 or 9999.99)"},
         {"PAuth", "1001", " 1.001", "ACC00001", "Amount must be in whole cents"},
@@ -305,8 +304,8 @@ TEST_F(Accounts, AuthorizationsAreCheckedNumberedListedAndCancelledOnce) {
     };
     std::set<std::string> numbers;
     for (const Case& c : cases) {
-        const std::string reply = Admin(
-            c.action, {{"Writer", c.writer}, {"Amount", c.amount}, {"Account", c.account}});
+        const std::string reply =
+            Admin(c.action, {{"Writer", c.writer}, {"Amount", c.amount}, {"Account", c.account}});
         if (c.reply.empty()) {
             ASSERT_EQ(reply.size(), 7u) << reply << " " << c.amount << " " << c.account;
             EXPECT_EQ(reply.substr(0, 3), "ACK");
@@ -366,7 +365,8 @@ TEST_F(Accounts, ADepositIsReconciledOnceAndKeepsItsFirstStamp) {
     namespace deposit = ::accounts::deposit;
     std::string open;
     for (const std::string& line : listed) {
-        if (vbUDF::Trim(deposit::kReconciled.Of(line)).empty()) open = deposit::kRowId.Trimmed(line);
+        if (vbUDF::Trim(deposit::kReconciled.Of(line)).empty())
+            open = deposit::kRowId.Trimmed(line);
     }
     ASSERT_FALSE(open.empty());
     EXPECT_EQ(System("RecIT", {{"RowID", open}}), "ACK");
@@ -376,8 +376,9 @@ TEST_F(Accounts, ADepositIsReconciledOnceAndKeepsItsFirstStamp) {
     EXPECT_EQ(System("RecIT", {{"RowID", open}}),
               "Deposit already reconciled " +
                   vbUDF::Trim(vbUDF::FormatTimestamp(stamp.substr(0, 14))) + " by SYSTEM");
-    EXPECT_EQ(Text("SELECT reconciled_at || reconciled_by FROM writer_deposits WHERE id = ?1", open),
-              stamp);
+    EXPECT_EQ(
+        Text("SELECT reconciled_at || reconciled_by FROM writer_deposits WHERE id = ?1", open),
+        stamp);
     EXPECT_EQ(System("RecIT", {{"RowID", "77777777"}}), "Unknown deposit");
     EXPECT_EQ(Admin("RecIT", {{"RowID", open}}), "Not allowed for your level: RecIT");
 }
@@ -419,9 +420,9 @@ TEST_F(Accounts, SavedAccountsKeepTheirSecretsWhenLeftBlankAndRefuseBadValues) {
         form::Fields fields;
         std::string reply;
     };
-    const form::Fields good = {{"Code", "NEW2"},   {"Name", "N"},  {"UserPassWord", "P"},
-                               {"Disable", "0"},   {"CardNo", ""}, {"PIN", "1234"},
-                               {"PLimit", "0"},    {"CLimit", "0"}};
+    const form::Fields good = {{"Code", "NEW2"}, {"Name", "N"},  {"UserPassWord", "P"},
+                               {"Disable", "0"}, {"CardNo", ""}, {"PIN", "1234"},
+                               {"PLimit", "0"},  {"CLimit", "0"}};
     const auto with = [&](const std::string& name, const std::string& value) {
         form::Fields fields = good;
         for (auto& [field, text] : fields) {
@@ -470,9 +471,9 @@ TEST_F(Accounts, HistoryAndTransactionsAreReadFromTheLedger) {
         Records(server.Request("ListTrans", "MANAGER", "MGR123",
                                {{"StartDate", today}, {"EndDate", today}}),
                 43);
-    EXPECT_EQ(static_cast<std::int64_t>(rows.size()),
-              Amount("SELECT COUNT(*) FROM account_transactions WHERE trans_date = ?1", today)
-                  .Ticks());
+    EXPECT_EQ(
+        static_cast<std::int64_t>(rows.size()),
+        Amount("SELECT COUNT(*) FROM account_transactions WHERE trans_date = ?1", today).Ticks());
     std::string fee;
     for (const std::string& row : rows) {
         if (trans::kAccount.Trimmed(row) == "ACC00003" && trans::kUser.Trimmed(row) == "ADMIN")

@@ -93,8 +93,7 @@ Money RoundedTo(Money amount, int decimals) {
 std::string DayText(const vbUDF::CivilDate& date) { return vbUDF::FormatDayDate(date); }
 
 // The third heading line: the last day when the range has more than one.
-std::string ThruLine(std::size_t blanks, const vbUDF::CivilDate& from,
-                     const vbUDF::CivilDate& to) {
+std::string ThruLine(std::size_t blanks, const vbUDF::CivilDate& from, const vbUDF::CivilDate& to) {
     if (from.Ymd() == to.Ymd()) return "";
     return std::string(blanks, ' ') + "thru " + DayText(to);
 }
@@ -303,8 +302,8 @@ std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::Civi
 }
 
 std::string CancelQuestion(std::string_view infoData) {
-    return "Writer: " + kInfoWriter.Trimmed(infoData) + "\r\nAccount: " +
-           kInfoAccount.Trimmed(infoData) + "\r\n\r\nCancel Authorization?";
+    return "Writer: " + kInfoWriter.Trimmed(infoData) +
+           "\r\nAccount: " + kInfoAccount.Trimmed(infoData) + "\r\n\r\nCancel Authorization?";
 }
 
 }  // namespace auth
@@ -437,7 +436,7 @@ struct TypeOf {
     int sign;
 };
 constexpr TypeOf kTypes[] = {
-    {'C', "Cash Drop Off ", -1}, {'D', "Writer Deposit", 1}, {'P', "Add On        ", 1},
+    {'C', "Cash Drop Off ", -1}, {'D', "Writer Deposit", 1},  {'P', "Add On        ", 1},
     {'S', "Sales         ", 1},  {'T', "Payout        ", -1}, {'W', "Withdraw      ", -1},
 };
 

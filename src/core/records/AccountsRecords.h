@@ -152,8 +152,8 @@ inline constexpr layout::Field kWriter{"writer", 9, 4};
 inline constexpr layout::Field kAccount{"account", 13, 8};
 inline constexpr layout::Field kDate{"date", 21, 8, layout::Kind::Date};
 inline constexpr layout::Field kAmount{"amount", 29, 6};
-inline constexpr layout::Field kType{"type", 35, 1};    // "P" add-on, else withdrawal
-inline constexpr layout::Field kCode{"code", 36, 4};    // approval number
+inline constexpr layout::Field kType{"type", 35, 1};      // "P" add-on, else withdrawal
+inline constexpr layout::Field kCode{"code", 36, 4};      // approval number
 inline constexpr layout::Field kStatus{"status", 40, 1};  // "0" open, "9" cancelled, else processed
 inline constexpr layout::Field kRowId{"rowId", 41, 10};
 const layout::Layout& Record();
