@@ -58,6 +58,7 @@ Reconcile::Reconcile(QWidget* parent) : ReportWindow(ReconcileSetup(), parent) {
     AddCriterion(QStringLiteral("Writer:"), fCode);
     FinishLayout();
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setTextElideMode(Qt::ElideNone);
     connect(fCode, &QComboBox::activated, this, &Reconcile::ShowDeposits);
     connect(List1, &RowList::DoubleClick, this, &Reconcile::FlagDeposit);
 }

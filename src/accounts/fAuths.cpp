@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include "AccountsRecords.h"
@@ -57,6 +58,10 @@ fAuths::fAuths(QWidget* parent) : QDialog(parent) {
 // dialog is on screen, so the status window shows over it.
 void fAuths::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A dialog of its own, centred on the screen rather than over the editor.
+    if (firstActivation_ && screen()) {
+        move(screen()->availableGeometry().center() - rect().center());
+    }
     QTimer::singleShot(0, this, [self = QPointer<fAuths>(this)] {
         if (self) self->Activated();
     });

@@ -50,6 +50,7 @@ fListAuths::fListAuths(QWidget* parent) : ReportWindow(ListAuthsSetup(), parent)
     AddCriterion(QStringLiteral("To:"), fTo);
     FinishLayout();
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setTextElideMode(Qt::ElideNone);
     connect(List1, &RowList::Click, this, &fListAuths::CancelAuthorization);
 }
 

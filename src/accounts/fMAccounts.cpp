@@ -60,6 +60,9 @@ fMAccounts::fMAccounts(QWidget* parent)
     forms::AddRow(layout, 7, QStringLiteral("Disable:"), fDisable);
     forms::AddCommandsAndList(layout, 8, 3, {bSave, bClose, bHistory, bAuths}, List1,
                               static_cast<int>(account::kShownLength) + 1);
+    // The list shows exactly the code and the name: nothing past them, not even cut short.
+    List1->setTextElideMode(Qt::ElideNone);
+    List1->setFixedWidth(forms::ListWidthFor(List1, static_cast<int>(account::kShownLength) + 1));
     forms::FixSize(this);
 
     auto parts = MasterEditor::Parts::For(
