@@ -29,7 +29,7 @@ ReportSetup ReconcileSetup() {
     setup.rowLength = deposit::kRowLength;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.
-    setup.listCharacters = 88;
+    setup.listCharacters = 89;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.print = true;
     setup.close = true;

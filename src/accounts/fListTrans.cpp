@@ -23,7 +23,7 @@ ReportSetup ListTransSetup() {
     setup.recordLength = trans::Record().Length();
     setup.rowLength = trans::kRowLength;
     setup.listFontSize = 14.25;
-    setup.listCharacters = 73;
+    setup.listCharacters = 75;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.print = true;
     setup.close = true;
@@ -53,6 +53,7 @@ fListTrans::fListTrans(QWidget* parent) : ReportWindow(ListTransSetup(), parent)
     AddCriterion(QStringLiteral("Writer:"), fCode);
     AddCriterion(QStringLiteral("Type:"), fType);
     FinishLayout();
+    List1->setTextElideMode(Qt::ElideNone);
     for (const std::string& entry : trans::TypeEntries()) fType->addItem(ToQ(entry));
     fType->setCurrentIndex(0);
     connect(fCode, &QComboBox::activated, this, &fListTrans::ShowAccountTransactions);
