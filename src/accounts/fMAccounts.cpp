@@ -158,6 +158,8 @@ void fMAccounts::ShowHistory() {
         historyFrame->setAttribute(Qt::WA_DeleteOnClose);
         historyFrame->show();
     } else {
+        // Without a main window it is a window of its own that goes with the editor.
+        history->setParent(this, Qt::Window);
         history->show();
     }
 }
