@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string_view>
 
 #include "Winnings.h"
@@ -111,6 +112,13 @@ struct Filler {
               "?9)")) {}
 
     std::string Hash(const std::string& secret) const { return HashSecret(secret, strength); }
+
+    // The id of the row just added, as a ledger reference.
+    std::string LastId() {
+        auto last = db.Prepare("SELECT last_insert_rowid()");
+        last.Step();
+        return last.Text(0);
+    }
 
     // One ledger line; an empty account or writer is stored as none.
     void Ledger(const std::string& date, const std::string& time, const char* type,
@@ -459,9 +467,10 @@ void FillTickets(Filler& f) {
                 .Bind(9, bets[b].secondChance.Ticks())
                 .Run();
         }
-        if (online && !voided) {
-            f.Ledger(day.Ymd(), Hms(soldAt), "S", account, writer, total, "", "Online ticket",
-                     transNo);
+        // Every sale is on the ledger (a voided one came off it again).
+        if (!voided) {
+            f.Ledger(day.Ymd(), Hms(soldAt), "S", account, writer, total, "",
+                     online ? "Online ticket" : "Ticket", transNo);
         }
 
         // Winners: half paid in full, a fifth paid in part, the rest still unpaid.
@@ -480,10 +489,8 @@ void FillTickets(Filler& f) {
                     .Bind(4, paidBy)
                     .Bind(5, online ? "ONLINE" : "TERM" + writer)
                     .Run();
-                if (online) {
-                    f.Ledger(payDay.Ymd(), "100000", "T", account, writer, paid, "",
-                             "Ticket payout", transNo);
-                }
+                f.Ledger(payDay.Ymd(), "100000", "T", account, writer, paid,
+                         online ? "WEB" : writer.c_str(), "Ticket payout", transNo);
             }
         }
     };
@@ -508,6 +515,7 @@ void FillTickets(Filler& f) {
 // drop-offs.
 void FillAuthorizations(Filler& f) {
     // Authorizations: add-ons and withdrawals, most processed, a few open or cancelled.
+    std::set<std::string> openCodes;
     auto addAuth = f.db.Prepare(
         "INSERT INTO authorizations (created_by, writer, account, auth_date, amount, type, "
         "approval_code, status, created_at, closed_at, closed_by) "
@@ -523,6 +531,11 @@ void FillAuthorizations(Filler& f) {
             const Money amount = Whole(f.random.Between(2, 40) * 25);
             const char* status = d == kHistoryDays - 1 ? "0" : f.random.OneIn(8) ? "9" : "1";
             const std::string created = day.Ymd() + Hms(f.random.Between(9 * 3600, 16 * 3600));
+            // An approval number names one open authorization.
+            std::string approval = f.random.Digits(4);
+            while (std::string(status) == "0" && !openCodes.insert(approval).second) {
+                approval = f.random.Digits(4);
+            }
             addAuth.Reset();
             addAuth.Bind(1, n == 0 ? "ADMIN" : "MANAGER")
                 .Bind(2, writer)
@@ -530,7 +543,7 @@ void FillAuthorizations(Filler& f) {
                 .Bind(4, day.Ymd())
                 .Bind(5, amount.Ticks())
                 .Bind(6, addon ? "P" : "W")
-                .Bind(7, f.random.Digits(4))
+                .Bind(7, approval)
                 .Bind(8, status)
                 .Bind(9, created)
                 .Bind(10, std::string(status) == "0" ? "" : created)
@@ -540,7 +553,7 @@ void FillAuthorizations(Filler& f) {
                 .Run();
             if (std::string(status) == "1") {
                 f.Ledger(day.Ymd(), created.substr(8), addon ? "P" : "W", account, writer, amount,
-                         n == 0 ? "ADMIN" : "MANAGER", addon ? "Add on" : "Withdrawal", "");
+                         n == 0 ? "ADMIN" : "MANAGER", addon ? "Add on" : "Withdrawal", f.LastId());
             }
         }
         // A cash drop-off now and then.
@@ -577,7 +590,7 @@ void FillDeposits(Filler& f) {
                 .Bind(8, reconciled ? "SYSTEM" : "")
                 .Run();
             f.Ledger(day.Ymd(), at.substr(8), "D", "", f.writerCodes[w], amount, "SYSTEM",
-                     "Deposit", "");
+                     "Deposit", f.LastId());
         }
     }
     addDeposit.Reset();
@@ -590,6 +603,8 @@ void FillDeposits(Filler& f) {
         .Bind(7, "")
         .Bind(8, "")
         .Run();
+    f.Ledger(f.today.AddDays(-1).Ymd(), "170000", "D", "", f.writerCodes[2], -Whole(15), "SYSTEM",
+             "Short count correction", f.LastId());
 }
 
 // Casino rounds and casino cash at the writers.
@@ -704,26 +719,15 @@ void FillCommissions(Filler& f) {
     }
 }
 
-// Balances follow from the history: what the balance listings read.
+// Balances are what the ledger sums to: what the balance listings read.
 void FillBalances(Filler& f) {
-    // Balances follow from the history.
     f.db.Prepare(
-            "UPDATE writers SET balance = "
-            " COALESCE((SELECT SUM(total) FROM tickets t WHERE t.writer = writers.code AND voided "
-            "= "
-            "0), 0)"
-            " - COALESCE((SELECT SUM(p.amount) FROM ticket_payments p JOIN tickets t USING "
-            "(trans_no)"
-            "             WHERE t.writer = writers.code), 0)"
-            " - COALESCE((SELECT SUM(amount) FROM writer_deposits d WHERE d.writer = "
-            "writers.code), "
-            "0)")
+            "UPDATE writers SET balance = COALESCE((SELECT SUM(writer_change) FROM ledger_effects "
+            "x WHERE x.writer = writers.code), 0)")
         .Run();
     f.db.Prepare(
-            "UPDATE accounts SET balance = "
-            " COALESCE((SELECT SUM(CASE type WHEN 'P' THEN amount WHEN 'T' THEN amount"
-            "   WHEN 'C' THEN amount WHEN 'S' THEN -amount WHEN 'W' THEN -amount ELSE 0 END)"
-            "   FROM account_transactions x WHERE x.account = accounts.code), 0)")
+            "UPDATE accounts SET balance = COALESCE((SELECT SUM(account_change) FROM "
+            "ledger_effects x WHERE x.account = accounts.code), 0)")
         .Run();
 }
 

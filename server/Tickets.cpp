@@ -7,6 +7,7 @@
 #include "Actions.h"
 #include "Audit.h"
 #include "Checks.h"
+#include "Ledger.h"
 #include "WritersRecords.h"
 #include "vbUDF.h"
 
@@ -121,8 +122,8 @@ std::string ClockText(const std::string& hms) {
     return hms.substr(0, 2) + ":" + hms.substr(2, 2) + ":" + hms.substr(4, 2);
 }
 
-// Keeps the stored balances what the history says they are: a writer holds the money of the
-// tickets sold less what was paid out on them; an online account holds its winnings.
+// The payment and its ledger row (type T), which lowers the writer's balance and, on an online
+// ticket, credits the account.
 void BookPayment(Database& db, const Context& ctx, const Ticket& ticket, Money amount) {
     db.Prepare(
           "INSERT INTO ticket_payments (trans_no, amount, paid_at, paid_by, device) "
@@ -133,31 +134,19 @@ void BookPayment(Database& db, const Context& ctx, const Ticket& ticket, Money a
         .Bind(4, ctx.user.code)
         .Bind(5, ctx.user.device)
         .Run();
-    db.Prepare("UPDATE writers SET balance = balance - ?1 WHERE code = ?2")
-        .Bind(1, amount.Ticks())
-        .Bind(2, ticket.writer)
-        .Run();
-    if (ticket.account.empty()) return;
-    db.Prepare(
-          "INSERT INTO account_transactions (trans_date, trans_time, type, account, writer, "
-          "amount, user, description, reference) VALUES (?1, ?2, 'T', ?3, ?4, ?5, ?6, "
-          "'Ticket payout', ?7)")
-        .Bind(1, ctx.now.Ymd())
-        .Bind(2, ctx.now.Hms())
-        .Bind(3, ticket.account)
-        .Bind(4, ticket.writer)
-        .Bind(5, amount.Ticks())
-        .Bind(6, ctx.user.code)
-        .Bind(7, ticket.transNo)
-        .Run();
-    db.Prepare("UPDATE accounts SET balance = balance + ?1 WHERE code = ?2")
-        .Bind(1, amount.Ticks())
-        .Bind(2, ticket.account)
-        .Run();
+    ledger::Entry payout;
+    payout.type = 'T';
+    payout.account = ticket.account;
+    payout.writer = ticket.writer;
+    payout.amount = amount;
+    payout.user = ctx.user.code;
+    payout.description = "Ticket payout";
+    payout.reference = ticket.transNo;
+    ledger::Book(db, ctx.now, payout);
 }
 
-// A voided ticket was never sold: no winnings, no cash back, not in the writer's money, and
-// an online stake goes back to the account with the sale taken off its ledger.
+// A voided ticket was never sold: no winnings, no cash back, and its sale comes off the ledger,
+// which takes it off the writer's balance and gives an online stake back to the account.
 void BookVoid(Database& db, const Context& ctx, const Ticket& ticket) {
     db.Prepare(
           "UPDATE tickets SET voided = 1, voided_at = ?1, voided_by = ?2, cash_back = 0 "
@@ -169,20 +158,12 @@ void BookVoid(Database& db, const Context& ctx, const Ticket& ticket) {
     db.Prepare("UPDATE bets SET won = 0, second_chance_won = 0 WHERE trans_no = ?1")
         .Bind(1, ticket.transNo)
         .Run();
-    db.Prepare("UPDATE writers SET balance = balance - ?1 WHERE code = ?2")
-        .Bind(1, ticket.total.Ticks())
-        .Bind(2, ticket.writer)
-        .Run();
-    if (ticket.account.empty()) return;
-    db.Prepare(
-          "DELETE FROM account_transactions WHERE type = 'S' AND account = ?1 AND reference = ?2")
-        .Bind(1, ticket.account)
-        .Bind(2, ticket.transNo)
-        .Run();
-    db.Prepare("UPDATE accounts SET balance = balance + ?1 WHERE code = ?2")
-        .Bind(1, ticket.total.Ticks())
-        .Bind(2, ticket.account)
-        .Run();
+    std::vector<std::int64_t> sales;
+    auto sale =
+        db.Prepare("SELECT id FROM account_transactions WHERE reference = ?1 AND type = 'S'");
+    sale.Bind(1, ticket.transNo);
+    while (sale.Step()) sales.push_back(sale.Int(0));
+    for (const std::int64_t id : sales) ledger::Unbook(db, id);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ CREATE TABLE IF NOT EXISTS account_transactions (
     type TEXT NOT NULL CHECK (type IN ('C', 'D', 'P', 'S', 'T', 'W')),
     account TEXT REFERENCES accounts (code),
     writer TEXT REFERENCES writers (code),
-    amount INTEGER NOT NULL,                           -- magnitude; the type gives the sign
+    amount INTEGER NOT NULL,                           -- exact; the type gives the direction (an adjustment may be negative)
     user TEXT NOT NULL DEFAULT '',
     description TEXT NOT NULL DEFAULT '',
     reference TEXT NOT NULL DEFAULT ''                 -- ticket, authorization or deposit it books
@@ -303,3 +303,26 @@ CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_delete BEFORE DELETE ON audit_log
 BEGIN
     SELECT RAISE(ABORT, 'audit rows cannot be removed');
 END;
+
+-- The ledger's effect on balances, defined once. An account's balance is what the operation owes
+-- its holder: add-ons, cash drop-offs and online payouts raise it, online stakes and withdrawals
+-- lower it. A writer's balance is the cash the writer holds for the operation: sales, add-ons
+-- and drop-offs taken in raise it, payouts, withdrawals paid and deposits handed in lower it.
+-- accounts.balance and writers.balance always equal the sums of these columns.
+CREATE VIEW IF NOT EXISTS ledger_effects AS
+SELECT id, trans_date, trans_time, type, account, writer, amount,
+    CASE WHEN account IS NULL THEN 0 ELSE
+        CASE type WHEN 'P' THEN amount WHEN 'C' THEN amount WHEN 'T' THEN amount
+                  WHEN 'S' THEN -amount WHEN 'W' THEN -amount ELSE 0 END END AS account_change,
+    CASE WHEN writer IS NULL THEN 0 ELSE
+        CASE type WHEN 'S' THEN amount WHEN 'P' THEN amount WHEN 'C' THEN amount
+                  WHEN 'T' THEN -amount WHEN 'W' THEN -amount WHEN 'D' THEN -amount
+                  ELSE 0 END END AS writer_change
+FROM account_transactions;
+CREATE INDEX IF NOT EXISTS account_transactions_by_writer ON account_transactions (writer);
+CREATE INDEX IF NOT EXISTS account_transactions_by_reference
+    ON account_transactions (reference, type);
+
+-- An approval number names one open authorization.
+CREATE UNIQUE INDEX IF NOT EXISTS authorizations_open_code
+    ON authorizations (approval_code) WHERE status = '0';

@@ -39,8 +39,12 @@ void MasterEditor::Blank() {
 bool MasterEditor::Open() {
     if (!parts_.code) return false;
     const std::string typed = ToStd(parts_.code->text());
-    if (vbUDF::Trim(typed).empty()) return false;
-    parts_.code->setText(ToQ(vbUDF::ToUpper(vbUDF::PadRight(typed, parts_.codeWidth))));
+    if (parts_.codeAsTyped) {
+        parts_.code->setText(ToQ(vbUDF::Trim(typed)));
+    } else {
+        if (vbUDF::Trim(typed).empty()) return false;
+        parts_.code->setText(ToQ(vbUDF::ToUpper(vbUDF::PadRight(typed, parts_.codeWidth))));
+    }
     SetEditing(true);
     if (QWidget* first = parts_.firstField
                              ? parts_.firstField

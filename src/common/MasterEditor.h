@@ -28,6 +28,9 @@ class MasterEditor : public QObject {
         // False for an editor whose Enter, row click, Save and Close work its own way: the
         // editor then keeps the two states only and the window connects its own handlers.
         bool wireEvents = true;
+        // True for an editor whose code opens as typed, only trimmed: no upper case, no
+        // filling, and an empty code opens too.
+        bool codeAsTyped = false;
 
         // The usual editor: a code, its record fields (the first takes the focus), Save, Close
         // and the record list.

@@ -7,8 +7,8 @@
 #include <QGridLayout>
 #include <QProgressDialog>
 #include <QSaveFile>
-#include <QScopedValueRollback>
 
+#include "BusyWhile.h"
 #include "Clock.h"
 #include "CommandLabel.h"
 #include "CsvExport.h"
@@ -63,7 +63,7 @@ bool ReportWindow::Display() {
     // Events run during a long walk: a second Display meanwhile would clear the rows being
     // written.
     if (displaying_) return false;
-    const QScopedValueRollback<bool> busy(displaying_, true);
+    const BusyWhile busy(this, displaying_);
     ServerRequest request(setup_.action);
     AddCriteria(request);
     std::optional<std::string> reply = exchange::Send(this, request);
@@ -140,7 +140,7 @@ bool ReportWindow::ExportCsv(const QString& path) {
     }
     // A Display while events run would replace the reply being read.
     if (displaying_) return false;
-    const QScopedValueRollback<bool> busy(displaying_, true);
+    const BusyWhile busy(this, displaying_);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         Messages::Warning(this, "The report could not be exported to " + where + ":\n" +

@@ -24,13 +24,17 @@ TEST(Layouts, FieldsTileTheirRecords) {
         bool everyPositionNamed;
     };
     const std::vector<Case> cases = {
-        {&lookup::house::Record(), true},     {&lookup::writer::Record(), true},
-        {&setup::houses::Record(), true},     {&setup::limits::Record(), true},
-        {&setup::numbers::Record(), true},    {&setup::users::Record(), true},
-        {&setup::devices::Record(), true},    {&writers::writer::Record(), true},
-        {&writers::check::Record(), true},    {&writers::recall::Record(), true},
-        {&writers::review::Record(), true},   {&accounts::balance::Record(), true},
+        {&lookup::house::Record(), true},        {&lookup::writer::Record(), true},
+        {&setup::houses::Record(), true},        {&setup::limits::Record(), true},
+        {&setup::numbers::Record(), true},       {&setup::users::Record(), true},
+        {&setup::devices::Record(), true},       {&writers::writer::Record(), true},
+        {&writers::check::Record(), true},       {&writers::recall::Record(), true},
+        {&writers::review::Record(), true},      {&accounts::balance::Record(), true},
         {&accounts::credit::Record(), false},  // blanks between its columns
+        {&accounts::account::Record(), true},    {&accounts::history::Record(), true},
+        {&accounts::authWriter::Record(), true}, {&accounts::auth::Record(), true},
+        {&accounts::auth::InfoRecord(), true},   {&accounts::payee::Record(), true},
+        {&accounts::deposit::Record(), true},    {&accounts::trans::Record(), true},
     };
     for (const Case& c : cases) {
         const layout::Layout& record = *c.record;

@@ -53,6 +53,16 @@ void Use(const std::string& windowName, QWidget* window) {
         payout->fUserID->setText("1001");
         payout->fTransNo->setText("10000001");
     }
+    // The accounts editor opens its history and its authorization dialog for a typed code.
+    if (windowName == "fMAccounts") {
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("fCode"));
+        if (code) code->setText("ACC00001");
+        for (const char* command : {"bHistory", "bAuths"}) {
+            auto* label = window->findChild<CommandLabel*>(QString::fromLatin1(command));
+            if (label) Click(label);
+            if (!window->isVisible()) return;
+        }
+    }
     for (const char* command : {"bDisplay", "bCheck", "bPrint"}) {
         auto* label = window->findChild<CommandLabel*>(QString::fromLatin1(command));
         if (label && label->isVisible()) Click(label);

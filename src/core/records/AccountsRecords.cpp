@@ -1,7 +1,10 @@
 #include "AccountsRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "Record.h"
+#include "WritersRecords.h"
 #include "vbUDF.h"
 
 namespace accounts {
@@ -64,5 +67,440 @@ std::string TotalLine(vbUDF::Money total) {
 }
 
 }  // namespace credit
+
+}  // namespace accounts
+
+namespace accounts {
+
+using vbUDF::Money;
+using vbUDF::PadRight;
+using vbUDF::Trim;
+
+namespace {
+
+// Rounded half away from zero to the given number of decimals (0 to 4).
+Money RoundedTo(Money amount, int decimals) {
+    std::int64_t step = 1;
+    for (int i = decimals; i < 4; ++i) step *= 10;
+    const std::int64_t ticks = amount.Ticks();
+    const std::int64_t half = step / 2;
+    const std::int64_t rounded =
+        ticks >= 0 ? (ticks / step + (ticks % step >= half && step > 1 ? 1 : 0)) * step
+                   : -((-ticks) / step + ((-ticks) % step >= half && step > 1 ? 1 : 0)) * step;
+    return Money::FromTicks(rounded);
+}
+
+std::string DayText(const vbUDF::CivilDate& date) { return vbUDF::FormatDayDate(date); }
+
+// The third heading line: the last day when the range has more than one.
+std::string ThruLine(std::size_t blanks, const vbUDF::CivilDate& from, const vbUDF::CivilDate& to) {
+    if (from.Ymd() == to.Ymd()) return "";
+    return std::string(blanks, ' ') + "thru " + DayText(to);
+}
+
+// The last `width` characters of a text, blank-filled on the right when it is shorter.
+std::string LastChars(std::string_view text, std::size_t width) {
+    return PadRight(text.size() > width ? text.substr(text.size() - width) : text, width);
+}
+
+}  // namespace
+
+std::string PlainAmount(Money amount, std::size_t width) {
+    for (int decimals = 4; decimals >= 0; --decimals) {
+        const std::string text = RoundedTo(amount, decimals).DecimalText();
+        if (text.size() <= width) return vbUDF::PadLeft(text, width);
+    }
+    return std::string(width, '*');
+}
+
+std::string FitCount(Money amount, std::size_t width) {
+    const std::string shown = Trim(vbUDF::FormatCount(amount, 32));
+    if (shown.size() <= width) return vbUDF::PadLeft(shown, width);
+    std::string plain;
+    for (const char c : shown) {
+        if (c != ',') plain += c;
+    }
+    if (plain.size() <= width) return vbUDF::PadLeft(plain, width);
+    return std::string(width, '*');
+}
+
+namespace account {
+
+const layout::Layout& Record() {
+    static const layout::Layout record(
+        "ListAccounts3", 99,
+        {&kCode, &kName, &kPassword, &kDisable, &kBalance, &kCard, &kPin, &kAddOn, &kWithdraw});
+    return record;
+}
+
+std::string Row(std::string_view record) {
+    std::string row = PadRight(kCode.Of(record), 8);
+    row += ' ';
+    row += PadRight(kName.Of(record), 40);
+    row += ' ';
+    row += std::string(8, ' ');  // the password column: never shown, kept in the row data
+    row += PadRight(kDisable.Of(record), 1);
+    row += PadRight(kBalance.Of(record), 10);
+    row += PadRight(kCard.Of(record), 8);
+    row += std::string(4, ' ');  // the PIN column, likewise
+    row += PadRight(kAddOn.Of(record), 10);
+    row += PadRight(kWithdraw.Of(record), 10);
+    return row;
+}
+
+RowData DataOf(std::string_view record) {
+    RowData data;
+    data.password = std::string(kPassword.Of(record));
+    data.pin = std::string(kPin.Of(record));
+    data.balance = kBalance.Amount(record);
+    data.addOn = kAddOn.Amount(record);
+    data.withdraw = kWithdraw.Amount(record);
+    return data;
+}
+
+std::string RowFromFields(const Fields& fields) {
+    std::string row = PadRight(fields.code, 8);
+    row += ' ';
+    row += PadRight(fields.name, 40);
+    row += ' ';
+    row += std::string(8, ' ');
+    row += fields.disabled ? '1' : '0';
+    row += vbUDF::FitMoney(vbUDF::ParseAmount(fields.balance), 10);
+    row += PadRight(Trim(fields.card), 8);
+    row += std::string(4, ' ');
+    row += vbUDF::FitMoney(vbUDF::ParseAmount(fields.addOn), 10);
+    row += vbUDF::FitMoney(vbUDF::ParseAmount(fields.withdraw), 10);
+    return row;
+}
+
+RowData DataFromFields(const Fields& fields) {
+    RowData data;
+    data.password = fields.password;
+    data.pin = fields.pin;
+    data.balance = vbUDF::ParseAmount(fields.balance);
+    data.addOn = vbUDF::ParseAmount(fields.addOn);
+    data.withdraw = vbUDF::ParseAmount(fields.withdraw);
+    return data;
+}
+
+std::string BoxAmount(Money amount) { return Trim(vbUDF::FormatMoney(amount, 40)); }
+
+Fields FromRow(std::string_view row, const RowData* data) {
+    Fields fields;
+    fields.code = std::string(kRowCode.Of(row));
+    fields.name = kRowName.Trimmed(row);
+    fields.password = data ? data->password : std::string();
+    fields.disabled = vbUDF::ParseAmount(kRowDisable.Of(row)) == Money::FromWhole(1);
+    fields.balance = data ? BoxAmount(data->balance) : kRowBalance.Trimmed(row);
+    fields.card = kRowCard.Trimmed(row);
+    fields.pin = data ? Trim(data->pin) : kRowPin.Trimmed(row);
+    fields.addOn = data ? BoxAmount(data->addOn) : kRowAddOn.Trimmed(row);
+    fields.withdraw = data ? BoxAmount(data->withdraw) : kRowWithdraw.Trimmed(row);
+    return fields;
+}
+
+std::vector<std::pair<std::string, std::string>> PostFields(const Fields& fields) {
+    const auto amount = [](const std::string& typed) {
+        return Trim(vbUDF::NumberText(vbUDF::ParseAmount(typed)));
+    };
+    return {
+        {"Code", vbUDF::ToUpper(Trim(fields.code))},
+        {"Name", Trim(fields.name)},
+        {"UserPassWord", vbUDF::ToUpper(Trim(fields.password))},
+        {"Disable", fields.disabled ? "1" : "0"},
+        {"CardNo", PadRight(fields.card, 8)},
+        {"PIN", PadRight(fields.pin, 4)},
+        {"PLimit", amount(fields.addOn)},
+        {"CLimit", amount(fields.withdraw)},
+    };
+}
+
+}  // namespace account
+
+namespace history {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("AccountHistory", 70, {&kWhen, &kFirst, &kSecond, &kThird});
+    return record;
+}
+
+const char* const kPrintTitle = "Account History :Page ";
+
+std::string Row(std::string_view record) {
+    return vbUDF::FormatTimestamp(kWhen.Of(record)) + ' ' + PadRight(kFirst.Of(record), 8) + ' ' +
+           PadRight(kSecond.Of(record), 8) + ' ' + std::string(kThird.Of(record));
+}
+
+}  // namespace history
+
+namespace authWriter {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("ListWritersV3", 85,
+                                       {&kCode, &kName, &kDisable, &kBalance, &kFurther});
+    return record;
+}
+
+std::string Entry(std::string_view record) {
+    return std::string(kCode.Of(record)) + ' ' + kName.Trimmed(record);
+}
+
+}  // namespace authWriter
+
+namespace auth {
+
+const layout::Layout& Record() {
+    static const layout::Layout record(
+        "ListAuth", 50,
+        {&kUser, &kWriter, &kAccount, &kDate, &kAmount, &kType, &kCode, &kStatus, &kRowId});
+    return record;
+}
+
+const layout::Layout& InfoRecord() {
+    static const layout::Layout record("AuthInfo", 80, {&kInfoWriter, &kInfoAccount});
+    return record;
+}
+
+std::string AuthTypeText(std::string_view type) { return type == "P" ? "Payment " : "Cash Out"; }
+
+std::string AuthStatusText(std::string_view status) {
+    if (status == "0") return "OPEN     ";
+    if (status == "9") return "Cancelled";
+    return "Processed";
+}
+
+const char* const kHeading1 = "Authorizations Report for: ";
+const char* const kHeading5 = "User ID  Writer Account  Date            Amount Type     Code";
+const char* const kHeading6 = "-------- ------ -------- --------------- ------ -------- ----";
+
+std::string Row(std::string_view record) {
+    std::string row = PadRight(kUser.Of(record), 8);
+    row += ' ';
+    row += PadRight(kWriter.Of(record), 4);
+    row += "   ";
+    row += PadRight(kAccount.Of(record), 8);
+    row += ' ';
+    row += DayText(vbUDF::ParseYmdDate(kDate.Of(record)));
+    row += ' ';
+    row += PadRight(kAmount.Of(record), 6);
+    row += ' ';
+    row += AuthTypeText(kType.Of(record));
+    row += ' ';
+    row += PadRight(kCode.Of(record), 4);
+    row += ' ';
+    row += AuthStatusText(kStatus.Of(record));
+    row += std::string(50, ' ');
+    row += PadRight(kRowId.Of(record), 10);
+    return row;
+}
+
+std::string RowIdOf(std::string_view row) { return Trim(LastChars(row, 10)); }
+
+std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::CivilDate& to) {
+    return {kHeading1, std::string(11, ' ') + DayText(from), ThruLine(6, from, to), "", kHeading5,
+            kHeading6};
+}
+
+std::string CancelQuestion(std::string_view infoData) {
+    return "Writer: " + kInfoWriter.Trimmed(infoData) +
+           "\r\nAccount: " + kInfoAccount.Trimmed(infoData) + "\r\n\r\nCancel Authorization?";
+}
+
+}  // namespace auth
+
+namespace payee {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("ListAccounts", 67,
+                                       {&kCode, &kName, &kBalance, &kCard, &kDisable});
+    return record;
+}
+
+}  // namespace payee
+
+namespace posting {
+
+const Kind kAccountPayments = {"fPayments",
+                               "Admin:Account Payments & Adjustments",
+                               "Account:",
+                               "ListAccounts",
+                               67,
+                               {"code", 1, 8},
+                               {"name", 9, 40},
+                               "Payment",
+                               'P',
+                               "Payment",
+                               false,
+                               "AccountPayment",
+                               8};
+const Kind kWriterDeposits = {"fAdjustments",
+                              "Admin:Writer Deposits & Adjustments",
+                              "Writer:",
+                              "ListWritersV2",
+                              65,
+                              {"code", 1, 4},
+                              {"name", 5, 40},
+                              "Deposit",
+                              'D',
+                              "Deposit",
+                              true,
+                              "WriterDeposit",
+                              4};
+
+std::string Entry(const Kind& kind, std::string_view record) {
+    return PadRight(kind.code.Of(record), kind.code.width) + ' ' + kind.name.Trimmed(record);
+}
+
+bool IsFirstKind(const Kind& kind, std::string_view kindText) {
+    return !kindText.empty() && kindText.front() == kind.letter;
+}
+
+std::string DefaultDescription(const Kind& kind, std::string_view kindText) {
+    return IsFirstKind(kind, kindText) ? kind.firstDescription : "Adjustment";
+}
+
+std::string AmountText(const Kind& kind, std::string_view kindText, Money typed) {
+    if (!IsFirstKind(kind, kindText)) return vbUDF::NumberText(typed);
+    const Money magnitude = typed < Money() ? -typed : typed;
+    if (kind.firstNegative) return "-" + Trim(vbUDF::NumberText(magnitude));
+    return vbUDF::NumberText(magnitude);
+}
+
+std::string TrxUser(const Kind& kind, std::string_view entry) {
+    return std::string(entry.substr(0, std::min(entry.size(), kind.trxUserWidth)));
+}
+
+std::string DescriptionText(std::string_view typed) {
+    return std::string(typed.substr(0, std::min<std::size_t>(typed.size(), 30)));
+}
+
+}  // namespace posting
+
+namespace deposit {
+
+const layout::Layout& Record() {
+    static const layout::Layout record(
+        "ListRec", 64,
+        {&kDeposited, &kReconciled, &kAmount, &kWriter, &kUser, &kReconciledBy, &kRowId});
+    return record;
+}
+
+std::string Row(std::string_view record) {
+    std::string row = vbUDF::FormatTimestamp(kDeposited.Of(record));
+    row += ' ';
+    row += PadRight(kWriter.Of(record), 4);
+    row += ' ';
+    row += vbUDF::FitMoney(kAmount.Amount(record), 8);
+    row += ' ';
+    row += PadRight(kUser.Of(record), 8);
+    row += ' ';
+    row += vbUDF::FormatTimestamp(kReconciled.Of(record));
+    row += ' ';
+    row += PadRight(kReconciledBy.Of(record), 8);
+    row += std::string(20, ' ');
+    row += LastChars(record, 8);
+    return row;
+}
+
+std::string RowIdOf(std::string_view row) { return Trim(LastChars(row, 8)); }
+
+std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::CivilDate& to) {
+    return {"Reconciliation Report for: ",
+            std::string(15, ' ') + DayText(from),
+            ThruLine(10, from, to),
+            "",
+            "Date & Time of Deposit      Writ Amount   User     Recconciled Date & Time     User",
+            "--------------------------- ---- -------- -------- --------------------------- "
+            "--------"};
+}
+
+std::string TotalLine(Money total) {
+    return std::string(20, ' ') + "*** Total" + vbUDF::FitMoney(total, 12);
+}
+
+}  // namespace deposit
+
+namespace trans {
+
+const layout::Layout& Record() {
+    static const layout::Layout record(
+        "ListTrans", 43, {&kDate, &kTime, &kType, &kAccount, &kAmount, &kWriter, &kUser});
+    return record;
+}
+
+namespace {
+
+struct TypeOf {
+    char letter;
+    const char* text;
+    int sign;
+};
+constexpr TypeOf kTypes[] = {
+    {'C', "Cash Drop Off ", -1}, {'D', "Writer Deposit", 1},  {'P', "Add On        ", 1},
+    {'S', "Sales         ", 1},  {'T', "Payout        ", -1}, {'W', "Withdraw      ", -1},
+};
+
+const TypeOf* Find(std::string_view type) {
+    if (type.size() != 1) return nullptr;
+    for (const TypeOf& known : kTypes) {
+        if (known.letter == type.front()) return &known;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string TransKindText(std::string_view type) {
+    if (const TypeOf* known = Find(type)) return known->text;
+    return PadRight("Error: " + std::string(type.substr(0, 1)) + "      ", 14);
+}
+
+Money SignedAmount(std::string_view type, Money amount) {
+    const TypeOf* known = Find(type);
+    if (!known) return Money();
+    return known->sign < 0 ? -amount : amount;
+}
+
+const std::vector<std::string>& TypeEntries() {
+    static const std::vector<std::string> entries = {
+        "A - All",   "C - Cash Drop Off", "D - Writer Deposit", "P - Add On",
+        "S - Sales", "T - Pay Ticket",    "W - Withdraw"};
+    return entries;
+}
+
+std::string Row(std::string_view record) {
+    const std::string_view type = kType.Of(record);
+    std::string row = DayText(vbUDF::ParseYmdDate(kDate.Of(record)));
+    row += ' ';
+    row += ::writers::review::TimeText(kTime.Of(record));
+    row += ' ';
+    row += TransKindText(type);
+    row += ' ';
+    row += PadRight(kAccount.Of(record), 8);
+    row += ' ';
+    row += FitCount(SignedAmount(type, kAmount.Amount(record)), 8);
+    row += ' ';
+    row += PadRight(kWriter.Of(record), 4);
+    row += ' ';
+    row += PadRight(kUser.Of(record), 8);
+    row += ' ';
+    return row;
+}
+
+std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::CivilDate& to) {
+    return {"Transaction Report for: ",
+            std::string(13, ' ') + DayText(from),
+            ThruLine(8, from, to),
+            "",
+            "Date            Time     Type           Account  Amount   Writ User",
+            "--------------- -------- -------------- -------- -------- ---- --------"};
+}
+
+std::string TotalLine(Money total, std::int64_t count) {
+    return std::string(36, ' ') + "*** Total" + FitCount(total, 12) + " (" +
+           Trim(vbUDF::FormatCount(Money::FromWhole(count), 32)) + " records)";
+}
+
+}  // namespace trans
 
 }  // namespace accounts

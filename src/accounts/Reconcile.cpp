@@ -1,0 +1,121 @@
+#include "Reconcile.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QPointer>
+
+#include "AccountsRecords.h"
+#include "CommandLabel.h"
+#include "Exchange.h"
+#include "Forms.h"
+#include "Lookups.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "ServerRequest.h"
+
+namespace deposit = accounts::deposit;
+
+namespace {
+
+const QString kAll = QStringLiteral("*ALL");
+
+ReportSetup ReconcileSetup() {
+    ReportSetup setup;
+    setup.objectName = QStringLiteral("Reconcile");
+    setup.caption = QStringLiteral("System:Writer Deposit Reconciliation");
+    setup.action = "ListRec";
+    setup.recordLength = deposit::Record().Length();
+    setup.rowLength = deposit::kRowLength;
+    setup.listFontSize = 14.25;
+    // The RowID at the end of a row lies beyond the visible width.
+    setup.listCharacters = 89;
+    setup.failure = ReportSetup::Failure::ErrorMessage;
+    setup.print = true;
+    setup.close = true;
+    setup.printFontSize = 11;
+    setup.rowsPerPage = 50;
+    setup.pageHeader = PageHeader::FromList(6);
+    return setup;
+}
+
+vbUDF::CivilDate DateOf(const QDateEdit* picker) {
+    const QDate date = picker->date();
+    return {date.year(), date.month(), date.day()};
+}
+
+}  // namespace
+
+Reconcile::Reconcile(QWidget* parent) : ReportWindow(ReconcileSetup(), parent) {
+    bExit = bClose;
+    bExit->setObjectName(QStringLiteral("bExit"));
+    bExit->setText(QStringLiteral("Exit"));
+    fFrom = ReportDatePicker(this, "fFrom");
+    fTo = ReportDatePicker(this, "fTo");
+    fCode = forms::ComboBox(this, "fCode", true, 19.5);
+    AddCriterion(QStringLiteral("From:"), fFrom);
+    AddCriterion(QStringLiteral("To:"), fTo);
+    AddCriterion(QStringLiteral("Writer:"), fCode);
+    FinishLayout();
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setTextElideMode(Qt::ElideNone);
+    connect(fCode, &QComboBox::activated, this, &Reconcile::ShowDeposits);
+    connect(List1, &RowList::DoubleClick, this, &Reconcile::FlagDeposit);
+}
+
+void Reconcile::FirstActivation() {
+    fCode->clear();
+    fCode->addItem(kAll);
+    fCode->setCurrentIndex(0);
+    FillLookup(fCode, {"ListWriters", lookup::ComboForm::WriterOneBlank,
+                       record::StopRule::WhileAnyLeft, true});
+}
+
+void Reconcile::AddCriteria(ServerRequest& request) {
+    request.Add("StartDate", PickerYmd(fFrom));
+    request.Add("EndDate", PickerYmd(fTo));
+}
+
+void Reconcile::BeginRows(RowList::Filler&) { List2.clear(); }
+
+void Reconcile::AddRecord(std::string_view record, RowList::Filler&) { List2.emplace_back(record); }
+
+void Reconcile::EndRows(RowList::Filler& rows) { AddReport(rows); }
+
+void Reconcile::ShowDeposits() {
+    List1->Clear();
+    RowList::Filler rows(*List1);
+    AddReport(rows);
+}
+
+void Reconcile::AddReport(RowList::Filler& rows) {
+    for (const std::string& line : deposit::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
+    const std::string writer = ToStd(fCode->currentText()).substr(0, 4);
+    const bool all = writer == "*ALL";
+    vbUDF::Money total;
+    for (const std::string& one : List2) {
+        if (!all && deposit::kWriter.Of(one) != writer) continue;
+        total += deposit::kAmount.Amount(one);
+        rows.Add(deposit::Row(one));
+    }
+    rows.Add("");
+    rows.Add(deposit::TotalLine(total));
+}
+
+void Reconcile::FlagDeposit(int index) {
+    if (index < 0 || index >= List1->ListCount()) return;
+    const std::string row = List1->List(index);
+    if (row.size() < deposit::kShortestDataRow) return;
+    const QPointer<Reconcile> self(this);
+    const bool yes = Messages::AskYesNo(this, "Flag Deposit as Reconciled?");
+    if (!self || !yes) return;
+    ServerRequest request("RecIT");
+    request.Add("RowID", deposit::RowIdOf(row));
+    const std::optional<std::string> reply = exchange::Send(this, request);
+    if (!reply) return;
+    if (record::IsAck(*reply)) {
+        Messages::Warning(this, "Done!");
+    } else {
+        Messages::Information(this, *reply);
+    }
+}

@@ -1,0 +1,4 @@
+#include "fAdjustments.h"
+
+fAdjustments::fAdjustments(QWidget* parent)
+    : PostingWindow(accounts::posting::kWriterDeposits, parent) {}

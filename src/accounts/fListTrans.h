@@ -1,0 +1,40 @@
+// Account transaction report: the ledger's movements of a date range, narrowed by writer and by
+// type without asking the server again, each amount signed by its type, with a signed total
+// and a count.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ReportWindow.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fListTrans : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fListTrans(QWidget* parent = nullptr);
+
+    void LoadAccountTransactions() { Display(); }
+    // Rebuilds the report from the records of the last Display through both filters.
+    void ShowAccountTransactions();
+
+    QDateEdit* fFrom;
+    QDateEdit* fTo;
+    QComboBox* fCode;
+    QComboBox* fType;
+    CommandLabel* bExit;
+    // The transaction records of the last Display, as received (the hidden list of old).
+    std::vector<std::string> List2;
+
+  protected:
+    void FirstActivation() override;
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
+
+  private:
+    void AddReport(RowList::Filler& rows);
+};

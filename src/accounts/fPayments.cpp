@@ -1,0 +1,4 @@
+#include "fPayments.h"
+
+fPayments::fPayments(QWidget* parent)
+    : PostingWindow(accounts::posting::kAccountPayments, parent) {}
