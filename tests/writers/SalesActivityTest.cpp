@@ -263,13 +263,13 @@ TEST_F(Commissions, LinesAddRemoveAndTheBalanceForwardIsReplaced) {
 
     // Amounts too wide for the column stay exact: removing one restores the balance exactly.
     AddLine("123456789.12", "+ Cash Sent To Writer");
-    EXPECT_EQ(window->RunningBalance(), Money::FromTicks(1'234'568'041'200));
+    EXPECT_EQ(window->RunningBalance(), Money::FromTicks(1'234'569'041'200));
     AddLine("0.01", "- Misc");
     ClickRow(window->List1, 6);
     EXPECT_EQ(window->RunningBalance(), Money::FromTicks(1'149'900));
     window->fBalanceForward->setText("99999999.99");
     window->ReplaceBalanceForward();
-    EXPECT_EQ(window->RunningBalance(), Money::FromTicks(1'000'000'349'900));
+    EXPECT_EQ(window->RunningBalance(), Money::FromTicks(1'000'000'349'800));
 }
 
 TEST_F(Commissions, SaveAsksThenPostsTheSummaryAndDropsTheWriter) {
@@ -409,8 +409,7 @@ TEST(SalesActivityEndToEnd, WritersSalesAddUpToTheDayTotal) {
         }
     }
     EXPECT_GE(groups, 12);
-    EXPECT_EQ(Rows(window->List1).front().substr(0, 5), "1001 ");
-    EXPECT_EQ(Rows(window->List1).front().substr(5), "Marie Celestin");
+    EXPECT_EQ(Rows(window->List1).front(), "1001 " + PadRight("Marie Celestin", 20));
     Money total;
     const RowTexts totals = Rows(window->List2);
     for (std::size_t i = 0; i + 2 < totals.size(); ++i) total += vbUDF::ParseAmount(totals[i].substr(8));

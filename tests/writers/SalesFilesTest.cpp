@@ -223,6 +223,7 @@ TEST_F(TopUpTool, MissingInputOrUnwritableOutputReplacesNothing) {
     EXPECT_NE(messages.entries[0].text.find("Nothing was written."), std::string::npos);
 
     // The output's name taken by a folder: it cannot be written, and the user is told.
+    ASSERT_TRUE(QFile::remove(folder.File("vlt2.sql")));
     QDir().mkpath(folder.File("vlt2.sql"));
     folder.Write("vlt2.csv", "5091111111,PROVIDERREF0000042,x,100,ok,2026-12-14\n");
     Run();

@@ -96,7 +96,7 @@ TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
 }
 
 TEST_F(ReceiptConfiguration, AShortRecordFillsWhatItReachesAndAFailedLoadCloses) {
-    Open("ACK" + SystemRecord().substr(0, 50));
+    Open("ACK" + SystemRecord().substr(0, 47));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->fName->text(), "Tarvona Lottery");
     EXPECT_EQ(window->fH1->text(), "HEADER");

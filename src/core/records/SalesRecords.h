@@ -120,7 +120,7 @@ std::string ExportName(std::string_view safeHouse, const vbUDF::CivilDate& day);
 
 // "GetSys": the system record.
 namespace systemRecord {
-inline constexpr layout::Field kName{"name", 1, 40};
+inline constexpr layout::Field kName{"Name", 1, 40};  // named as posted
 inline constexpr layout::Field kH1{"H1", 41, 40};
 inline constexpr layout::Field kH2{"H2", 81, 40};
 inline constexpr layout::Field kH3{"H3", 121, 40};
