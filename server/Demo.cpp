@@ -703,8 +703,8 @@ void FillCommissions(Filler& f) {
             const CivilDate day = f.firstDay.AddDays(d);
             const sales::Movements m = sales::MovementsOf(f.db, writer, day.Ymd(), day.Ymd());
             const std::vector<std::pair<Money, std::string>> lines = {
-                {balance, " Balance Forward"},     {m.lottoSales, " Lotto Sales"},
-                {m.topUpSales, " Top Up Sales"},   {m.casinoPayments, " Casino Payments"},
+                {balance, " Balance Forward"},       {m.lottoSales, " Lotto Sales"},
+                {m.topUpSales, " Top Up Sales"},     {m.casinoPayments, " Casino Payments"},
                 {-m.lottoPayouts, " Lotto Payouts"}, {-m.casinoCashOuts, " Casino Cashout"},
                 {-m.deposits, " Deposits"}};
             balance += m.Net();

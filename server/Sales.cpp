@@ -1,6 +1,8 @@
 // Sales activity and watch list, commissions, bet listing, the system record, cash back and
 // casino statistics. Every figure comes from the stored tickets, bets, payments, top-ups,
 // casino money, deposits and settlements.
+#include "Sales.h"
+
 #include <array>
 #include <map>
 #include <optional>
@@ -10,7 +12,6 @@
 #include "Actions.h"
 #include "Audit.h"
 #include "Checks.h"
-#include "Sales.h"
 #include "SalesRecords.h"
 #include "vbUDF.h"
 
@@ -145,7 +146,7 @@ std::string ListWritersV2(Context& ctx) {
 
 // Per writer (online channel included) and game, the stakes of the day's tickets not voided.
 std::string SalesActivityUsers(Context& ctx) {
-    namespace line = ::sales::writerSales;
+    namespace line = ::sales::userSales;
     const CivilDate day = RequireDate(ctx, "Date");
     auto query = ctx.db.Prepare(
         std::string("SELECT t.writer, b.game_type, SUM(b.amount) FROM bets b "
@@ -330,8 +331,7 @@ std::string ListBets(Context& ctx) {
     std::string reply = "ACK";
     while (query.Step()) {
         const std::string line = query.Text(0) + "," + query.Text(1) + "," + query.Text(2) + "," +
-                                 query.Text(3) + "," +
-                                 Money::FromTicks(query.Int(4)).DecimalText();
+                                 query.Text(3) + "," + Money::FromTicks(query.Int(4)).DecimalText();
         layout::RecordWriter(::sales::bets::Record())
             .Set(::sales::bets::kLine, line)
             .AppendTo(reply);
@@ -341,7 +341,7 @@ std::string ListBets(Context& ctx) {
 
 namespace {
 
-namespace sys = ::sales::systemRecord;
+namespace sys = ::sales::sysRecord;
 
 struct TextSetting {
     const layout::Field* field;
@@ -406,8 +406,7 @@ std::string PutSys(Context& ctx) {
         const NumberSetting& setting = kNumbers[i];
         const std::string_view name = setting.field->name;
         const std::optional<Money> number = NumberOf(ctx.Require(name, 64));
-        if (!number || *number < Money() ||
-            (setting.percent && *number > Money::FromWhole(100))) {
+        if (!number || *number < Money() || (setting.percent && *number > Money::FromWhole(100))) {
             throw Refusal("Invalid value: " + std::string(name));
         }
         if (sys::NumberField(*number, setting.field->width).empty()) {

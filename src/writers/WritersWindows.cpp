@@ -24,7 +24,8 @@ void RegisterWritersWindows() {
     RegisterWindow({"malb", "fListBets", WindowKind::Child, [] { return new fListBets; }});
     RegisterWindow({"mssi", "fMSystem", WindowKind::Child, [] { return new fMSystem; }});
     RegisterWindow({"mrcbp", "fCashBack", WindowKind::Child, [] { return new fCashBack; }});
-    RegisterWindow({"rcgs", "CasinoGameStats", WindowKind::Child, [] { return new CasinoGameStats; }});
+    RegisterWindow(
+        {"rcgs", "CasinoGameStats", WindowKind::Child, [] { return new CasinoGameStats; }});
     RegisterWindow({"mrhc", "rProviderTransactions", WindowKind::Modal,
                     [] { return new rProviderTransactions; }, WindowSize::Fixed});
 }

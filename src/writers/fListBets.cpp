@@ -79,8 +79,8 @@ bool fListBets::ExportBets() {
     const std::string shown = ToStd(QDir::toNativeSeparators(path));
     QString error;
     if (!workingFiles::WriteAll(path, contents, error)) {
-        Messages::Warning(this, "The list was not exported to\n\n" + shown + "\n\n" +
-                                    error.toStdString());
+        Messages::Warning(
+            this, "The list was not exported to\n\n" + shown + "\n\n" + error.toStdString());
         return false;
     }
     Messages::Warning(this, "Comma Separated List Exported to\n\n" + shown);

@@ -14,7 +14,7 @@
 #include "SalesRecords.h"
 #include "ServerRequest.h"
 
-namespace sys = sales::systemRecord;
+namespace sys = sales::sysRecord;
 
 namespace {
 
@@ -83,11 +83,20 @@ void fMSystem::FirstActivation() {
     }
     const std::string_view values = record::ReplyData(*reply);
     const std::vector<std::pair<QLineEdit*, const layout::Field*>> texts = {
-        {fName, &sys::kName},       {fH1, &sys::kH1},         {fH2, &sys::kH2},
-        {fH3, &sys::kH3},           {fH4, &sys::kH4},         {fH5, &sys::kH5},
-        {fF1, &sys::kF1},           {fF2, &sys::kF2},         {fF3, &sys::kF3},
-        {fF4, &sys::kF4},           {fF5, &sys::kF5},         {fscRate, &sys::kScRate},
-        {fcbrMin, &sys::kWriterMinimum}, {fcbwMin, &sys::kWebMinimum}};
+        {fName, &sys::kName},
+        {fH1, &sys::kH1},
+        {fH2, &sys::kH2},
+        {fH3, &sys::kH3},
+        {fH4, &sys::kH4},
+        {fH5, &sys::kH5},
+        {fF1, &sys::kF1},
+        {fF2, &sys::kF2},
+        {fF3, &sys::kF3},
+        {fF4, &sys::kF4},
+        {fF5, &sys::kF5},
+        {fscRate, &sys::kScRate},
+        {fcbrMin, &sys::kWriterMinimum},
+        {fcbwMin, &sys::kWebMinimum}};
     for (const auto& [box, field] : texts) box->setText(ToQ(field->Trimmed(values)));
     fcbrRate->setText(ToQ(sys::RateText(sys::kWriterRate.Of(values))));
     fcbwRate->setText(ToQ(sys::RateText(sys::kWebRate.Of(values))));
@@ -95,13 +104,22 @@ void fMSystem::FirstActivation() {
 
 void fMSystem::SaveSystem() {
     ServerRequest request("PutSys");
-    const std::vector<std::pair<const char*, QLineEdit*>> fields = {
-        {"Name", fName},       {"H1", fH1},           {"H2", fH2},
-        {"H3", fH3},           {"H4", fH4},           {"H5", fH5},
-        {"F1", fF1},           {"F2", fF2},           {"F3", fF3},
-        {"F4", fF4},           {"F5", fF5},           {"scrate", fscRate},
-        {"cbrMinimum", fcbrMin}, {"cbrRate", fcbrRate}, {"cbwMinimum", fcbwMin},
-        {"cbwRate", fcbwRate}};
+    const std::vector<std::pair<const char*, QLineEdit*>> fields = {{"Name", fName},
+                                                                    {"H1", fH1},
+                                                                    {"H2", fH2},
+                                                                    {"H3", fH3},
+                                                                    {"H4", fH4},
+                                                                    {"H5", fH5},
+                                                                    {"F1", fF1},
+                                                                    {"F2", fF2},
+                                                                    {"F3", fF3},
+                                                                    {"F4", fF4},
+                                                                    {"F5", fF5},
+                                                                    {"scrate", fscRate},
+                                                                    {"cbrMinimum", fcbrMin},
+                                                                    {"cbrRate", fcbrRate},
+                                                                    {"cbwMinimum", fcbwMin},
+                                                                    {"cbwRate", fcbwRate}};
     for (const auto& [name, box] : fields) request.Add(name, vbUDF::Trim(ToStd(box->text())));
     if (exchange::Post(this, request, "Information Not Updated!")) CloseWindow();
 }

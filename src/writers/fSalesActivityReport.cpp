@@ -94,8 +94,7 @@ fSalesActivityReport::fSalesActivityReport(QWidget* parent)
 
 void fSalesActivityReport::FirstActivation() {
     WritersList.clear();
-    const std::optional<std::string> reply =
-        exchange::Send(this, ServerRequest("ListWritersV2"));
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest("ListWritersV2"));
     if (!reply || !record::IsAck(*reply)) return;
     const QPointer<fSalesActivityReport> self(this);
     std::vector<std::string> records;
@@ -128,11 +127,9 @@ bool fSalesActivityReport::ShowWriterSales() {
     request.Add("Date", PickerYmd(fDate));
     const std::optional<std::string> reply = Request(this, request);
     if (!reply) return false;
-    const std::vector<std::string> rows = sales::writerSales::Rows(
-        record::ReplyData(*reply), [this](std::string_view code) {
-            return WriterName(std::string(code));
-        },
-        &lastWriter_);
+    const std::vector<std::string> rows = sales::userSales::Rows(
+        record::ReplyData(*reply),
+        [this](std::string_view code) { return WriterName(std::string(code)); }, &lastWriter_);
     Show(List1, rows);
     return true;
 }
@@ -150,11 +147,8 @@ bool fSalesActivityReport::ShowWatchList() {
     ServerRequest request("WatchList");
     request.Add("Date", PickerYmd(fDate));
     // Exactly as typed: the server judges the thresholds.
-    for (const auto& [name, box] : {std::pair{"x2", f2},
-                                    {"x3", f3},
-                                    {"x4", f4},
-                                    {"xb", fb},
-                                    {"xm", fm}}) {
+    for (const auto& [name, box] :
+         {std::pair{"x2", f2}, {"x3", f3}, {"x4", f4}, {"xb", fb}, {"xm", fm}}) {
         request.Add(name, ToStd(box->text()));
     }
     const std::optional<std::string> reply = Request(this, request);

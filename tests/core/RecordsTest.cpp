@@ -32,10 +32,10 @@ TEST(Layouts, FieldsTileTheirRecords) {
         {&writers::check::Record(), true},    {&writers::recall::Record(), true},
         {&writers::review::Record(), true},   {&accounts::balance::Record(), true},
         {&accounts::credit::Record(), false},  // blanks between its columns
-        {&sales::writerList::Record(), true},  {&sales::writerSales::Record(), true},
-        {&sales::totalSales::Record(), true},  {&sales::watch::Record(), true},
-        {&sales::forward::Record(), true},     {&sales::bets::Record(), true},
-        {&sales::systemRecord::Record(), true}, {&sales::cashBack::Record(), true},
+        {&sales::writerList::Record(), true}, {&sales::userSales::Record(), true},
+        {&sales::totalSales::Record(), true}, {&sales::watch::Record(), true},
+        {&sales::forward::Record(), true},    {&sales::bets::Record(), true},
+        {&sales::sysRecord::Record(), true},  {&sales::cashBack::Record(), true},
         {&sales::gameStats::Record(), true},
     };
     for (const Case& c : cases) {
@@ -57,12 +57,15 @@ TEST(Layouts, FieldsTileTheirRecords) {
     }
     EXPECT_EQ(setup::houses::Record().Length(), 148u);
     EXPECT_EQ(writers::review::Record().Length(), 35u);
-    for (const auto& [record, length] :
-         {std::pair{&sales::writerList::Record(), 65u}, {&sales::writerSales::Record(), 20u},
-          {&sales::totalSales::Record(), 16u}, {&sales::watch::Record(), 31u},
-          {&sales::forward::Record(), 145u}, {&sales::bets::Record(), 28u},
-          {&sales::systemRecord::Record(), 462u}, {&sales::cashBack::Record(), 41u},
-          {&sales::gameStats::Record(), 91u}}) {
+    for (const auto& [record, length] : {std::pair{&sales::writerList::Record(), 65u},
+                                         {&sales::userSales::Record(), 20u},
+                                         {&sales::totalSales::Record(), 16u},
+                                         {&sales::watch::Record(), 31u},
+                                         {&sales::forward::Record(), 145u},
+                                         {&sales::bets::Record(), 28u},
+                                         {&sales::sysRecord::Record(), 462u},
+                                         {&sales::cashBack::Record(), 41u},
+                                         {&sales::gameStats::Record(), 91u}}) {
         EXPECT_EQ(record->Length(), length) << record->Name();
     }
 }

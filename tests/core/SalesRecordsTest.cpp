@@ -25,46 +25,38 @@ TEST(SalesActivityRows, WritersGroupedWithSubtotalsAndNames) {
         return found == names.end() ? std::string() : found->second;
     };
     std::string last;
-    const Rows rows = sales::writerSales::Rows(Sale("1001", "2 Ball", "10.00") +
-                                                   Sale("1001", "Borlette", "1,250.50") +
-                                                   Sale("1002", "3 Ball", "5.00"),
-                                               nameOf, &last);
-    EXPECT_EQ(rows, (Rows{"1001 Marie Celestin",
-                          std::string(17, '-'),
-                          "2 Ball     10.00",
-                          "Borlette1,250.50",
-                          std::string(16, '-'),
-                          "           1,261",
-                          "",
+    const Rows rows = sales::userSales::Rows(Sale("1001", "2 Ball", "10.00") +
+                                                 Sale("1001", "Borlette", "1,250.50") +
+                                                 Sale("1002", "3 Ball", "5.00"),
+                                             nameOf, &last);
+    EXPECT_EQ(rows, (Rows{"1001 Marie Celestin", std::string(17, '-'), "2 Ball     10.00",
+                          "Borlette1,250.50", std::string(16, '-'), "           1,261", "",
                           "1002 ",  // a writer the list does not know: the code and a blank
-                          std::string(17, '-'),
-                          "3 Ball      5.00",
-                          std::string(16, '-'),
+                          std::string(17, '-'), "3 Ball      5.00", std::string(16, '-'),
                           "               5"}));
     EXPECT_EQ(last, "1002");
 
     // A day without sales: only the closing lines, with nothing in the subtotal.
-    EXPECT_EQ(sales::writerSales::Rows("", nameOf), (Rows{std::string(16, '-'), "               0"}));
+    EXPECT_EQ(sales::userSales::Rows("", nameOf), (Rows{std::string(16, '-'), "               0"}));
     // A short last record is a line of what there is.
-    EXPECT_EQ(sales::writerSales::Rows("1003Misc", nameOf).at(2), "Misc");
+    EXPECT_EQ(sales::userSales::Rows("1003Misc", nameOf).at(2), "Misc");
 }
 
 TEST(SalesActivityRows, TotalLinesAndGrandTotal) {
     EXPECT_EQ(sales::totalSales::Rows(""), (Rows{std::string(16, '-'), "******         0"}));
-    EXPECT_EQ(sales::totalSales::Rows("2 Ball    100.00Borlette   50.50"),
-              (Rows{"2 Ball    100.00", "Borlette   50.50", std::string(16, '-'),
-                    "******       151"}));
+    EXPECT_EQ(
+        sales::totalSales::Rows("2 Ball    100.00Borlette   50.50"),
+        (Rows{"2 Ball    100.00", "Borlette   50.50", std::string(16, '-'), "******       151"}));
 }
 
 TEST(SalesActivityRows, WatchListGroupsByKeyAndNamesTheGame) {
     const std::string detail1 = PadRight("13", 22);
     const std::string detail2 = PadRight("4567", 22);
-    const Rows rows = sales::watch::Rows("MORNING B" + detail1 + "MORNING X" + detail2 +
-                                             "EVENING 4" + detail2,
-                                         "1001");
-    EXPECT_EQ(rows, (Rows{"MORNING ", std::string(31, '-'), "Borlette " + detail1,
-                          "X******* " + detail2, "", "EVENING ", std::string(31, '-'),
-                          "4 Ball   " + detail2}));
+    const Rows rows = sales::watch::Rows(
+        "MORNING B" + detail1 + "MORNING X" + detail2 + "EVENING 4" + detail2, "1001");
+    EXPECT_EQ(rows,
+              (Rows{"MORNING ", std::string(31, '-'), "Borlette " + detail1, "X******* " + detail2,
+                    "", "EVENING ", std::string(31, '-'), "4 Ball   " + detail2}));
     EXPECT_TRUE(sales::watch::Rows("", "").empty());
 }
 
@@ -89,8 +81,10 @@ TEST(CommissionItems, RecordBecomesItemAndItsFiguresReadBack) {
     const forward::ItemFigures figures = forward::FiguresOf(item);
     ASSERT_EQ(figures.figures.size(), 5u);
     const std::vector<std::pair<std::int64_t, std::string>> expected = {
-        {1'505'000, " Lotto Sales"},    {1'000'000, " Top Up Sales"},
-        {400'000, " Casino Payments"},  {-600'000, " Lotto Payouts"},
+        {1'505'000, " Lotto Sales"},
+        {1'000'000, " Top Up Sales"},
+        {400'000, " Casino Payments"},
+        {-600'000, " Lotto Payouts"},
         {-55'000, " Casino Cashout"}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(figures.figures[i].amount, Money::FromTicks(expected[i].first)) << i;
@@ -115,12 +109,11 @@ TEST(CommissionItems, LinesTypesAndTheSummaryText) {
     EXPECT_EQ(forward::LineTypes().front(), "+ Lotto Sales");
     EXPECT_EQ(forward::LineTypes().back(), "- Casino Commissions");
 
-    const std::string summary =
-        forward::Summary("1234", {2026, 12, 14},
-                         {{Money::FromWhole(100), " Balance Forward"},
-                          {Money::FromWhole(50), " Lotto Sales"},
-                          {Money::FromTicks(123'456'789'000), " Misc"}},
-                         Money::FromTicks(123'458'289'000));
+    const std::string summary = forward::Summary("1234", {2026, 12, 14},
+                                                 {{Money::FromWhole(100), " Balance Forward"},
+                                                  {Money::FromWhole(50), " Lotto Sales"},
+                                                  {Money::FromTicks(123'456'789'000), " Misc"}},
+                                                 Money::FromTicks(123'458'289'000));
     const std::string br = "\\\\n";
     EXPECT_EQ(summary, "Summary for 1234" + br + br + "for Mon 14-Dec-2026" + br + br +
                            "Balance Forward 100.00" + br + "Lotto Sales 50.00" + br +
@@ -133,14 +126,13 @@ TEST(BetExport, FileNameFromHouseAndDay) {
 }
 
 TEST(SystemRecord, RatesAndNumbersInTheirWidths) {
-    namespace sys = sales::systemRecord;
+    namespace sys = sales::sysRecord;
     EXPECT_EQ(sys::RateText("5"), " 5.00");
     EXPECT_EQ(sys::RateText("12.5"), "12.50");
     EXPECT_EQ(sys::RateText(""), " 0.00");
     const std::vector<std::tuple<std::int64_t, std::size_t, std::string>> numbers = {
-        {50'000, 4, "5.00"},  {125'000, 4, "12.5"}, {100'000, 2, "10"},
-        {1'000'000, 2, ""},   {25, 10, "0.0025"},   {20'000, 10, "2.00"},
-        {0, 2, "0"}};
+        {50'000, 4, "5.00"}, {125'000, 4, "12.5"}, {100'000, 2, "10"}, {1'000'000, 2, ""},
+        {25, 10, "0.0025"},  {20'000, 10, "2.00"}, {0, 2, "0"}};
     for (const auto& [ticks, width, text] : numbers) {
         EXPECT_EQ(sys::NumberField(Money::FromTicks(ticks), width), text) << ticks;
     }
@@ -196,8 +188,8 @@ TEST(CasinoRows, AveragesNetAndColumns) {
                                    .Text();
     const Rows lines = stats::Lines(record);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], PadRight("Blackjack", 20) +
-                            " Win     350.00     4    87.50   200.00     5.00 ");
+    EXPECT_EQ(lines[0],
+              PadRight("Blackjack", 20) + " Win     350.00     4    87.50   200.00     5.00 ");
     EXPECT_EQ(lines[1], "    14-Dec-2026      Loss    500.00 1,234     0.41 ");
     EXPECT_EQ(lines[2], std::string(21, ' ') + "Push      0.00     0     0.00 ");
     EXPECT_EQ(lines[3], std::string(21, ' ') + "*Net    150.00 ");

@@ -31,7 +31,8 @@ TEST(TopUpImport, OnlyRowsMarkedOkBecomeStatements) {
     const std::string s1 = topup::Statement("5091111111", "42", "100", "2026-12-14 10:00");
     const std::string s3 = topup::Statement("5093333333", "44", "25", "2026-12-15 09:00");
     const std::vector<Case> cases = {
-        {"three rows, the middle one not ok", first + "\n" + second + "\n" + third + "\n",
+        {"three rows, the middle one not ok",
+         first + "\n" + second + "\n" + third + "\n",
          {s1, s3}},
         {"the last row without a line feed keeps its whole date", first + "\n" + third, {s1, s3}},
         {"ok in capitals is skipped",
@@ -41,11 +42,15 @@ TEST(TopUpImport, OnlyRowsMarkedOkBecomeStatements) {
          Row("5091111111", "PROVIDERREF00000", "100", "ok", "d") + "\n" + third + "\n",
          {topup::Statement("5091111111", "", "100", "d"), s3}},
         {"carriage return and line feed end a row like a line feed",
-         first + "\r\n" + second + "\r\n" + third + "\r\n", {s1, s3}},
-        {"any other carriage return ends the file", first + "\n" + third + "\r" + first + "\n",
+         first + "\r\n" + second + "\r\n" + third + "\r\n",
+         {s1, s3}},
+        {"any other carriage return ends the file",
+         first + "\n" + third + "\r" + first + "\n",
          {s1, s3}},
         {"a row with too few commas ends the import",
-         first + "\n" + "5094444444," + Reference("45") + ",x,10\n" + third + "\n", {s1}, true},
+         first + "\n" + "5094444444," + Reference("45") + ",x,10\n" + third + "\n",
+         {s1},
+         true},
         {"a short remainder is not a row", first + "\n" + "a,b,c,d,ok", {s1}},
         {"nothing at all", "", {}},
     };
@@ -130,8 +135,8 @@ class Store {
         sqlite3_stmt* statement = nullptr;
         const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return -1;
-        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0)
-                                                                : -1;
+        const int count =
+            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
         return count;
     }

@@ -84,21 +84,21 @@ TestServer* SalesTest::server_ = nullptr;
 TEST_F(SalesTest, WritersSalesAddUpToTheDayTotalAndToTheStoredTickets) {
     for (const std::string day : {kToday, kYesterday, "20240302"}) {
         SCOPED_TRACE(day);
-        const auto lines =
-            Records(Manager("SalesActivityUsers", {{"Date", day}}), ::sales::writerSales::Record().Length());
-        const auto totals =
-            Records(Manager("SalesActivityTotal", {{"Date", day}}), ::sales::totalSales::Record().Length());
+        const auto lines = Records(Manager("SalesActivityUsers", {{"Date", day}}),
+                                   ::sales::userSales::Record().Length());
+        const auto totals = Records(Manager("SalesActivityTotal", {{"Date", day}}),
+                                    ::sales::totalSales::Record().Length());
         ASSERT_FALSE(lines.empty());
         std::map<std::string, Money> byGame;
         std::map<std::string, Money> byWriter;
         std::string previous;
         for (const std::string& line : lines) {
-            const std::string writer(::sales::writerSales::kWriter.Of(line));
+            const std::string writer(::sales::userSales::kWriter.Of(line));
             EXPECT_LE(previous, writer) << "sorted by writer";
             previous = writer;
-            byGame[std::string(::sales::writerSales::kLabel.Of(line))] +=
-                ::sales::writerSales::kAmount.Amount(line);
-            byWriter[writer] += ::sales::writerSales::kAmount.Amount(line);
+            byGame[std::string(::sales::userSales::kLabel.Of(line))] +=
+                ::sales::userSales::kAmount.Amount(line);
+            byWriter[writer] += ::sales::userSales::kAmount.Amount(line);
         }
         Money total;
         for (const std::string& line : totals) {
@@ -106,8 +106,8 @@ TEST_F(SalesTest, WritersSalesAddUpToTheDayTotalAndToTheStoredTickets) {
             EXPECT_EQ(byGame[label], ::sales::totalSales::kAmount.Amount(line)) << label;
             total += ::sales::totalSales::kAmount.Amount(line);
         }
-        EXPECT_EQ(total, Sum("SELECT SUM(total) FROM tickets WHERE sale_date = ?1 AND voided = 0",
-                             day));
+        EXPECT_EQ(total,
+                  Sum("SELECT SUM(total) FROM tickets WHERE sale_date = ?1 AND voided = 0", day));
         for (const auto& [writer, sold] : byWriter) {
             EXPECT_EQ(sold, Sum("SELECT SUM(total) FROM tickets WHERE sale_date = ?1 AND writer = "
                                 "?2 AND voided = 0",
@@ -122,7 +122,8 @@ TEST_F(SalesTest, WritersSalesAddUpToTheDayTotalAndToTheStoredTickets) {
 
 TEST_F(SalesTest, WatchListKeepsNumbersPlayedAboveTheirGamesThreshold) {
     namespace watch = ::sales::watch;
-    const auto all = Records(Manager("WatchList", Thresholds(kToday, "0")), watch::Record().Length());
+    const auto all =
+        Records(Manager("WatchList", Thresholds(kToday, "0")), watch::Record().Length());
     ASSERT_FALSE(all.empty());
     Money played;
     std::string previous;
@@ -143,7 +144,8 @@ TEST_F(SalesTest, WatchListKeepsNumbersPlayedAboveTheirGamesThreshold) {
          Records(Manager("WatchList", fields), watch::Record().Length())) {
         EXPECT_NE(watch::kGame.Of(record), "2");
     }
-    const auto five = Records(Manager("WatchList", Thresholds(kToday, " 5 ")), watch::Record().Length());
+    const auto five =
+        Records(Manager("WatchList", Thresholds(kToday, " 5 ")), watch::Record().Length());
     for (const std::string& record : five) {
         EXPECT_GT(watch::kPlayed.Amount(record), Money::FromWhole(5)) << record;
     }
@@ -168,8 +170,7 @@ TEST_F(SalesTest, SettlementIsStoredOnceAndCarriedForward) {
         ASSERT_TRUE(saved.Step());
         const auto next = Forward("20240309");
         ASSERT_TRUE(next.count("1001"));
-        EXPECT_EQ(forward::kBalanceForward.Amount(next.at("1001")),
-                  Money::FromTicks(saved.Int(0)));
+        EXPECT_EQ(forward::kBalanceForward.Amount(next.at("1001")), Money::FromTicks(saved.Int(0)));
     }
 
     // Tomorrow's balance forward of a writer not settled today is today's plus what moved.
@@ -180,19 +181,19 @@ TEST_F(SalesTest, SettlementIsStoredOnceAndCarriedForward) {
     {
         const std::string& record = yesterday.at("1002");
         Money moved;
-        for (const layout::Field* figure : {&forward::kLottoSales, &forward::kTopUpSales,
-                                            &forward::kCasinoPayments, &forward::kLottoPayouts,
-                                            &forward::kCasinoCashOuts}) {
+        for (const layout::Field* figure :
+             {&forward::kLottoSales, &forward::kTopUpSales, &forward::kCasinoPayments,
+              &forward::kLottoPayouts, &forward::kCasinoCashOuts}) {
             moved += figure->Amount(record);
         }
         EXPECT_EQ(forward::kLottoSales.Amount(record),
                   Sum("SELECT SUM(total) FROM tickets WHERE writer = ?1 AND sale_date = ?2 AND "
                       "voided = 0",
                       "1002", kYesterday));
-        const Money deposits = Sum(
-            "SELECT COALESCE(SUM(amount), 0) FROM writer_deposits WHERE writer = ?1 AND "
-            "substr(deposited_at, 1, 8) = ?2",
-            "1002", kYesterday);
+        const Money deposits =
+            Sum("SELECT COALESCE(SUM(amount), 0) FROM writer_deposits WHERE writer = ?1 AND "
+                "substr(deposited_at, 1, 8) = ?2",
+                "1002", kYesterday);
         EXPECT_EQ(forward::kBalanceForward.Amount(today.at("1002")),
                   forward::kBalanceForward.Amount(record) + moved - deposits);
         EXPECT_LE(forward::kLottoPayouts.Amount(record), Money());
@@ -260,7 +261,7 @@ TEST_F(SalesTest, BetsOfAHousesDrawAsCommaSeparatedLines) {
 }
 
 TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
-    namespace sys = ::sales::systemRecord;
+    namespace sys = ::sales::sysRecord;
     const std::string loaded = System("GetSys");
     ASSERT_EQ(loaded.size(), 3 + sys::Record().Length());
     const std::string record = loaded.substr(3);
@@ -273,9 +274,8 @@ TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
 
     const auto put = [](const std::map<std::string, std::string>& changes) {
         form::Fields fields;
-        for (const char* name : {"Name", "H1", "H2", "H3", "H4", "H5", "F1", "F2", "F3", "F4",
-                                 "F5", "scrate", "cbrMinimum", "cbrRate", "cbwMinimum",
-                                 "cbwRate"}) {
+        for (const char* name : {"Name", "H1", "H2", "H3", "H4", "H5", "F1", "F2", "F3", "F4", "F5",
+                                 "scrate", "cbrMinimum", "cbrRate", "cbwMinimum", "cbwRate"}) {
             const auto changed = changes.find(name);
             fields.push_back({name, changed != changes.end() ? changed->second : "1"});
         }
@@ -316,20 +316,30 @@ TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
 
     EXPECT_EQ(Manager("GetSys"), "Not allowed for your level: GetSys");
     // Put the demo's values back for the other tests.
-    ASSERT_EQ(System("PutSys", {{"Name", "Tarvona Lottery"}, {"H1", "TARVONA LOTTERY"},
-                                {"H2", "12 Rue Principale"}, {"H3", "Tel 555-0100"},
-                                {"H4", ""}, {"H5", ""}, {"F1", "Good luck!"},
-                                {"F2", "Keep this receipt"}, {"F3", ""}, {"F4", ""}, {"F5", ""},
-                                {"scrate", "2"}, {"cbrMinimum", "10"}, {"cbrRate", "5"},
-                                {"cbwMinimum", "20"}, {"cbwRate", "3"}}),
+    ASSERT_EQ(System("PutSys", {{"Name", "Tarvona Lottery"},
+                                {"H1", "TARVONA LOTTERY"},
+                                {"H2", "12 Rue Principale"},
+                                {"H3", "Tel 555-0100"},
+                                {"H4", ""},
+                                {"H5", ""},
+                                {"F1", "Good luck!"},
+                                {"F2", "Keep this receipt"},
+                                {"F3", ""},
+                                {"F4", ""},
+                                {"F5", ""},
+                                {"scrate", "2"},
+                                {"cbrMinimum", "10"},
+                                {"cbrRate", "5"},
+                                {"cbwMinimum", "20"},
+                                {"cbwRate", "3"}}),
               "ACK");
     EXPECT_EQ(System("GetSys"), loaded);
 }
 
 TEST_F(SalesTest, CashBackFollowsTheSystemRecordsMinimumAndRate) {
     namespace cb = ::sales::cashBack;
-    const auto records =
-        Records(System("CashBack", {{"From", kYesterday}, {"To", kYesterday}}), cb::Record().Length());
+    const auto records = Records(System("CashBack", {{"From", kYesterday}, {"To", kYesterday}}),
+                                 cb::Record().Length());
     ASSERT_FALSE(records.empty());
     bool voided = false;
     bool web = false;
@@ -355,8 +365,9 @@ TEST_F(SalesTest, CashBackFollowsTheSystemRecordsMinimumAndRate) {
 
 TEST_F(SalesTest, GameStatsCountTheCasinoRoundsOfThePeriod) {
     namespace stats = ::sales::gameStats;
-    const auto records = Records(
-        System("GameStats", {{"DateFrom", "20240301"}, {"DateTo", kToday}}), stats::Record().Length());
+    const auto records =
+        Records(System("GameStats", {{"DateFrom", "20240301"}, {"DateTo", kToday}}),
+                stats::Record().Length());
     ASSERT_EQ(records.size(), 4u);  // the demo's four games, by name
     EXPECT_EQ(stats::kGame.Trimmed(records[0]), "Baccarat");
     for (const std::string& record : records) {
@@ -365,9 +376,9 @@ TEST_F(SalesTest, GameStatsCountTheCasinoRoundsOfThePeriod) {
                   Sum("SELECT COUNT(*) * 10000 FROM casino_results WHERE game = ?1 AND outcome = "
                       "'W'",
                       game));
-        EXPECT_EQ(stats::kLossValue.Amount(record),
-                  Sum("SELECT SUM(amount) FROM casino_results WHERE game = ?1 AND outcome = 'L'",
-                      game));
+        EXPECT_EQ(
+            stats::kLossValue.Amount(record),
+            Sum("SELECT SUM(amount) FROM casino_results WHERE game = ?1 AND outcome = 'L'", game));
         EXPECT_EQ(stats::kHighest.Amount(record),
                   Sum("SELECT MAX(amount) FROM casino_results WHERE game = ?1", game));
         EXPECT_EQ(stats::kDate.Of(record), kToday);

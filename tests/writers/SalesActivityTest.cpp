@@ -100,9 +100,8 @@ TEST_F(SalesActivity, DisplayShowsTheThreeListsWithWriterNames) {
 
     EXPECT_EQ(Rows(window->List1),
               (RowTexts{"1001 Marie Celestin Jean-", std::string(17, '-'), "2 Ball     10.00",
-                        std::string(16, '-'), "              10", "", "1003 ",
-                        std::string(17, '-'), "Borlette    7.00", std::string(16, '-'),
-                        "               7"}));
+                        std::string(16, '-'), "              10", "", "1003 ", std::string(17, '-'),
+                        "Borlette    7.00", std::string(16, '-'), "               7"}));
     EXPECT_EQ(Rows(window->List2), (RowTexts{"2 Ball     10.00", "Borlette    7.00",
                                              std::string(16, '-'), "******        17"}));
     EXPECT_EQ(Rows(window->List3),
@@ -138,10 +137,10 @@ TEST_F(SalesActivity, FailuresStopWhereTheyShould) {
     Click(window->bDisplay);
     EXPECT_EQ(peer.Posted().size(), 8u);
     EXPECT_EQ(Rows(window->List1), (RowTexts{std::string(16, '-'), "               0"}));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
-                                    "Error:\nInvalid date: Date",
-                                    "Error:\nServer error, please try again",
-                                    "Error:\nWatch list threshold for 2 Ball is not a number"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{
+                  "Error:\nInvalid date: Date", "Error:\nServer error, please try again",
+                  "Error:\nWatch list threshold for 2 Ball is not a number"}));
     EXPECT_EQ(Rows(window->List3), list3);
 }
 
@@ -184,8 +183,8 @@ class Commissions : public ::testing::Test {
     void SetUp() override {
         Clock::SetFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
         UsePeer(peer);
-        peer.Queue("ACK" + Balances("1001", "Marie", {"50", "10", "0", "-20", "-5"}, "5091111111",
-                                    "100") +
+        peer.Queue("ACK" +
+                   Balances("1001", "Marie", {"50", "10", "0", "-20", "-5"}, "5091111111", "100") +
                    Balances("1002", "Lakay", {"0", "0", "0", "0", "0"}, "", "-30.5"));
         window = ShowLoaded<formCommissions>();
         ASSERT_TRUE(window);
@@ -296,12 +295,11 @@ TEST_F(Commissions, SaveAsksThenPostsTheSummaryAndDropsTheWriter) {
     const std::string br = "\\\\n";
     EXPECT_EQ(posted[4], (form::Field{"Date", "20261214"}));
     EXPECT_EQ(posted[5],
-              (form::Field{"Data", "Summary for 1001" + br + br + "for Mon 14-Dec-2026" + br +
-                                       br + "Balance Forward 100.00" + br + "Lotto Sales 50.00" +
-                                       br + "Top Up Sales 10.00" + br + "Casino Payments 0.00" +
-                                       br + "Lotto Payouts -20.00" + br + "Casino Cashout -5.00" +
-                                       br + "Deposits -25.00" + br + br +
-                                       "Ending Balance 110.00"}));
+              (form::Field{"Data", "Summary for 1001" + br + br + "for Mon 14-Dec-2026" + br + br +
+                                       "Balance Forward 100.00" + br + "Lotto Sales 50.00" + br +
+                                       "Top Up Sales 10.00" + br + "Casino Payments 0.00" + br +
+                                       "Lotto Payouts -20.00" + br + "Casino Cashout -5.00" + br +
+                                       "Deposits -25.00" + br + br + "Ending Balance 110.00"}));
     EXPECT_EQ(posted[6], (form::Field{"Writer", "1001"}));
     EXPECT_EQ(posted[7], (form::Field{"NewBal", "110"}));
     EXPECT_EQ(posted[8], (form::Field{"Cellular", "5092222222"}));
@@ -311,8 +309,8 @@ TEST_F(Commissions, SaveAsksThenPostsTheSummaryAndDropsTheWriter) {
     EXPECT_EQ(window->fCode->count(), 1);
     EXPECT_TRUE(window->fCode->itemText(0).startsWith("1002"));
     EXPECT_EQ(window->List1->ListCount(), 0);
-    for (QLineEdit* box : {window->fAmount, window->fCellular, window->fNewBalance,
-                           window->fBalanceForward}) {
+    for (QLineEdit* box :
+         {window->fAmount, window->fCellular, window->fNewBalance, window->fBalanceForward}) {
         EXPECT_TRUE(box->text().isEmpty());
     }
 }
@@ -412,11 +410,12 @@ TEST(SalesActivityEndToEnd, WritersSalesAddUpToTheDayTotal) {
     EXPECT_EQ(Rows(window->List1).front(), "1001 " + PadRight("Marie Celestin", 20));
     Money total;
     const RowTexts totals = Rows(window->List2);
-    for (std::size_t i = 0; i + 2 < totals.size(); ++i) total += vbUDF::ParseAmount(totals[i].substr(8));
+    for (std::size_t i = 0; i + 2 < totals.size(); ++i)
+        total += vbUDF::ParseAmount(totals[i].substr(8));
     EXPECT_EQ(byWriter, total);
     kazserver::Database db(server.DatabasePath());
-    auto stored = db.Prepare(
-        "SELECT SUM(total) FROM tickets WHERE sale_date = '20240314' AND voided = 0");
+    auto stored =
+        db.Prepare("SELECT SUM(total) FROM tickets WHERE sale_date = '20240314' AND voided = 0");
     ASSERT_TRUE(stored.Step());
     EXPECT_EQ(total, Money::FromTicks(stored.Int(0)));
     EXPECT_EQ(totals.back(), "******" + vbUDF::FormatCount(total, 10));

@@ -146,8 +146,7 @@ TEST_F(ListBets, AHouseCodeCannotLeaveTheWorkingFolder) {
     Display(1, "ACK" + PadRight("10000001,1001,2,13,5", 28));
     ASSERT_TRUE(window->ExportBets());
     EXPECT_EQ(window->ExportPath(), folder.File("___x-2026-Dec-14.csv"));
-    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files),
-              QStringList{"___x-2026-Dec-14.csv"});
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{"___x-2026-Dec-14.csv"});
     EXPECT_FALSE(QFile::exists(folder.Path() + "/../x-2026-Dec-14.csv"));
 }
 
@@ -203,8 +202,9 @@ class TopUpTool : public ::testing::Test {
 };
 
 TEST_F(TopUpTool, ShowingTheWindowConvertsTheFile) {
-    const std::string input = "5091111111,PROVIDERREF0000042,x,100,ok,2026-12-14\n"
-                              "5092222222,PROVIDERREF0000043,x,50,failed,2026-12-14\n";
+    const std::string input =
+        "5091111111,PROVIDERREF0000042,x,100,ok,2026-12-14\n"
+        "5092222222,PROVIDERREF0000043,x,50,failed,2026-12-14\n";
     folder.Write("vlt2.csv", input);
     folder.Write("vlt2.sql", "an older output");
     const std::string title = Run();

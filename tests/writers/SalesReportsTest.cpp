@@ -26,7 +26,7 @@ using vbUDF::PadLeft;
 using vbUDF::PadRight;
 using RowTexts = std::vector<std::string>;
 
-namespace sys = sales::systemRecord;
+namespace sys = sales::sysRecord;
 
 std::string SystemRecord() {
     return layout::RecordWriter(sys::Record())
@@ -79,13 +79,22 @@ TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->fH2->text().size(), 45);
     const form::Fields posted = peer.LastPosted();
-    const form::Fields expected = {
-        {"Name", "Tarvona Lottery"}, {"H1", "HEADER ONE"},   {"H2", std::string(45, 'h')},
-        {"H3", ""},                  {"H4", ""},             {"H5", ""},
-        {"F1", ""},                  {"F2", ""},             {"F3", ""},
-        {"F4", ""},                  {"F5", "Footer five"},  {"scrate", "2.00"},
-        {"cbrMinimum", "10"},        {"cbrRate", "5.00"},    {"cbwMinimum", "5"},
-        {"cbwRate", "12.50"}};
+    const form::Fields expected = {{"Name", "Tarvona Lottery"},
+                                   {"H1", "HEADER ONE"},
+                                   {"H2", std::string(45, 'h')},
+                                   {"H3", ""},
+                                   {"H4", ""},
+                                   {"H5", ""},
+                                   {"F1", ""},
+                                   {"F2", ""},
+                                   {"F3", ""},
+                                   {"F4", ""},
+                                   {"F5", "Footer five"},
+                                   {"scrate", "2.00"},
+                                   {"cbrMinimum", "10"},
+                                   {"cbrRate", "5.00"},
+                                   {"cbwMinimum", "5"},
+                                   {"cbwRate", "12.50"}};
     ASSERT_EQ(posted.size(), 4 + expected.size());
     EXPECT_EQ(posted[0].second, "PutSys");
     EXPECT_EQ(form::Fields(posted.begin() + 4, posted.end()), expected);
@@ -109,9 +118,8 @@ TEST_F(ReceiptConfiguration, AShortRecordFillsWhatItReachesAndAFailedLoadCloses)
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
 }
 
-std::string Ticket(const std::string& writer, const std::string& transNo,
-                   const std::string& amount, const std::string& back,
-                   const std::string& status = " ") {
+std::string Ticket(const std::string& writer, const std::string& transNo, const std::string& amount,
+                   const std::string& back, const std::string& status = " ") {
     return PadRight(writer, 4) + transNo + "20261214" + "093005" + PadLeft(amount, 8) +
            PadLeft(back, 6) + status;
 }
@@ -162,11 +170,10 @@ TEST_F(CashBack, OneDayOfTicketsWithTotalsAndAWriterFilter) {
     EXPECT_EQ(PostedField(posted, "From"), "20261214");
     EXPECT_EQ(PostedField(posted, "To"), "20261214");
     EXPECT_EQ(Writers(), (RowTexts{"*ALL", "1002", "1001"}));  // the voided one's writer: not
-    const std::string total = sales::cashBack::TotalLine(vbUDF::Money::FromWhole(60),
-                                                         vbUDF::Money::FromTicks(35'000));
-    EXPECT_EQ(Rows(window->List1),
-              (RowTexts{sales::cashBack::Row(a), sales::cashBack::Row(b), sales::cashBack::Row(c),
-                        "", total}));
+    const std::string total =
+        sales::cashBack::TotalLine(vbUDF::Money::FromWhole(60), vbUDF::Money::FromTicks(35'000));
+    EXPECT_EQ(Rows(window->List1), (RowTexts{sales::cashBack::Row(a), sales::cashBack::Row(b),
+                                             sales::cashBack::Row(c), "", total}));
     EXPECT_EQ(window->List1->List(0).substr(54, 9), "    18.50");
 
     Choose("1002");

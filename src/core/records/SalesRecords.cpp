@@ -36,7 +36,7 @@ std::string WriterName(const std::vector<std::string>& records, std::string_view
 
 }  // namespace writerList
 
-namespace writerSales {
+namespace userSales {
 
 const layout::Layout& Record() {
     static const layout::Layout record("SalesActivityUsers", 20, {&kWriter, &kLabel, &kAmount});
@@ -77,7 +77,7 @@ std::vector<std::string> Rows(std::string_view replyData,
     return rows;
 }
 
-}  // namespace writerSales
+}  // namespace userSales
 
 namespace totalSales {
 
@@ -168,11 +168,18 @@ std::string Line(Money amount, std::string_view caption) {
 }
 
 const std::vector<std::string>& LineTypes() {
-    static const std::vector<std::string> types = {
-        "+ Lotto Sales",         "+ Top Up Sales",        "+ Casino Payments",
-        "+ Cash Sent To Writer", "+ Misc",                "- Misc",
-        "- Deposits",            "- Lotto Payouts",       "- Casino Cash Outs",
-        "- Lotto Commissions",   "- Top Up Commissions",  "- Casino Commissions"};
+    static const std::vector<std::string> types = {"+ Lotto Sales",
+                                                   "+ Top Up Sales",
+                                                   "+ Casino Payments",
+                                                   "+ Cash Sent To Writer",
+                                                   "+ Misc",
+                                                   "- Misc",
+                                                   "- Deposits",
+                                                   "- Lotto Payouts",
+                                                   "- Casino Cash Outs",
+                                                   "- Lotto Commissions",
+                                                   "- Top Up Commissions",
+                                                   "- Casino Commissions"};
     return types;
 }
 
@@ -201,16 +208,15 @@ const layout::Layout& Record() {
 
 std::string ExportName(std::string_view safeHouse, const vbUDF::CivilDate& day) {
     const std::string shown = vbUDF::FormatShortDate(day);  // "14-Dec-2026"
-    const std::string date = Trim(shown).empty()
-                                 ? std::string("0000-000-00")
-                                 : shown.substr(7, 4) + "-" + shown.substr(3, 3) + "-" +
-                                       shown.substr(0, 2);
+    const std::string date = Trim(shown).empty() ? std::string("0000-000-00")
+                                                 : shown.substr(7, 4) + "-" + shown.substr(3, 3) +
+                                                       "-" + shown.substr(0, 2);
     return std::string(safeHouse) + "-" + date + ".csv";
 }
 
 }  // namespace bets
 
-namespace systemRecord {
+namespace sysRecord {
 
 const layout::Layout& Record() {
     static const layout::Layout record(
@@ -238,7 +244,7 @@ std::string NumberField(Money number, std::size_t width) {
     return {};
 }
 
-}  // namespace systemRecord
+}  // namespace sysRecord
 
 namespace cashBack {
 
@@ -313,8 +319,8 @@ std::vector<std::string> Lines(std::string_view record) {
                     FitMoney(kHighest.Amount(record), 8) + " " +
                     FitMoney(kLowest.Amount(record), 8) + " ");
     lines.push_back(std::string(4, ' ') +
-                    vbUDF::FormatShortDate(vbUDF::ParseYmdDate(kDate.Of(record))) +
-                    "      Loss " + FitMoney(lossValue, 9) + " " + CountText(losses) + " " +
+                    vbUDF::FormatShortDate(vbUDF::ParseYmdDate(kDate.Of(record))) + "      Loss " +
+                    FitMoney(lossValue, 9) + " " + CountText(losses) + " " +
                     FitMoney(Average(lossValue, losses), 8) + " ");
     lines.push_back(std::string(21, ' ') + "Push " + FitMoney(pushValue, 9) + " " +
                     CountText(pushes) + " " + FitMoney(Average(pushValue, pushes), 8) + " ");

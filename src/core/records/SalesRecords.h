@@ -30,7 +30,7 @@ std::string WriterName(const std::vector<std::string>& records, std::string_view
 }  // namespace writerList
 
 // "SalesActivityUsers": one line of one writer's sales.
-namespace writerSales {
+namespace userSales {
 inline constexpr layout::Field kWriter{"writer", 1, 4};
 inline constexpr layout::Field kLabel{"label", 5, 8};
 inline constexpr layout::Field kAmount{"amount", 13, 8};
@@ -40,7 +40,7 @@ const layout::Layout& Record();
 std::vector<std::string> Rows(std::string_view replyData,
                               const std::function<std::string(std::string_view)>& writerName,
                               std::string* lastWriter = nullptr);
-}  // namespace writerSales
+}  // namespace userSales
 
 // "SalesActivityTotal": one line of the day's total sales.
 namespace totalSales {
@@ -119,7 +119,7 @@ std::string ExportName(std::string_view safeHouse, const vbUDF::CivilDate& day);
 }  // namespace bets
 
 // "GetSys": the system record.
-namespace systemRecord {
+namespace sysRecord {
 inline constexpr layout::Field kName{"Name", 1, 40};  // named as posted
 inline constexpr layout::Field kH1{"H1", 41, 40};
 inline constexpr layout::Field kH2{"H2", 81, 40};
@@ -142,7 +142,7 @@ std::string RateText(std::string_view field);
 // A stored number as the record carries it: two decimals when they fit, else the exact text;
 // empty when it does not fit the width at all.
 std::string NumberField(vbUDF::Money number, std::size_t width);
-}  // namespace systemRecord
+}  // namespace sysRecord
 
 // "CashBack": one ticket that earned cash back.
 namespace cashBack {
