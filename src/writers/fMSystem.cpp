@@ -47,6 +47,10 @@ fMSystem::fMSystem(QWidget* parent)
     fcbrRate = forms::TextBox(this, "fcbrRate");
     fcbwMin = forms::TextBox(this, "fcbwMin");
     fcbwRate = forms::TextBox(this, "fcbwRate");
+    // Room for the 40 characters a receipt line holds.
+    for (QLineEdit* box : {fName, fH1, fH2, fH3, fH4, fH5, fF1, fF2, fF3, fF4, fF5}) {
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 42);
+    }
     for (QLineEdit* box : {fscRate, fcbrMin, fcbrRate, fcbwMin, fcbwRate}) {
         box->setAlignment(Qt::AlignRight);
         box->setMaximumWidth(140);

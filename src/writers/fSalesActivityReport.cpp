@@ -69,6 +69,7 @@ fSalesActivityReport::fSalesActivityReport(QWidget* parent)
         {QStringLiteral("Marriage:"), fm}};
     int row = 1;
     for (const auto& [caption, box] : thresholds) forms::AddRow(criteria, row++, caption, box);
+    criteria->setColumnStretch(2, 1);
     layout->addLayout(criteria, 0, 0, 1, 3);
     layout->addWidget(forms::Commands(this, {bDisplay, bExit}), 1, 0, 1, 3);
     const std::vector<std::pair<RowList*, int>> lists = {{List1, 26}, {List2, 26}, {List3, 33}};

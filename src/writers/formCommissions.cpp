@@ -29,7 +29,8 @@ formCommissions::formCommissions(QWidget* parent)
     : ChildWindow(QStringLiteral("formCommissions"), QStringLiteral("Manager:Writer Commissions"),
                   parent) {
     fCode = forms::ComboBox(this, "fCode", false);
-    // The figures sit after 30 blanks, out of sight: the box shows the code and name.
+    // Each item is the whole writer text; the box shows its first 45 characters (code and
+    // name), so the figures after the blanks stay out of sight even in the open list.
     fCode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fCode->setMinimumContentsLength(34);
     fBalanceForward = forms::TextBox(this, "fBalanceForward");
@@ -74,12 +75,14 @@ void formCommissions::LoadForwardBalances() {
     const std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return;
     if (record::IsAck(*reply)) {
-        QStringList items;
+        std::vector<std::string> items;
         record::WalkRecords(record::ReplyData(*reply), forward::Record().Length(),
                             record::StopRule::WhileAnyLeft,
-                            [&](std::string_view one) { items.append(ToQ(forward::Item(one))); });
+                            [&](std::string_view one) { items.push_back(forward::Item(one)); });
         fCode->clear();
-        fCode->addItems(items);
+        for (const std::string& item : items) {
+            fCode->addItem(ToQ(vbUDF::TrimRight(item.substr(0, 45))), ToQ(item));
+        }
         fCode->setCurrentIndex(-1);
     }
     ClearCommission();
@@ -108,7 +111,7 @@ void formCommissions::AddLine(Money amount, std::string_view caption) {
 
 void formCommissions::ShowWriterBalance() {
     if (fCode->currentIndex() < 0) return;
-    const forward::ItemFigures item = forward::FiguresOf(ToStd(fCode->currentText()));
+    const forward::ItemFigures item = forward::FiguresOf(ToStd(fCode->currentData().toString()));
     fCellular->setText(ToQ(item.cellular));
     fBalanceForward->setText(ToQ(item.balanceForward));
     List1->Clear();
@@ -145,7 +148,7 @@ void formCommissions::ReplaceBalanceForward() {
 }
 
 void formCommissions::SaveCommission() {
-    const std::string item = ToStd(fCode->currentText());
+    const std::string item = ToStd(fCode->currentData().toString());
     const std::string writer = Trim(record::Mid(item, 1, 4));
     if (writer.size() != 4 || busy_) return;
     if (!Messages::AskYesNo(this, "Process Commission?")) return;

@@ -18,7 +18,7 @@ rProviderTransactions::rProviderTransactions(QWidget* parent) : QWidget(parent) 
     setObjectName(QStringLiteral("rProviderTransactions"));
     setWindowTitle(QStringLiteral("Top Up Import"));
     setWindowIcon(QApplication::windowIcon());
-    setMinimumSize(420, 80);
+    resize(420, 80);
     // Coming back to the window from another program runs the import again; a message box of
     // this program closing does not.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,

@@ -215,7 +215,8 @@ TEST_F(Commissions, OpensOnYesterdayWithTheWritersToSettle) {
     EXPECT_EQ(window->fDate->date(), QDate(2026, 12, 14));
     EXPECT_EQ(PostedField(peer.LastPosted(), "Date"), "20261214");
     ASSERT_EQ(window->fCode->count(), 2);
-    EXPECT_EQ(window->fCode->itemText(0).size(), 175);
+    EXPECT_EQ(window->fCode->itemText(0), "1001Marie");  // the code and name only
+    EXPECT_EQ(window->fCode->itemData(0).toString().size(), 175);
     EXPECT_EQ(window->fCode->currentIndex(), -1);
     EXPECT_EQ(window->fType->count(), 12);
     EXPECT_EQ(window->List1->ListCount(), 0);
