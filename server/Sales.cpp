@@ -95,12 +95,12 @@ Movements MovementsOf(Database& db, const std::string& writer, const std::string
     }
     auto payouts = db.Prepare(
         "SELECT COALESCE(SUM(p.amount), 0) FROM ticket_payments p JOIN tickets t USING (trans_no) "
-        "WHERE t.writer = ?1 AND substr(p.paid_at, 1, 8) BETWEEN ?2 AND ?3");
+        "WHERE t.writer = ?1 AND p.paid_at BETWEEN ?2 AND ?3 || '999999'");
     payouts.Bind(1, writer).Bind(2, lo).Bind(3, hi);
     if (payouts.Step()) m.lottoPayouts = Money::FromTicks(payouts.Int(0));
     auto topUps = db.Prepare(
         "SELECT COALESCE(SUM(amount), 0), COUNT(*) FROM topups "
-        "WHERE writer = ?1 AND status = 'ok' AND substr(topup_at, 1, 8) BETWEEN ?2 AND ?3");
+        "WHERE writer = ?1 AND status = 'ok' AND topup_at BETWEEN ?2 AND ?3 || '999999'");
     topUps.Bind(1, writer).Bind(2, lo).Bind(3, hi);
     if (topUps.Step()) {
         m.topUpSales = Money::FromTicks(topUps.Int(0));
@@ -119,7 +119,7 @@ Movements MovementsOf(Database& db, const std::string& writer, const std::string
     }
     auto deposits = db.Prepare(
         "SELECT COALESCE(SUM(amount), 0) FROM writer_deposits "
-        "WHERE writer = ?1 AND substr(deposited_at, 1, 8) BETWEEN ?2 AND ?3");
+        "WHERE writer = ?1 AND deposited_at BETWEEN ?2 AND ?3 || '999999'");
     deposits.Bind(1, writer).Bind(2, lo).Bind(3, hi);
     if (deposits.Step()) m.deposits = Money::FromTicks(deposits.Int(0));
     return m;
