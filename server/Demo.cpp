@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "Sales.h"
+#include "SalesRecords.h"
 #include "Winnings.h"
 
 namespace kazserver {
@@ -699,21 +701,35 @@ void FillCashierTimes(Filler& f) {
     }
 }
 
-// The first week is settled: one commission record per writer and day.
+// The first week is settled: one commission record per writer and day, each carrying the
+// balance forward plus that day's movements, as the commissions window would save it.
 void FillCommissions(Filler& f) {
-    // The first week is settled: one commission record per writer and day.
     auto addCommission = f.db.Prepare(
         "INSERT INTO commissions (writer, settle_date, summary, new_balance, cellular, "
-        "processed_by, processed_at) VALUES (?1, ?2, ?3, ?4, '', 'MANAGER', ?5)");
-    for (int d = 0; d < 7; ++d) {
-        const CivilDate day = f.firstDay.AddDays(d);
-        for (std::size_t w = 0; w < f.activeWriters; ++w) {
+        "processed_by, processed_at) VALUES (?1, ?2, ?3, ?4, ?5, 'MANAGER', ?6)");
+    auto cellularOf = f.db.Prepare("SELECT cellular FROM writers WHERE code = ?1");
+    for (std::size_t w = 0; w < f.activeWriters; ++w) {
+        const std::string& writer = f.writerCodes[w];
+        cellularOf.Reset();
+        cellularOf.Bind(1, writer);
+        const std::string cellular = cellularOf.Step() ? cellularOf.Text(0) : std::string();
+        Money balance;
+        for (int d = 0; d < 7; ++d) {
+            const CivilDate day = f.firstDay.AddDays(d);
+            const sales::Movements m = sales::MovementsOf(f.db, writer, day.Ymd(), day.Ymd());
+            const std::vector<std::pair<Money, std::string>> lines = {
+                {balance, " Balance Forward"},       {m.lottoSales, " Lotto Sales"},
+                {m.topUpSales, " Top Up Sales"},     {m.casinoPayments, " Casino Payments"},
+                {-m.lottoPayouts, " Lotto Payouts"}, {-m.casinoCashOuts, " Casino Cashout"},
+                {-m.deposits, " Deposits"}};
+            balance += m.Net();
             addCommission.Reset();
-            addCommission.Bind(1, f.writerCodes[w])
+            addCommission.Bind(1, writer)
                 .Bind(2, day.Ymd())
-                .Bind(3, "Settled")
-                .Bind(4, Whole(f.random.Between(0, 200) * 5).Ticks())
-                .Bind(5, day.AddDays(1).Ymd() + "080000")
+                .Bind(3, ::sales::forward::Summary(writer, day, lines, balance))
+                .Bind(4, balance.Ticks())
+                .Bind(5, cellular)
+                .Bind(6, day.AddDays(1).Ymd() + "080000")
                 .Run();
         }
     }

@@ -13,18 +13,14 @@
 #include "Fonts.h"
 #include "Messages.h"
 #include "Settings.h"
+#include "WorkingFiles.h"
 
 namespace {
 
-// Safe file-name characters only: titles can carry codes that came from the server.
+// Titles can carry codes that came from the server.
 QString SafeFileName(const std::string& text) {
-    QString name;
-    for (const char c : text) {
-        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == '-' || c == '_';
-        name += safe ? QChar(c) : QChar('_');
-    }
-    return name.isEmpty() ? QStringLiteral("report") : name;
+    const std::string name = workingFiles::SafeFileName(text);
+    return name.empty() ? QStringLiteral("report") : QString::fromStdString(name);
 }
 
 // Where SaveAsPdf sends the jobs while it runs; empty otherwise.

@@ -7,6 +7,7 @@
 #include "AccountsRecords.h"
 #include "Layout.h"
 #include "Lookup.h"
+#include "SalesRecords.h"
 #include "SetupRecords.h"
 #include "WritersRecords.h"
 #include "vbUDF.h"
@@ -35,6 +36,11 @@ TEST(Layouts, FieldsTileTheirRecords) {
         {&accounts::authWriter::Record(), true}, {&accounts::auth::Record(), true},
         {&accounts::auth::InfoRecord(), true},   {&accounts::payee::Record(), true},
         {&accounts::deposit::Record(), true},    {&accounts::trans::Record(), true},
+        {&sales::writerList::Record(), true},    {&sales::userSales::Record(), true},
+        {&sales::totalSales::Record(), true},    {&sales::watch::Record(), true},
+        {&sales::forward::Record(), true},       {&sales::bets::Record(), true},
+        {&sales::sysRecord::Record(), true},     {&sales::cashBack::Record(), true},
+        {&sales::gameStats::Record(), true},
     };
     for (const Case& c : cases) {
         const layout::Layout& record = *c.record;
@@ -55,6 +61,17 @@ TEST(Layouts, FieldsTileTheirRecords) {
     }
     EXPECT_EQ(setup::houses::Record().Length(), 148u);
     EXPECT_EQ(writers::review::Record().Length(), 35u);
+    for (const auto& [record, length] : {std::pair{&sales::writerList::Record(), 65u},
+                                         {&sales::userSales::Record(), 20u},
+                                         {&sales::totalSales::Record(), 16u},
+                                         {&sales::watch::Record(), 31u},
+                                         {&sales::forward::Record(), 145u},
+                                         {&sales::bets::Record(), 28u},
+                                         {&sales::sysRecord::Record(), 462u},
+                                         {&sales::cashBack::Record(), 41u},
+                                         {&sales::gameStats::Record(), 91u}}) {
+        EXPECT_EQ(record->Length(), length) << record->Name();
+    }
 }
 
 TEST(Layouts, WriterPutsEachValueInItsOwnFieldAndNoFurther) {

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <functional>
+#include <set>
 
 #include "AccountsWindows.h"
 #include "ChildWindow.h"
@@ -73,8 +76,16 @@ void Use(const std::string& windowName, QWidget* window) {
     }
 }
 
+// Windows that close themselves when their first load fails, as they are meant to.
+const std::set<std::string> kClosedByAFailedLoad = {"fMSystem"};
+
 // Every window the menus open, from the one registry, so a new window cannot be forgotten.
 TEST(HostileReplies, NoWindowCrashesOrStopsResponding) {
+    // Files the windows read or write stay in a folder of the test's own.
+    QTemporaryDir folder;
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz");
+    store.setValue("files/workingFolder", folder.path());
+    store.sync();
     RegisterSetupWindows();
     RegisterWritersWindows();
     RegisterAccountsWindows();
@@ -89,10 +100,17 @@ TEST(HostileReplies, NoWindowCrashesOrStopsResponding) {
             for (int i = 0; i < 12; ++i) peer.Queue(body);
             QPointer<QWidget> window = entry.create();
             window->show();
+            const bool mayClose = kClosedByAFailedLoad.count(entry.windowName) > 0;
             ASSERT_TRUE(WaitUntil([&] {
                 auto* child = qobject_cast<ChildWindow*>(window.data());
-                return window && (!child || !child->FirstActivationPending());
+                return (mayClose && !window) ||
+                       (window && (!child || !child->FirstActivationPending()));
             }));
+            QCoreApplication::processEvents();
+            if (mayClose && (!window || !window->isVisible())) {
+                delete window.data();
+                continue;
+            }
             Use(entry.windowName, window);
             QCoreApplication::processEvents();
             ASSERT_FALSE(window.isNull());
@@ -100,6 +118,7 @@ TEST(HostileReplies, NoWindowCrashesOrStopsResponding) {
             delete window.data();
         }
     }
+    store.remove("files/workingFolder");
 }
 
 }  // namespace

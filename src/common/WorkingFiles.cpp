@@ -1,0 +1,64 @@
+#include "WorkingFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "Settings.h"
+
+namespace workingFiles {
+
+std::string SafeFileName(std::string_view text) {
+    std::string name;
+    name.reserve(text.size());
+    for (const char c : text) {
+        const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_';
+        name += safe ? c : '_';
+    }
+    return name;
+}
+
+QString PathOf(const QString& fileName) {
+    return QDir(settings::WorkingFolder()).filePath(fileName);
+}
+
+bool ReadAll(const QString& path, std::string& contents, QString& error) {
+    QFile file(path);
+    if (!file.exists()) {
+        error = QStringLiteral("The file does not exist.");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    contents.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+bool WriteAll(const QString& path, std::string_view contents, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const auto size = static_cast<qint64>(contents.size());
+    if (file.write(contents.data(), size) != size) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace workingFiles

@@ -1,0 +1,35 @@
+// Cash back promotion: for one day, the tickets that earned cash back with their totals; a
+// writer filter narrows the rows without asking the server again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ReportWindow.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fCashBack : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fCashBack(QWidget* parent = nullptr);
+
+    void DisplayCashBack() { Display(); }
+    // The rows of the chosen writer (or all) and their totals.
+    void ShowCashBack();
+
+    QDateEdit* fStart;
+    QComboBox* fWriter;
+    // The records of the last display that were not voided, whole.
+    std::vector<std::string> List2;
+
+  protected:
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void RowsShown() override;
+
+  private:
+    std::vector<std::string> writers_;  // codes in order of first appearance
+};

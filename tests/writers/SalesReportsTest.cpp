@@ -1,0 +1,279 @@
+// Receipt configuration, the cash back report and the casino statistics, on the scripted peer
+// and against the real server.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "CasinoGameStats.h"
+#include "Clock.h"
+#include "CommandLabel.h"
+#include "Recorders.h"
+#include "RowList.h"
+#include "SalesRecords.h"
+#include "ScriptedPeer.h"
+#include "ServerSession.h"
+#include "ServerTesting.h"
+#include "fCashBack.h"
+#include "fMSystem.h"
+#include "vbUDF.h"
+
+namespace {
+
+using vbUDF::PadLeft;
+using vbUDF::PadRight;
+using RowTexts = std::vector<std::string>;
+
+namespace sys = sales::sysRecord;
+
+std::string SystemRecord() {
+    return layout::RecordWriter(sys::Record())
+        .Set(sys::kName, "  Tarvona Lottery")
+        .Set(sys::kH1, "HEADER ONE")
+        .Set(sys::kF5, "Footer five")
+        .Set(sys::kScRate, "2.00")
+        .Set(sys::kWriterMinimum, "10")
+        .Set(sys::kWriterRate, "5")
+        .Set(sys::kWebMinimum, " 5")
+        .Set(sys::kWebRate, "12.5")
+        .Text();
+}
+
+class ReceiptConfiguration : public ::testing::Test {
+  protected:
+    void SetUp() override { UsePeer(peer); }
+    void TearDown() override { delete window.data(); }
+    void Open(const std::string& reply) {
+        peer.Queue(reply);
+        window = new fMSystem;
+        window->show();
+        WaitUntil([&] { return !window || !window->FirstActivationPending(); });
+    }
+
+    ScriptedPeer peer;
+    MessageRecorder messages;
+    QPointer<fMSystem> window;
+};
+
+TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
+    Open("ACK" + SystemRecord());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "System:Receipt Configuration");
+    EXPECT_EQ(window->fName->text(), "Tarvona Lottery");
+    EXPECT_EQ(window->fH1->text(), "HEADER ONE");
+    EXPECT_EQ(window->fH2->text(), "");
+    EXPECT_EQ(window->fF5->text(), "Footer five");
+    EXPECT_EQ(window->fscRate->text(), "2.00");
+    EXPECT_EQ(window->fcbrMin->text(), "10");
+    EXPECT_EQ(window->fcbrRate->text(), " 5.00");
+    EXPECT_EQ(window->fcbwMin->text(), "5");
+    EXPECT_EQ(window->fcbwRate->text(), "12.50");
+
+    window->fH2->setText(std::string(45, 'h').c_str());  // posted whole: the server judges
+    peer.Queue("Field too long: H2");
+    Click(window->bSave);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Information Not Updated!"}));
+    EXPECT_EQ(messages.entries[0].kind, "warning");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->fH2->text().size(), 45);
+    const form::Fields posted = peer.LastPosted();
+    const form::Fields expected = {{"Name", "Tarvona Lottery"},
+                                   {"H1", "HEADER ONE"},
+                                   {"H2", std::string(45, 'h')},
+                                   {"H3", ""},
+                                   {"H4", ""},
+                                   {"H5", ""},
+                                   {"F1", ""},
+                                   {"F2", ""},
+                                   {"F3", ""},
+                                   {"F4", ""},
+                                   {"F5", "Footer five"},
+                                   {"scrate", "2.00"},
+                                   {"cbrMinimum", "10"},
+                                   {"cbrRate", "5.00"},
+                                   {"cbwMinimum", "5"},
+                                   {"cbwRate", "12.50"}};
+    ASSERT_EQ(posted.size(), 4 + expected.size());
+    EXPECT_EQ(posted[0].second, "PutSys");
+    EXPECT_EQ(form::Fields(posted.begin() + 4, posted.end()), expected);
+
+    peer.Queue("ACK");
+    Click(window->bSave);
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(ReceiptConfiguration, AShortRecordFillsWhatItReachesAndAFailedLoadCloses) {
+    Open("ACK" + SystemRecord().substr(0, 47));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->fName->text(), "Tarvona Lottery");
+    EXPECT_EQ(window->fH1->text(), "HEADER");
+    EXPECT_EQ(window->fscRate->text(), "");
+    EXPECT_EQ(window->fcbrRate->text(), " 0.00");
+    delete window.data();
+
+    Open("Not allowed for your level: GetSys");
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error Communicating with Server!"}));
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+std::string Ticket(const std::string& writer, const std::string& transNo, const std::string& amount,
+                   const std::string& back, const std::string& status = " ") {
+    return PadRight(writer, 4) + transNo + "20261214" + "093005" + PadLeft(amount, 8) +
+           PadLeft(back, 6) + status;
+}
+
+class CashBack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Clock::SetFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        UsePeer(peer);
+        window = ShowLoaded<fCashBack>();
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override {
+        delete window.data();
+        Clock::SetFixed(std::nullopt);
+    }
+    void Choose(const QString& writer) {
+        const int index = window->fWriter->findText(writer);
+        ASSERT_GE(index, 0);
+        window->fWriter->setCurrentIndex(index);
+        emit window->fWriter->activated(index);
+    }
+    RowTexts Writers() const {
+        RowTexts items;
+        for (int i = 0; i < window->fWriter->count(); ++i)
+            items.push_back(window->fWriter->itemText(i).toStdString());
+        return items;
+    }
+
+    ScriptedPeer peer;
+    MessageRecorder messages;
+    QPointer<fCashBack> window;
+};
+
+TEST_F(CashBack, OneDayOfTicketsWithTotalsAndAWriterFilter) {
+    EXPECT_EQ(window->windowTitle(), "Reports:Cash Back Promotion");
+    EXPECT_TRUE(peer.Posted().empty());
+    EXPECT_EQ(Writers(), RowTexts{"*ALL"});
+
+    window->fStart->setDate(QDate(2026, 12, 14));
+    const std::string a = Ticket("1002", "10000001", "20", "1.5");
+    const std::string voided = Ticket("1009", "10000002", "50", "2.5", "V");
+    const std::string b = Ticket("1001", "10000003", "30", "1.5");
+    const std::string c = Ticket("1002", "10000004", "10", "0.5");
+    peer.Queue("ACK" + a + voided + b + c);
+    Click(window->bDisplay);
+    const form::Fields posted = peer.LastPosted();
+    EXPECT_EQ(PostedField(posted, "From"), "20261214");
+    EXPECT_EQ(PostedField(posted, "To"), "20261214");
+    EXPECT_EQ(Writers(), (RowTexts{"*ALL", "1002", "1001"}));  // the voided one's writer: not
+    const std::string total =
+        sales::cashBack::TotalLine(vbUDF::Money::FromWhole(60), vbUDF::Money::FromTicks(35'000));
+    EXPECT_EQ(Rows(window->List1), (RowTexts{sales::cashBack::Row(a), sales::cashBack::Row(b),
+                                             sales::cashBack::Row(c), "", total}));
+    EXPECT_EQ(window->List1->List(0).substr(54, 9), "    18.50");
+
+    Choose("1002");
+    EXPECT_EQ(Rows(window->List1),
+              (RowTexts{sales::cashBack::Row(a), sales::cashBack::Row(c), "",
+                        sales::cashBack::TotalLine(vbUDF::Money::FromWhole(30),
+                                                   vbUDF::Money::FromWhole(2))}));
+    Choose("*ALL");
+    EXPECT_EQ(window->List1->ListCount(), 5);
+
+    // A failed display changes nothing, the filter included.
+    Choose("1001");
+    peer.Queue("Invalid date: From");
+    Click(window->bDisplay);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error:\nInvalid date: From"}));
+    EXPECT_EQ(window->fWriter->currentText(), "1001");
+    EXPECT_EQ(window->List1->ListCount(), 3);
+
+    // A day without tickets: an empty line and a total of zeros; the filter back at "*ALL".
+    peer.Queue("ACK");
+    Click(window->bDisplay);
+    EXPECT_EQ(Rows(window->List1),
+              (RowTexts{"", sales::cashBack::TotalLine(vbUDF::Money(), vbUDF::Money())}));
+    EXPECT_EQ(Writers(), RowTexts{"*ALL"});
+}
+
+TEST(CasinoGameStatsWindow, HeadingSeparatorAndFourLinesPerGame) {
+    Clock::SetFixed(QDateTime(QDate(2026, 12, 7), QTime(9, 0)));
+    ScriptedPeer peer;
+    UsePeer(peer);
+    MessageRecorder messages;
+    QPointer<CasinoGameStats> window = ShowLoaded<CasinoGameStats>();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Reports:Casino Game Stats");
+    window->fStart->setDate(QDate(2026, 12, 1));
+    namespace stats = sales::gameStats;
+    const std::string game = layout::RecordWriter(stats::Record())
+                                 .Set(stats::kGame, "Slots")
+                                 .Set(stats::kDate, "20261207")
+                                 .Set(stats::kWinValue, "100")
+                                 .Set(stats::kWins, std::int64_t{4})
+                                 .Text();
+    peer.Queue("ACK" + game + game.substr(0, 30));
+    Click(window->bDisplay);
+    EXPECT_EQ(PostedField(peer.LastPosted(), "DateFrom"), "20261201");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "DateTo"), "20261207");
+    RowTexts expected = {stats::kHeading, stats::kSeparator};
+    for (const std::string& record : {game, game.substr(0, 30)}) {
+        for (const std::string& line : stats::Lines(record)) expected.push_back(line);
+    }
+    EXPECT_EQ(Rows(window->List1), expected);
+    EXPECT_NE(window->List1->List(2).find("    25.00"), std::string::npos);
+
+    peer.Queue("ACK");
+    Click(window->bDisplay);
+    EXPECT_EQ(Rows(window->List1), (RowTexts{stats::kHeading, stats::kSeparator}));
+    peer.Queue("Invalid date: DateFrom");
+    Click(window->bDisplay);
+    EXPECT_EQ(window->List1->ListCount(), 2);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error:\nInvalid date: DateFrom"}));
+    delete window.data();
+    Clock::SetFixed(std::nullopt);
+}
+
+// The real server: the demo's configuration, its cash back and its casino rounds.
+TEST(SalesReportsEndToEnd, DemoDataShowsInEachWindow) {
+    kazserver::TestServerOptions options;
+    options.clock = [] { return LocalTime(2024, 3, 15, 12); };
+    kazserver::TestServer server(options);
+    UseServer(server, "SYSTEM", "SYS123", "S");
+    Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
+    MessageRecorder messages;
+
+    QPointer<fMSystem> system = ShowLoaded<fMSystem>();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->fName->text(), "Tarvona Lottery");
+    EXPECT_EQ(system->fcbrRate->text(), " 5.00");
+    system->fF3->setText("Play responsibly");
+    Click(system->bSave);
+    ASSERT_TRUE(WaitUntil([&] { return system.isNull(); }));
+    system = ShowLoaded<fMSystem>();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->fF3->text(), "Play responsibly");
+    EXPECT_EQ(system->fcbwRate->text(), " 3.00");
+    delete system.data();
+
+    QPointer<fCashBack> cashBack = ShowLoaded<fCashBack>();
+    ASSERT_TRUE(cashBack);
+    Click(cashBack->bDisplay);
+    EXPECT_GT(cashBack->List1->ListCount(), 2);
+    EXPECT_GT(cashBack->fWriter->count(), 1);
+    delete cashBack.data();
+
+    QPointer<CasinoGameStats> casino = ShowLoaded<CasinoGameStats>();
+    ASSERT_TRUE(casino);
+    Click(casino->bDisplay);
+    EXPECT_EQ(casino->List1->ListCount(), 2 + 4 * 5);
+    delete casino.data();
+    EXPECT_TRUE(messages.entries.empty()) << messages.Texts().front();
+    Clock::SetFixed(std::nullopt);
+}
+
+}  // namespace
