@@ -20,6 +20,7 @@
 #include "QtText.h"
 #include "ServerRequest.h"
 #include "Settings.h"
+#include "WorkingFiles.h"
 #include "vbUDF.h"
 
 ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
@@ -121,10 +122,7 @@ void ReportWindow::Print() {
 void ReportWindow::AskAndExport() {
     const QString folder = settings::WorkingFolder();
     QDir().mkpath(folder);
-    QString name = windowTitle();
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() || c.unicode() > 127) c = QLatin1Char('_');
-    }
+    const QString name = QString::fromStdString(workingFiles::SafeFileName(ToStd(windowTitle())));
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export to CSV"), QDir(folder).filePath(name + QStringLiteral(".csv")),
         QStringLiteral("CSV files (*.csv)"));
