@@ -7,6 +7,7 @@
 #include "AccountsRecords.h"
 #include "Layout.h"
 #include "Lookup.h"
+#include "ReportsRecords.h"
 #include "SetupRecords.h"
 #include "WritersRecords.h"
 #include "vbUDF.h"
@@ -31,6 +32,9 @@ TEST(Layouts, FieldsTileTheirRecords) {
         {&writers::check::Record(), true},    {&writers::recall::Record(), true},
         {&writers::review::Record(), true},   {&accounts::balance::Record(), true},
         {&accounts::credit::Record(), false},  // blanks between its columns
+        {&reports::winnings::Record(), true}, {&reports::summary::Record(), true},
+        {&reports::cashier::Record(), true},  {&reports::accountant::Record(), true},
+        {&reports::topup::Record(), true},    {&reports::times::Record(), true},
     };
     for (const Case& c : cases) {
         const layout::Layout& record = *c.record;
