@@ -145,6 +145,8 @@ CREATE TABLE IF NOT EXISTS tickets (
 );
 CREATE INDEX IF NOT EXISTS tickets_by_date ON tickets (sale_date, writer);
 CREATE INDEX IF NOT EXISTS tickets_by_writer ON tickets (writer, sale_date);
+-- The reports read a range of days ticket by ticket in number order, without a sort.
+CREATE INDEX IF NOT EXISTS tickets_by_day_number ON tickets (sale_date, trans_no);
 
 -- Bets of a ticket. won is the prize (zero until the draw is in); second_chance_won likewise.
 CREATE TABLE IF NOT EXISTS bets (
@@ -269,6 +271,7 @@ CREATE TABLE IF NOT EXISTS topups (
     status TEXT NOT NULL DEFAULT 'ok'
 );
 CREATE INDEX IF NOT EXISTS topups_by_time ON topups (topup_at, writer);
+CREATE INDEX IF NOT EXISTS topups_by_writer ON topups (writer, topup_at);
 
 -- Cashier clock-in ('I') and clock-out ('O') times.
 CREATE TABLE IF NOT EXISTS cashier_times (
