@@ -79,9 +79,11 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
 
 void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (kind_.filters && !winnings::Passes(record, writerChoice_, paidChoice_)) return;
-    won_ += winnings::kWon.Amount(record);
-    paid_ += winnings::kPaid.Amount(record);
-    rows.Build([&](std::string& out) { winnings::AppendRow(out, record, kind_.amounts); });
+    rows.Build([&](std::string& out) {
+        const winnings::TicketMoney money = winnings::AppendRow(out, record, kind_.amounts);
+        won_ += money.won;
+        paid_ += money.paid;
+    });
 }
 
 void WinningsReport::EndRows(RowList::Filler& rows) {
