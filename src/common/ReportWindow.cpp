@@ -105,11 +105,20 @@ bool ReportWindow::Display() {
 
 namespace {
 
+// Upper case of every byte, looked up: a million records sort without a call per character.
+struct Folding {
+    unsigned char upper[256];
+    Folding() {
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(std::toupper(c));
+    }
+};
+
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
+    static const Folding folding;
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        const unsigned char x = folding.upper[static_cast<unsigned char>(a[i])];
+        const unsigned char y = folding.upper[static_cast<unsigned char>(b[i])];
         if (x != y) return x < y;
     }
     return a.size() < b.size();

@@ -37,7 +37,7 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.recordLength = winnings::Record().Length();
     setup.rowLength = winnings::kRowLength;
     setup.listFontSize = 14.25;
-    setup.listCharacters = 86;  // the totals line runs past the last column
+    setup.listCharacters = 88;  // the totals line runs past the last column
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.keepRecords = kind.filters;
     setup.print = true;
