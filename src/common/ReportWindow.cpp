@@ -4,6 +4,9 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QScopedValueRollback>
+#include <algorithm>
+#include <cctype>
+#include <numeric>
 
 #include "Clock.h"
 #include "CommandLabel.h"
@@ -21,11 +24,13 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     bDisplay = forms::Command(this, "bDisplay", QStringLiteral("Display"));
     if (setup_.print) bPrint = forms::Command(this, "bPrint", QStringLiteral("Print"));
     if (setup_.close) bClose = forms::Command(this, "bClose", QStringLiteral("Close"));
+    if (setup_.exit) bExit = forms::Command(this, "bExit", QStringLiteral("Exit"));
     grid_ = new QGridLayout(this);
 
     connect(bDisplay, &CommandLabel::Click, this, [this] { Display(); });
     if (bPrint) connect(bPrint, &CommandLabel::Click, this, &ReportWindow::Print);
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
+    if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
 }
 
 void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
@@ -34,7 +39,7 @@ void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
 
 void ReportWindow::FinishLayout() {
     std::vector<CommandLabel*> commands = {bDisplay};
-    for (CommandLabel* command : {bPrint, bClose}) {
+    for (CommandLabel* command : {bPrint, bClose, bExit}) {
         if (command) commands.push_back(command);
     }
     forms::AddCommandsAndList(grid_, nextRow_, 2, commands, List1, setup_.listCharacters,
@@ -44,6 +49,7 @@ void ReportWindow::FinishLayout() {
     grid_->setColumnStretch(1, 1);
 }
 
+bool ReportWindow::ReadyToSend() const { return true; }
 void ReportWindow::AddCriteria(ServerRequest&) {}
 void ReportWindow::BeginRows(RowList::Filler&) {}
 void ReportWindow::EndRows(RowList::Filler&) {}
@@ -52,17 +58,31 @@ void ReportWindow::RowsShown() {}
 bool ReportWindow::Display() {
     // Events run during a long walk: a second Display meanwhile would clear the rows being
     // written.
-    if (displaying_) return false;
-    const QScopedValueRollback<bool> busy(displaying_, true);
+    if (busy_) return false;
+    const QScopedValueRollback<bool> busy(busy_, true);
+    if (!ReadyToSend()) return false;
     ServerRequest request(setup_.action);
     AddCriteria(request);
-    const std::optional<std::string> reply = exchange::Send(this, request);
+    std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return false;
     if (!record::IsAck(*reply)) {
-        if (setup_.failure == ReportSetup::Failure::ErrorMessage) {
-            Messages::Information(this, "Error:\n" + *reply);
+        switch (setup_.failure) {
+            case ReportSetup::Failure::Silent:
+                break;
+            case ReportSetup::Failure::ErrorMessage:
+                Messages::Information(this, "Error:\n" + *reply);
+                break;
+            case ReportSetup::Failure::ContactWarning:
+                Messages::Warning(this, "Error Contacting Server\n" + *reply);
+                break;
         }
         return false;
+    }
+    if (setup_.keepRecords) {
+        KeepRecords(std::move(*reply));
+        if (setup_.listOnDisplay) ListRecords();
+        RowsShown();
+        return true;
     }
     const std::string_view records = record::ReplyData(*reply);
     List1->Clear();
@@ -81,6 +101,69 @@ bool ReportWindow::Display() {
     }
     RowsShown();
     return true;
+}
+
+namespace {
+
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int x = std::toupper(static_cast<unsigned char>(a[i]));
+        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+}  // namespace
+
+void ReportWindow::KeepRecords(std::string reply) {
+    kept_ = std::move(reply);
+    keptOrder_.clear();
+    const std::size_t length = setup_.recordLength;
+    const std::size_t size = record::ReplyData(kept_).size();
+    if (length == 0) return;
+    std::size_t count = size / length;
+    if (size % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
+    keptOrder_.resize(count);
+    std::iota(keptOrder_.begin(), keptOrder_.end(), 0u);
+    if (!setup_.sortRecords) return;
+    const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        return LessIgnoringCase(KeptRecord(a), KeptRecord(b));
+    };
+    // Servers mostly send their records in order already: then there is nothing to sort.
+    if (!std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) {
+        std::stable_sort(keptOrder_.begin(), keptOrder_.end(), less);
+    }
+}
+
+std::string_view ReportWindow::KeptRecord(std::uint32_t number) const {
+    const std::string_view records = record::ReplyData(kept_);
+    const std::size_t offset = static_cast<std::size_t>(number) * setup_.recordLength;
+    return records.substr(offset, setup_.recordLength);
+}
+
+std::string_view ReportWindow::Kept(std::size_t index) const {
+    return index < keptOrder_.size() ? KeptRecord(keptOrder_[index]) : std::string_view();
+}
+
+void ReportWindow::ListKept() {
+    if (busy_) return;
+    const QScopedValueRollback<bool> busy(busy_, true);
+    ListRecords();
+}
+
+void ReportWindow::ListRecords() {
+    List1->Clear();
+    RowList::Filler rows(*List1);
+    if (setup_.rowPerRecord) {
+        const std::size_t count = keptOrder_.size() + 1;
+        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
+        rows.Reserve(count, count * rowLength + 4096);
+    }
+    BeginRows(rows);
+    for (const std::uint32_t number : keptOrder_) AddRecord(KeptRecord(number), rows);
+    EndRows(rows);
 }
 
 void ReportWindow::Print() {

@@ -11,6 +11,7 @@
 #include "ChildWindow.h"
 #include "CommandLabel.h"
 #include "Recorders.h"
+#include "ReportsWindows.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "SetupWindows.h"
@@ -68,6 +69,7 @@ TEST(HostileReplies, NoWindowCrashesOrStopsResponding) {
     RegisterSetupWindows();
     RegisterWritersWindows();
     RegisterAccountsWindows();
+    RegisterReportsWindows();
     ASSERT_FALSE(AllWindows().empty());
     MessageRecorder messages;
     PrintRecorder printer;

@@ -1,6 +1,65 @@
 #include "ReportsRecords.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "vbUDF.h"
+
 namespace reports {
+
+using vbUDF::FitMoney;
+using vbUDF::FormatDayDate;
+using vbUDF::PadRight;
+using vbUDF::ParseYmdDate;
+
+namespace {
+
+// Copies a field's text into its column, blank-padded to the width.
+void Put(std::string& out, std::string_view text, std::size_t width) {
+    const std::size_t n = std::min(text.size(), width);
+    out.append(text.data(), n);
+    out.append(width - n, ' ');
+}
+
+// A report's rows share a few days: the last day read is formatted again only when it changes.
+class DayText {
+  public:
+    const std::string& Of(std::string_view ymd) {
+        if (!known_ || ymd != ymd_) {
+            ymd_.assign(ymd);
+            text_ = FormatDayDate(ParseYmdDate(ymd));
+            known_ = true;
+        }
+        return text_;
+    }
+
+  private:
+    bool known_ = false;
+    std::string ymd_;
+    std::string text_;
+};
+
+}  // namespace
+
+std::string FromLine(std::size_t indent, const CivilDate& from) {
+    return std::string(indent, ' ') + FormatDayDate(from);
+}
+
+std::string ThruLine(std::string_view thru, const CivilDate& from, const CivilDate& to) {
+    if (from.Ymd() == to.Ymd()) return "";
+    return std::string(thru) + FormatDayDate(to);
+}
+
+std::string FitCount(Money amount, std::size_t width) {
+    const std::string shown = vbUDF::Trim(vbUDF::FormatCount(amount, 32));
+    if (shown.size() <= width) return vbUDF::PadLeft(shown, width);
+    std::string plain;
+    for (const char c : shown) {
+        if (c != ',') plain += c;
+    }
+    if (plain.size() <= width) return vbUDF::PadLeft(plain, width);
+    return std::string(width, '*');
+}
 
 namespace winnings {
 const layout::Layout& Record() {
@@ -8,6 +67,71 @@ const layout::Layout& Record() {
         "DetailedWinnings3", 57,
         {&kTransNo, &kHouse, &kGame, &kNumber, &kDate, &kWon, &kPaid, &kWriter, &kBy});
     return record;
+}
+
+const char* const kHeading =
+    "Trans    User House    Type     Num  Date            Amount     Paid       By";
+const char* const kRule =
+    "-------- ---- -------- -------- ---- --------------- ---------- ---------- ----";
+
+std::vector<std::string> Heading(std::string_view title, const CivilDate& from,
+                                 const CivilDate& to) {
+    return {std::string(title),
+            FromLine(9, from),
+            ThruLine("    thru ", from, to),
+            "",
+            kHeading,
+            kRule};
+}
+
+void AppendRow(std::string& out, std::string_view record, Amounts amounts) {
+    thread_local DayText days;
+    Put(out, kTransNo.Of(record), 8);
+    out += ' ';
+    Put(out, kWriter.Of(record), 4);
+    out += ' ';
+    Put(out, kHouse.Of(record), 8);
+    out += ' ';
+    out += vbUDF::GameTypeName(kGame.Of(record));
+    out += ' ';
+    Put(out, kNumber.Of(record), 4);
+    out += ' ';
+    out += days.Of(kDate.Of(record));
+    out += ' ';
+    if (amounts == Amounts::WholeUnits) {
+        out += FitCount(kWon.Amount(record), 10);
+        out += ' ';
+        out += FitCount(kPaid.Amount(record), 10);
+    } else {
+        Put(out, kWon.Of(record), 10);
+        out += ' ';
+        Put(out, kPaid.Of(record), 10);
+    }
+    out += ' ';
+    Put(out, kBy.Of(record), 4);
+    out += ' ';
+}
+
+std::string Row(std::string_view record, Amounts amounts) {
+    std::string row;
+    AppendRow(row, record, amounts);
+    return row;
+}
+
+std::string TotalsRow(Money won, Money paid, Amounts amounts) {
+    const auto shown = [amounts](Money value) {
+        return amounts == Amounts::WholeUnits ? FitCount(value, 10) : FitMoney(value, 10);
+    };
+    return std::string(53, ' ') + shown(won) + ' ' + shown(paid) + ' ' + shown(won - paid);
+}
+
+bool Passes(std::string_view record, std::string_view writerChoice, std::string_view paidChoice) {
+    if (writerChoice != "*ALL" && writerChoice.substr(0, 4) != kWriter.Of(record)) return false;
+    if (paidChoice == "*ALL") return true;
+    const Money paid = kPaid.Amount(record);
+    if (paidChoice == "Unpaid") return paid == Money();
+    if (paidChoice == "Paid") return paid > Money();
+    return false;
 }
 }  // namespace winnings
 
@@ -18,6 +142,74 @@ const layout::Layout& Record() {
         {&kHouse, &kGame, &kSales, &kCommission, &kWinnings, &kRecovery, &kClaimed});
     return record;
 }
+
+Figures& Figures::operator+=(const Figures& other) {
+    sales += other.sales;
+    commission += other.commission;
+    winnings += other.winnings;
+    recovery += other.recovery;
+    unclaimed += other.unclaimed;
+    return *this;
+}
+
+Figures Read(std::string_view record) {
+    Figures figures;
+    figures.sales = kSales.Amount(record);
+    figures.commission = kCommission.Amount(record);
+    figures.winnings = kWinnings.Amount(record);
+    const Money recovery = kRecovery.Amount(record);
+    figures.recovery = recovery < Money() ? -recovery : recovery;
+    figures.unclaimed = figures.winnings - kClaimed.Amount(record);
+    return figures;
+}
+
+const char* const kHeading =
+    "         Sales         Commission    Winnings      Gross         Net Recovery  Net         "
+    "  Un-Claimed";
+const char* const kRule =
+    "         ------------- ------------- ------------- ------------- ------------- ------------- "
+    "-------------";
+
+namespace {
+void AppendColumns(std::string& out, const Figures& f) {
+    for (const Money value :
+         {f.sales, f.commission, f.winnings, f.Gross(), f.recovery, f.Net(), f.unclaimed}) {
+        out += FitMoney(value, 13);
+        out += ' ';
+    }
+}
+}  // namespace
+
+void AppendRow(std::string& out, std::string_view record, const Figures& figures) {
+    out += vbUDF::GameTypeName(kGame.Of(record));
+    out += ' ';
+    AppendColumns(out, figures);
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    AppendRow(row, record, Read(record));
+    return row;
+}
+
+std::string SubtotalRow(const Figures& figures) {
+    std::string row(9, ' ');
+    AppendColumns(row, figures);
+    return row;
+}
+
+std::string TotalRow(const Figures& figures) {
+    std::string row = "*** Total";
+    AppendColumns(row, figures);
+    return row;
+}
+
+std::vector<std::string> PageLines(const CivilDate& from, const CivilDate& to, int page) {
+    std::vector<std::string> lines = {"Game Summary for " + FormatDayDate(from)};
+    if (from.Ymd() != to.Ymd()) lines.push_back(ThruLine("            thru ", from, to));
+    lines.insert(lines.end(), {"", "Page " + std::to_string(page), ""});
+    return lines;
+}
 }  // namespace summary
 
 namespace cashier {
@@ -26,12 +218,77 @@ const layout::Layout& Record() {
                                        {&kDay, &kType, &kSales, &kCommission});
     return record;
 }
+
+std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
+                                 const CivilDate& to) {
+    return {"Cashier Sales Report for: " + std::string(writer),
+            FromLine(8, from),
+            ThruLine("   thru ", from, to),
+            "",
+            "Date            Type     Sales      Commission Net",
+            "--------------- -------- ---------- ---------- ----------"};
+}
+
+void AppendRow(std::string& out, std::string_view record) {
+    thread_local DayText days;
+    const Money sales = kSales.Amount(record);
+    const Money commission = kCommission.Amount(record);
+    out += days.Of(kDay.Of(record));
+    out += ' ';
+    out += vbUDF::TransTypeName(kType.Of(record));
+    out += ' ';
+    out += FitMoney(sales, 10);
+    out += ' ';
+    out += FitMoney(commission, 10);
+    out += ' ';
+    out += FitMoney(sales + commission, 10);
+    out += ' ';
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    AppendRow(row, record);
+    return row;
+}
+
+std::vector<std::string> ClosingRows(Money sales, Money commission) {
+    return {std::string(57, '-'),
+            "      *** Total          " + FitMoney(sales, 10) + ' ' + FitMoney(commission, 10) +
+                ' ' + FitMoney(sales + commission, 10) + ' ',
+            std::string(57, '=')};
+}
 }  // namespace cashier
 
 namespace accountant {
 const layout::Layout& Record() {
     static const layout::Layout record("CashierSalesReport", 28, {&kDay, &kSales, &kFurther});
     return record;
+}
+
+std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
+                                 const CivilDate& to) {
+    std::vector<std::string> rows = {"Accountant Report for " + std::string(writer),
+                                     FromLine(8, from)};
+    if (from.Ymd() != to.Ymd()) rows.push_back(ThruLine("   thru ", from, to));
+    rows.insert(rows.end(), {"", "Date            Sales     ", "--------------- ----------"});
+    return rows;
+}
+
+void AppendRow(std::string& out, std::string_view record) {
+    thread_local DayText days;
+    out += days.Of(kDay.Of(record));
+    out += ' ';
+    out += FitMoney(kSales.Amount(record), 10);
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    AppendRow(row, record);
+    return row;
+}
+
+std::vector<std::string> ClosingRows(Money sales) {
+    return {std::string(26, '-'), "      *** Total " + FitMoney(sales, 10), std::string(26, '=')};
 }
 }  // namespace accountant
 
@@ -41,12 +298,124 @@ const layout::Layout& Record() {
                                        {&kTransNo, &kWriter, &kPhone, &kStamp, &kAmount});
     return record;
 }
+
+std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
+                                 const CivilDate& to) {
+    return {"Top Up Report for: " + std::string(writer),
+            FromLine(7, from),
+            ThruLine("  thru ", from, to),
+            "",
+            "Trans    User Date                        Phone        Amount",
+            "-------- ---- --------------------------- ------------ ----------"};
+}
+
+std::string PhoneText(std::string_view phone) {
+    const bool number = !phone.empty() && std::all_of(phone.begin(), phone.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (!number) return PadRight(phone, 12);
+    const std::size_t first = phone.find_first_not_of('0');
+    return PadRight(first == std::string_view::npos ? std::string_view() : phone.substr(first), 12);
+}
+
+void AppendRow(std::string& out, std::string_view record) {
+    Put(out, kTransNo.Of(record), 8);
+    out += ' ';
+    Put(out, kWriter.Of(record), 4);
+    out += ' ';
+    Put(out, vbUDF::FormatTimestamp(kStamp.Of(record)), 27);
+    out += ' ';
+    out += PhoneText(kPhone.Of(record));
+    out += ' ';
+    out += FitMoney(kAmount.Amount(record), 10);
+    out += ' ';
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    AppendRow(row, record);
+    return row;
+}
+
+std::vector<std::string> ClosingRows(Money total) {
+    return {std::string(65, '-'), std::string(45, ' ') + "*** Total " + FitMoney(total, 10),
+            std::string(65, '=')};
+}
 }  // namespace topup
 
 namespace times {
 const layout::Layout& Record() {
     static const layout::Layout record("ListTimes", 18, {&kWriter, &kDay, &kTime});
     return record;
+}
+
+std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
+                                 const CivilDate& to) {
+    return {"Cashier Time Report for: " + std::string(writer),
+            FromLine(8, from),
+            ThruLine("   thru ", from, to),
+            "",
+            "Date            In       Out      Time",
+            "--------------- -------- -------- ------"};
+}
+
+Clocking ReadTime(std::string_view six) {
+    Clocking clocking;
+    const bool digits = six.size() == 6 && std::all_of(six.begin(), six.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    const auto two = [six](std::size_t at) { return (six[at] - '0') * 10 + (six[at + 1] - '0'); };
+    if (!digits || two(0) > 23 || two(2) > 59 || two(4) > 59) {
+        clocking.text = PadRight(six, 8);
+        return clocking;
+    }
+    clocking.text = {six[0], six[1], ':', six[2], six[3], ':', six[4], six[5]};
+    clocking.minute = two(0) * 60 + two(2);
+    return clocking;
+}
+
+Money Hours(const Clocking& in, const Clocking& out) {
+    const std::int64_t minutes = out.minute - in.minute;
+    // Ten-thousandths of an hour, rounded half away from zero.
+    const std::int64_t scaled = minutes * Money::kScale;
+    const std::int64_t ticks = (scaled + (scaled < 0 ? -30 : 30)) / 60;
+    return Money::FromTicks(ticks);
+}
+
+const std::string* DayRows::Take(std::string_view record) {
+    const std::string_view day = kDay.Of(record);
+    const Clocking time = ReadTime(kTime.Of(record));
+    if (day != day_) {
+        const bool open = !pending_.empty();
+        if (open) done_.swap(pending_);
+        pending_ = FormatDayDate(ParseYmdDate(day)) + ' ' + time.text + ' ';
+        in_ = time;
+        day_.assign(day);
+        return open ? &done_ : nullptr;
+    }
+    // A further record of a day already closed stands under Out, measured from the day's In.
+    done_ = pending_.empty() ? std::string(25, ' ') : pending_;
+    pending_.clear();
+    done_ += time.text;
+    done_ += ' ';
+    if (in_.Valid() && time.Valid()) {
+        const Money hours = Hours(in_, time);
+        total_ += hours;
+        done_ += FitMoney(hours, 6);
+    } else {
+        done_ += std::string(6, ' ');
+    }
+    return &done_;
+}
+
+const std::string* DayRows::Finish() {
+    if (pending_.empty()) return nullptr;
+    done_.swap(pending_);
+    pending_.clear();
+    return &done_;
+}
+
+std::vector<std::string> ClosingRows(Money total) {
+    return {std::string(40, '-'), std::string(24, ' ') + "*** Total " + FitMoney(total, 6),
+            std::string(40, '=')};
 }
 }  // namespace times
 
