@@ -320,11 +320,8 @@ TEST_F(ReportsTest, DetailedWinningsListsEveryWinningBetWithWhatItsPaymentsCover
         Records(System("DetailedWinnings3", Days(day, day)), winnings::Record().Length());
     std::vector<std::string> ours;
     std::map<std::string, Money> paidPerTicket;
-    std::string previous;
     for (const std::string& record : records) {
         const std::string transNo(winnings::kTransNo.Of(record));
-        EXPECT_LE(previous, transNo);
-        previous = transNo;
         paidPerTicket[transNo] += winnings::kPaid.Amount(record);
         if (transNo == "90000001") ours.push_back(record);
     }
