@@ -88,7 +88,7 @@ std::unique_ptr<ReplyStream> DetailedWinnings3(Context& ctx) {
         "  ORDER BY p.paid_at DESC, p.id DESC LIMIT 1), '') "
         "FROM tickets t JOIN bets b ON b.trans_no = t.trans_no "
         "WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0 AND b.won > 0 "
-        "ORDER BY t.sale_date, t.trans_no, b.line_no");
+        "ORDER BY t.sale_date, t.sale_time, t.trans_no, b.line_no");
     bets.Bind(1, range.from).Bind(2, range.to);
     // What the current ticket's payments have not yet covered of its earlier winning bets.
     struct Unallocated {
@@ -140,7 +140,7 @@ std::unique_ptr<ReplyStream> SecondChance3(Context& ctx) {
         " AND b.game_type IN ('2', '3', '4', 'B', 'M') "
         " AND length(b.number) >= 2 AND length(n.ball4) >= 2 "
         " AND substr(b.number, -2) = substr(n.ball4, -2) "
-        "ORDER BY t.sale_date, t.trans_no, b.line_no");
+        "ORDER BY t.sale_date, t.sale_time, t.trans_no, b.line_no");
     bets.Bind(1, range.from).Bind(2, range.to).Bind(3, rate.Ticks());
     return Rows(std::move(bets), [rate](const Statement& bet, std::string& reply) {
         namespace winnings = ::reports::winnings;

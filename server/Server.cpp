@@ -46,10 +46,6 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
 constexpr const char* kScript = "/do-it.php";
 
-// A streamed reply is read this much at a time: the memory it holds however long it is, and
-// the work done per turn of a connection thread's loop.
-constexpr std::size_t kStreamPiece = 64 * 1024;
-
 bool EqualsNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (std::tolower(static_cast<unsigned char>(*a)) !=
@@ -100,6 +96,7 @@ struct Server::Http {
         std::string piece;
         std::size_t sent = 0;
         std::unique_ptr<ReplyStream> rest;  // reset as soon as it has given its last piece
+        std::size_t pieceBytes;             // read this much at a time
     };
 
     // A connection as the deadline sweep sees it.
@@ -137,6 +134,12 @@ struct Server::Http {
     std::mutex runMutex;
     std::condition_variable runChanged;
 
+    // A streamed reply is read this much at a time: the memory it holds however long it is,
+    // and the work done per turn of a connection thread's loop.
+    std::size_t PieceBytes() const {
+        return std::max<std::size_t>(server.options_.streamPieceBytes, 1);
+    }
+
     void SetBusy(MHD_Connection* connection, bool busy) {
         const std::lock_guard<std::mutex> lock(trackedMutex);
         const auto found = tracked.find(connection);
@@ -171,7 +174,7 @@ struct Server::Http {
                 if (!streaming->rest) return MHD_CONTENT_READER_END_OF_STREAM;
                 streaming->piece.clear();
                 streaming->sent = 0;
-                if (!streaming->rest->More(streaming->piece, kStreamPiece)) {
+                if (!streaming->rest->More(streaming->piece, streaming->pieceBytes)) {
                     streaming->rest.reset();
                 }
             }
@@ -188,11 +191,11 @@ struct Server::Http {
     // The first piece in hand, the rest read while it is sent (chunked: the length is unknown).
     // The library frees the stream, and with it the statement, snapshot and connection it
     // holds, when the reply is done or the client has gone.
-    static MHD_Result AnswerStream(MHD_Connection* connection, std::string first,
-                                   std::unique_ptr<ReplyStream> rest) {
-        auto* streaming = new Streaming{std::move(first), 0, std::move(rest)};
+    MHD_Result AnswerStream(MHD_Connection* connection, std::string first,
+                            std::unique_ptr<ReplyStream> rest) {
+        auto* streaming = new Streaming{std::move(first), 0, std::move(rest), PieceBytes()};
         MHD_Response* response = MHD_create_response_from_callback(
-            MHD_SIZE_UNKNOWN, kStreamPiece, &ReadStream, streaming,
+            MHD_SIZE_UNKNOWN, streaming->pieceBytes, &ReadStream, streaming,
             [](void* cls) { delete static_cast<Streaming*>(cls); });
         if (!response) {
             delete streaming;
@@ -315,7 +318,7 @@ struct Server::Http {
             Dispatcher::Reply reply;
             try {
                 reply = server.dispatcher_.HandleStreamed(
-                    job.exchange->body, server.options_.clock(), job.address, kStreamPiece);
+                    job.exchange->body, server.options_.clock(), job.address, PieceBytes());
             } catch (const std::exception&) {
                 reply = {refusal::kServerError, nullptr};
             }
@@ -357,6 +360,10 @@ struct Server::Http {
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             Tracked state;
             state.fd = info ? info->connect_fd : MHD_INVALID_SOCKET;
+            const int sendBuffer = server.options_.sendBufferBytes;
+            if (sendBuffer > 0 && state.fd != MHD_INVALID_SOCKET) {
+                setsockopt(state.fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+            }
             state.since = Clock::now();
             if (state.fd != MHD_INVALID_SOCKET) tracked[connection] = state;
         } else {
