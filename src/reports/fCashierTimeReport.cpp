@@ -61,10 +61,12 @@ void fCashierTimeReport::AddCriteria(ServerRequest& request) {
 void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
     cashier_ = reports::WriterCode(fCode);
     days_ = times::DayRows();
-    // A row at most per record of the cashier: room for exactly those, never for all cashiers.
+    // An In and an Out make a row: room for that many rows of this cashier's records, never for
+    // all cashiers' (open days grow it).
     std::size_t records = 0;
     for (std::size_t i = 0; i < KeptCount(); ++i) records += Kept(i).substr(0, 4) == cashier_;
-    rows.Reserve(records + 9, (records + 9) * 40);
+    const std::size_t expected = records / 2 + 10;
+    rows.Reserve(expected, expected * 40);
     for (const std::string& row :
          times::Heading(cashier_, reports::PickerDate(fStart), reports::PickerDate(fEnd))) {
         rows.Add(row);

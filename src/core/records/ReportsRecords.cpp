@@ -48,19 +48,31 @@ std::string_view GameName(std::string_view code) {
 // A report's rows share a few days: the last day read is formatted again only when it changes.
 class DayText {
   public:
-    const std::string& Of(std::string_view ymd) {
-        if (!known_ || ymd != ymd_) {
-            ymd_.assign(ymd);
-            text_ = FormatDayDate(ParseYmdDate(ymd));
-            known_ = true;
+    std::string_view Of(std::string_view ymd) {
+        if (!known_ || ymd != std::string_view(ymd_, ymdLength_)) {
+            ymdLength_ = std::min(ymd.size(), sizeof ymd_);
+            std::copy_n(ymd.data(), ymdLength_, ymd_);
+            known_ = ymd.size() <= sizeof ymd_;
+            // FormatDayDate written in place: the weekday, a blank and "dd-mmm-yyyy", or blanks
+            // for the missing date an unreadable text becomes.
+            static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+            const CivilDate date = ParseYmdDate(ymd);
+            if (date.IsMissing() || !date.IsValid()) {
+                std::fill(text_, text_ + sizeof text_, ' ');
+            } else {
+                std::copy_n(kDays[date.Weekday()], 3, text_);
+                text_[3] = ' ';
+                vbUDF::WriteShortDate(date, text_ + 4);
+            }
         }
-        return text_;
+        return std::string_view(text_, sizeof text_);
     }
 
   private:
     bool known_ = false;
-    std::string ymd_;
-    std::string text_;
+    char ymd_[8] = {};
+    std::size_t ymdLength_ = 0;
+    char text_[15] = {};
 };
 
 }  // namespace
