@@ -3,6 +3,7 @@
 // A handler returns the reply text ("ACK" + records) or throws Refusal.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Context.h"
@@ -39,7 +40,7 @@ std::string CheckTicket(Context& ctx);
 std::string PayTicket(Context& ctx);
 std::string Rekall(Context& ctx);
 std::string TransactionVoid(Context& ctx);
-std::string TransactionReview(Context& ctx);
+std::unique_ptr<ReplyStream> TransactionReview(Context& ctx);
 }  // namespace writers
 
 // Sales.cpp: sales activity, commissions, bet listing, the system record, cash back, casino.
@@ -78,15 +79,16 @@ std::string ListAccounts2(Context& ctx);
 std::string ListCredits(Context& ctx);
 }  // namespace accounts
 
-// Reports.cpp: winnings, game summary, cashier sales, top-ups, cashier times.
+// Reports.cpp: winnings, game summary, cashier sales, top-ups, cashier times. Their replies
+// can be long: each is a stream, written out over HTTP as it is read.
 namespace reports {
-std::string DetailedWinnings3(Context& ctx);
-std::string SecondChance3(Context& ctx);
-std::string GameSummary(Context& ctx);
-std::string CashierSalesReport2(Context& ctx);
-std::string CashierSalesReport(Context& ctx);
-std::string TopUpReport2(Context& ctx);
-std::string ListTimes(Context& ctx);
+std::unique_ptr<ReplyStream> DetailedWinnings3(Context& ctx);
+std::unique_ptr<ReplyStream> SecondChance3(Context& ctx);
+std::unique_ptr<ReplyStream> GameSummary(Context& ctx);
+std::unique_ptr<ReplyStream> CashierSalesReport2(Context& ctx);
+std::unique_ptr<ReplyStream> CashierSalesReport(Context& ctx);
+std::unique_ptr<ReplyStream> TopUpReport2(Context& ctx);
+std::unique_ptr<ReplyStream> ListTimes(Context& ctx);
 }  // namespace reports
 
 }  // namespace kazserver

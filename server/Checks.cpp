@@ -16,4 +16,10 @@ bool Exists(Database& db, std::string_view sql, std::string_view key) {
     return query.Step();
 }
 
+vbUDF::CivilDate RequireDate(const Context& ctx, std::string_view field) {
+    const vbUDF::CivilDate date = vbUDF::ParseYmdDate(vbUDF::Trim(ctx.Require(field, 16)));
+    if (date.IsMissing()) throw Refusal("Invalid date: " + std::string(field));
+    return date;
+}
+
 }  // namespace kazserver

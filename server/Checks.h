@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "Context.h"
 #include "Database.h"
+#include "vbUDF.h"
 
 namespace kazserver {
 
@@ -16,5 +18,8 @@ bool AllDigits(std::string_view text);
 
 // Whether the query, whose one parameter ?1 takes the key, finds a row.
 bool Exists(Database& db, std::string_view sql, std::string_view key);
+
+// The field as a "yyyymmdd" date; refuses "Invalid date: NAME" (or a missing field).
+vbUDF::CivilDate RequireDate(const Context& ctx, std::string_view field);
 
 }  // namespace kazserver

@@ -53,6 +53,33 @@ std::string_view Context::Require(std::string_view name, std::size_t maxLength) 
     return value;
 }
 
+StatementStream::StatementStream(Statement statement, Row row, std::string prefix)
+    : statement_(std::move(statement)), row_(std::move(row)), prefix_(std::move(prefix)) {}
+
+bool StatementStream::More(std::string& out, std::size_t want) {
+    const std::size_t target = out.size() + want;
+    if (!prefix_.empty()) {
+        out += prefix_;
+        prefix_.clear();
+    }
+    while (!done_ && out.size() < target) {
+        if (!statement_.Step()) {
+            done_ = true;
+            break;
+        }
+        row_(statement_, out);
+    }
+    return !done_;
+}
+
+std::string Collect(ReplyStream& stream) {
+    constexpr std::size_t kPiece = 1 << 16;
+    std::string reply;
+    while (stream.More(reply, kPiece)) {
+    }
+    return reply;
+}
+
 std::string NotImplemented(const Context& ctx) {
     return "Not implemented: " + Printable(ctx.action);
 }

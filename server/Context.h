@@ -2,6 +2,8 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,43 @@ struct Context {
 };
 
 using Handler = std::string (*)(Context&);
+
+// A reply too long to hold in memory: written out piece by piece as it is read. The first
+// piece is asked for before anything is sent, so a failure there is still an ordinary refusal.
+class ReplyStream {
+  public:
+    virtual ~ReplyStream() = default;
+    // Appends the next part of the reply to out, at least `want` bytes while that many are
+    // left; false once the reply is complete (the last bytes may come with the false).
+    virtual bool More(std::string& out, std::size_t want) = 0;
+};
+
+// The rows of one prepared statement, each written by `row`, after a fixed prefix ("ACK").
+// Memory stays one piece however many rows the statement yields.
+class StatementStream : public ReplyStream {
+  public:
+    using Row = std::function<void(const Statement&, std::string&)>;
+    StatementStream(Statement statement, Row row, std::string prefix = "ACK");
+    bool More(std::string& out, std::size_t want) override;
+
+  private:
+    Statement statement_;
+    Row row_;
+    std::string prefix_;
+    bool done_ = false;
+};
+
+using StreamHandler = std::unique_ptr<ReplyStream> (*)(Context&);
+
+// The whole of a stream as one text, for callers that want it at once.
+std::string Collect(ReplyStream& stream);
+
+// A string handler for a stream handler: the same reply, collected.
+template <StreamHandler streamed>
+std::string Collected(Context& ctx) {
+    const std::unique_ptr<ReplyStream> stream = streamed(ctx);
+    return Collect(*stream);
+}
 
 // The answer for actions that exist in the table but have no handler yet.
 std::string NotImplemented(const Context& ctx);

@@ -77,6 +77,16 @@ constexpr std::array<DemoHouse, 5> kHouses = {{
     {"OLDDRAW", "Retired Draw", "1500", "NNNNNNN", true},
 }};
 
+// Second-chance winnings pay the stake times this (the system record's rate).
+const Money kSecondChanceRate = Whole(2);
+
+// The second-chance rule of the reports: a losing bet whose number ends in the last two digits
+// of its draw's 4 ball number.
+bool SecondChanceNumber(std::string_view number, std::string_view ball4) {
+    return number.size() >= 2 && ball4.size() >= 2 &&
+           number.substr(number.size() - 2) == ball4.substr(ball4.size() - 2);
+}
+
 const HouseRates kRates = {Whole(60), Whole(500),  Whole(5000), Whole(50),  Whole(20),
                            Whole(10), Whole(1000), Whole(55),   Whole(450), Whole(4500)};
 
@@ -174,7 +184,7 @@ void FillSettings(Filler& f) {
         .Bind(4, "Tel 555-0100")
         .Bind(5, "Good luck!")
         .Bind(6, "Keep this receipt")
-        .Bind(7, Whole(2).Ticks())
+        .Bind(7, kSecondChanceRate.Ticks())
         .Bind(8, Whole(10).Ticks())
         .Bind(9, Whole(5).Ticks())
         .Bind(10, Whole(20).Ticks())
@@ -430,8 +440,16 @@ void FillTickets(Filler& f) {
             // The same settlement as entering the winning numbers (RecomputeWinnings).
             bet.won = SettledPrize({bet.game, bet.number, bet.amount, online, voided},
                                    hasDraw ? &draw : nullptr, kRates);
-            if (hasDraw && !voided && bet.won == Money() && f.random.OneIn(40))
-                bet.secondChance = bet.amount.Times(Whole(2));
+            // Now and then a near miss, so that the second-chance report has work every day.
+            if (hasDraw && !voided && bet.won == Money() && f.random.OneIn(40) && bet.game != "B") {
+                bet.number.replace(bet.number.size() - 2, 2, draw.ball4.substr(2, 2));
+                bet.won =
+                    SettledPrize({bet.game, bet.number, bet.amount, online, voided}, &draw, kRates);
+            }
+            if (hasDraw && !voided && bet.won == Money() &&
+                SecondChanceNumber(bet.number, draw.ball4)) {
+                bet.secondChance = bet.amount.Times(kSecondChanceRate);
+            }
             total += bet.amount;
             wonTotal += bet.won;
             bets.push_back(bet);

@@ -48,7 +48,8 @@ const std::vector<ActionEntry> kActions = {
     {"PayTicket", kManager, writers::PayTicket},
     {"Rekall", kManager, writers::Rekall},
     {"TransactionVoid", kSystem, writers::TransactionVoid},
-    {"TransactionReview", kManager, writers::TransactionReview},
+    {"TransactionReview", kManager, Collected<writers::TransactionReview>,
+     writers::TransactionReview},
 
     // Manager: sales activity (its writer list also serves the System deposits window),
     // commissions, bet listing. System: receipt configuration. Reports: cash back, casino.
@@ -86,13 +87,16 @@ const std::vector<ActionEntry> kActions = {
     {"ListCredits", kReports, accounts::ListCredits},
 
     // System menu: winnings reports. Reports menu: the rest.
-    {"DetailedWinnings3", kSystem, reports::DetailedWinnings3},
-    {"SecondChance3", kSystem, reports::SecondChance3},
-    {"GameSummary", kReports, reports::GameSummary},
-    {"CashierSalesReport2", kReports, reports::CashierSalesReport2},
-    {"CashierSalesReport", kReports, reports::CashierSalesReport},
-    {"TopUpReport2", kReports, reports::TopUpReport2},
-    {"ListTimes", kReports, reports::ListTimes},
+    {"DetailedWinnings3", kSystem, Collected<reports::DetailedWinnings3>,
+     reports::DetailedWinnings3},
+    {"SecondChance3", kSystem, Collected<reports::SecondChance3>, reports::SecondChance3},
+    {"GameSummary", kReports, Collected<reports::GameSummary>, reports::GameSummary},
+    {"CashierSalesReport2", kReports, Collected<reports::CashierSalesReport2>,
+     reports::CashierSalesReport2},
+    {"CashierSalesReport", kReports, Collected<reports::CashierSalesReport>,
+     reports::CashierSalesReport},
+    {"TopUpReport2", kReports, Collected<reports::TopUpReport2>, reports::TopUpReport2},
+    {"ListTimes", kReports, Collected<reports::ListTimes>, reports::ListTimes},
 };
 
 // Actions that read a few rows of small tables: answered at once by the thread serving the
@@ -126,6 +130,21 @@ std::string SafeRefusal(std::string text) {
     }
     return text;
 }
+
+// The rest of a streamed reply with what it reads from: its statement (in the stream) goes
+// first, then the read snapshot ends, then the connection goes back to the pool.
+class LeasedStream : public ReplyStream {
+  public:
+    LeasedStream(std::unique_ptr<ReplyStream> stream, std::unique_ptr<ReadTransaction> snapshot,
+                 std::unique_ptr<ConnectionPool::Lease> lease)
+        : lease_(std::move(lease)), snapshot_(std::move(snapshot)), stream_(std::move(stream)) {}
+    bool More(std::string& out, std::size_t want) override { return stream_->More(out, want); }
+
+  private:
+    std::unique_ptr<ConnectionPool::Lease> lease_;
+    std::unique_ptr<ReadTransaction> snapshot_;
+    std::unique_ptr<ReplyStream> stream_;
+};
 
 }  // namespace
 
@@ -162,7 +181,7 @@ std::string Dispatcher::Handle(std::string_view body, std::time_t now, std::stri
     if (!decoded) return refusal::kMalformed;
     const RequestFields fields(std::move(*decoded));
     if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
-    return *HandleFields(fields, now, address, false);
+    return std::move(HandleFields(fields, now, address, Mode::Whole)->text);
 }
 
 std::optional<std::string> Dispatcher::HandleQuick(std::string_view body, std::time_t now,
@@ -171,7 +190,20 @@ std::optional<std::string> Dispatcher::HandleQuick(std::string_view body, std::t
     if (!decoded) return std::string(refusal::kMalformed);
     const RequestFields fields(std::move(*decoded));
     if (const auto twice = fields.Duplicate()) return "Field given twice: " + Printable(*twice);
-    return HandleFields(fields, now, address, true);
+    auto reply = HandleFields(fields, now, address, Mode::Quick);
+    if (!reply) return std::nullopt;
+    return std::move(reply->text);
+}
+
+Dispatcher::Reply Dispatcher::HandleStreamed(std::string_view body, std::time_t now,
+                                             std::string_view address, std::size_t firstPiece) {
+    auto decoded = form::Decode(body);
+    if (!decoded) return {refusal::kMalformed, nullptr};
+    const RequestFields fields(std::move(*decoded));
+    if (const auto twice = fields.Duplicate()) {
+        return {"Field given twice: " + Printable(*twice), nullptr};
+    }
+    return std::move(*HandleFields(fields, now, address, Mode::Streamed, firstPiece));
 }
 
 bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
@@ -183,10 +215,12 @@ bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std:
     return verified_.Verify(user, storedHash, password);
 }
 
-std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields, std::time_t now,
-                                                    std::string_view address, bool quickOnly) {
+std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& fields,
+                                                          std::time_t now, std::string_view address,
+                                                          Mode mode, std::size_t firstPiece) {
+    const bool quickOnly = mode == Mode::Quick;
     for (const char* name : {"akShun", "deVice", "userId", "passWord"}) {
-        if (!fields.Find(name)) return std::string("Missing field: ") + name;
+        if (!fields.Find(name)) return Reply{std::string("Missing field: ") + name, nullptr};
     }
     const std::string_view action = *fields.Find("akShun");
     const std::string_view deviceSent = *fields.Find("deVice");
@@ -198,29 +232,32 @@ std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields,
     const std::string userCode = CodeOf(userSent);
     std::string actionName;
     try {
-        auto db = pool_.Acquire();
-        const ReadTransaction snapshot(*db);
+        // Held by pointer so that a streamed reply can take them along; the stream, made
+        // last, goes first, then the snapshot, then the connection.
+        std::unique_ptr<ConnectionPool::Lease> lease(new ConnectionPool::Lease(pool_.Acquire()));
+        Database& db = **lease;
+        auto snapshot = std::make_unique<ReadTransaction>(db);
 
         if (device.empty() || device.size() > kMaxCredentialLength) {
-            return std::string(refusal::kUnknownDevice);
+            return Reply{refusal::kUnknownDevice, nullptr};
         }
         {
-            auto findDevice = db->Prepare("SELECT disabled FROM devices WHERE code = ?1");
+            auto findDevice = db.Prepare("SELECT disabled FROM devices WHERE code = ?1");
             findDevice.Bind(1, device);
             if (!findDevice.Step() || findDevice.Int(0) != 0) {
-                return std::string(refusal::kUnknownDevice);
+                return Reply{refusal::kUnknownDevice, nullptr};
             }
         }
 
         if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
             password.size() > kMaxCredentialLength) {
-            return std::string(refusal::kBadLogin);
+            return Reply{refusal::kBadLogin, nullptr};
         }
         AuthenticatedUser user;
         bool disabled = false;
         {
             auto findUser =
-                db->Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
+                db.Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
             findUser.Bind(1, userCode);
             const bool known = findUser.Step();
             const std::string storedHash = known ? findUser.Text(0) : std::string();
@@ -229,7 +266,7 @@ std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields,
             if (!known || !verified_.Remembered(userCode, storedHash, password)) {
                 if (quickOnly) return std::nullopt;
                 if (!throttle_.TryBegin(userCode, address, LoginThrottle::Clock::now()))
-                    return std::string(refusal::kTooManyTries);
+                    return Reply{refusal::kTooManyTries, nullptr};
                 bool matched = false;
                 try {
                     matched = PasswordMatches(known, userCode, storedHash, password);
@@ -239,7 +276,7 @@ std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields,
                     throw;
                 }
                 throttle_.Finish(userCode, address, matched, LoginThrottle::Clock::now());
-                if (!matched) return std::string(refusal::kBadLogin);
+                if (!matched) return Reply{refusal::kBadLogin, nullptr};
             }
             user.code = userCode;
             user.level = findUser.Text(1);
@@ -247,22 +284,30 @@ std::optional<std::string> Dispatcher::HandleFields(const RequestFields& fields,
             user.address = std::string(address);
             disabled = findUser.Int(2) != 0;
         }
-        if (disabled) return std::string(refusal::kUserDisabled);
+        if (disabled) return Reply{refusal::kUserDisabled, nullptr};
 
         const ActionEntry* entry = FindAction(action);
-        if (!entry) return "Unknown action: " + Printable(action);
+        if (!entry) return Reply{"Unknown action: " + Printable(action), nullptr};
         actionName = entry->name;
-        if (!LevelAllows(*entry, user.level)) return "Not allowed for your level: " + actionName;
+        if (!LevelAllows(*entry, user.level)) {
+            return Reply{"Not allowed for your level: " + actionName, nullptr};
+        }
 
-        Context ctx{entry->name, *db, fields, user, RequestTime::FromTime(now), strength_};
-        return entry->handler(ctx);
+        Context ctx{entry->name, db, fields, user, RequestTime::FromTime(now), strength_};
+        if (mode != Mode::Streamed || !entry->stream) return Reply{entry->handler(ctx), nullptr};
+        std::unique_ptr<ReplyStream> stream = entry->stream(ctx);
+        Reply reply;
+        if (!stream->More(reply.text, firstPiece)) return reply;
+        reply.rest = std::make_unique<LeasedStream>(std::move(stream), std::move(snapshot),
+                                                    std::move(lease));
+        return reply;
     } catch (const Refusal& refused) {
-        return SafeRefusal(refused.what());
+        return Reply{SafeRefusal(refused.what()), nullptr};
     } catch (const std::exception& error) {
         // The message names the action and the failure, never a field value.
         std::fprintf(stderr, "kaz-server: %s failed: %s\n",
                      actionName.empty() ? "request" : actionName.c_str(), error.what());
-        return std::string(refusal::kServerError);
+        return Reply{refusal::kServerError, nullptr};
     }
 }
 

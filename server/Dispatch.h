@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +15,13 @@
 
 namespace kazserver {
 
-// Level letters allowed to run an action; "*" lets any enabled user in.
+// Level letters allowed to run an action; "*" lets any enabled user in. An action whose reply
+// may be long also has a stream handler: over HTTP its reply is then written as it is read.
 struct ActionEntry {
     const char* name;
     const char* levels;
     Handler handler;
+    StreamHandler stream = nullptr;
 };
 
 // The whole table, one entry per action the program sends.
@@ -55,9 +58,23 @@ class Dispatcher {
     std::optional<std::string> HandleQuick(std::string_view body, std::time_t now,
                                            std::string_view address);
 
+    // A reply whose first part is in hand; the rest, when there is more, comes from `rest`,
+    // which holds the request's own connection and read snapshot (never a write lock) until
+    // it is destroyed. Drop it from any thread, but use it from one thread at a time.
+    struct Reply {
+        std::string text;
+        std::unique_ptr<ReplyStream> rest;
+    };
+    // As Handle, but the reply of a streamed action stops after about firstPiece bytes, the
+    // rest left in the stream.
+    Reply HandleStreamed(std::string_view body, std::time_t now, std::string_view address,
+                         std::size_t firstPiece);
+
   private:
-    std::optional<std::string> HandleFields(const RequestFields& fields, std::time_t now,
-                                            std::string_view address, bool quickOnly);
+    enum class Mode { Whole, Quick, Streamed };
+    std::optional<Reply> HandleFields(const RequestFields& fields, std::time_t now,
+                                      std::string_view address, Mode mode,
+                                      std::size_t firstPiece = 0);
     // Whether the password is the user's; an unknown user costs the same hash as a known one.
     bool PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
                          std::string_view password);

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -86,6 +88,15 @@ struct Server::Http {
         bool handedOn = false;
         bool answered = false;
         std::string reply;
+        std::unique_ptr<ReplyStream> rest;  // a streamed reply's remainder
+    };
+
+    // A streamed reply as it goes out: the piece being sent and the stream that reads on.
+    struct Streaming {
+        std::string piece;
+        std::size_t sent = 0;
+        std::unique_ptr<ReplyStream> rest;  // reset as soon as it has given its last piece
+        std::size_t pieceBytes;             // read this much at a time
     };
 
     // A connection as the deadline sweep sees it.
@@ -123,6 +134,12 @@ struct Server::Http {
     std::mutex runMutex;
     std::condition_variable runChanged;
 
+    // A streamed reply is read this much at a time: the memory it holds however long it is,
+    // and the work done per turn of a connection thread's loop.
+    std::size_t PieceBytes() const {
+        return std::max<std::size_t>(server.options_.streamPieceBytes, 1);
+    }
+
     void SetBusy(MHD_Connection* connection, bool busy) {
         const std::lock_guard<std::mutex> lock(trackedMutex);
         const auto found = tracked.find(connection);
@@ -143,6 +160,49 @@ struct Server::Http {
         }
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
         const MHD_Result queued = MHD_queue_response(connection, status, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    // Called by the library on the thread serving the connection whenever the socket can take
+    // more. A failure after the first bytes cannot become a refusal any more: the connection
+    // is closed without the closing chunk, so the client sees a broken reply, never a short one.
+    static ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t max) {
+        auto* streaming = static_cast<Streaming*>(cls);
+        try {
+            while (streaming->sent == streaming->piece.size()) {
+                if (!streaming->rest) return MHD_CONTENT_READER_END_OF_STREAM;
+                streaming->piece.clear();
+                streaming->sent = 0;
+                if (!streaming->rest->More(streaming->piece, streaming->pieceBytes)) {
+                    streaming->rest.reset();
+                }
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kaz-server: a streamed reply failed: %s\n", error.what());
+            return MHD_CONTENT_READER_END_WITH_ERROR;
+        }
+        const std::size_t count = std::min(max, streaming->piece.size() - streaming->sent);
+        std::memcpy(buffer, streaming->piece.data() + streaming->sent, count);
+        streaming->sent += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    // The first piece in hand, the rest read while it is sent (chunked: the length is unknown).
+    // The library frees the stream, and with it the statement, snapshot and connection it
+    // holds, when the reply is done or the client has gone.
+    MHD_Result AnswerStream(MHD_Connection* connection, std::string first,
+                            std::unique_ptr<ReplyStream> rest) {
+        auto* streaming = new Streaming{std::move(first), 0, std::move(rest), PieceBytes()};
+        MHD_Response* response = MHD_create_response_from_callback(
+            MHD_SIZE_UNKNOWN, streaming->pieceBytes, &ReadStream, streaming,
+            [](void* cls) { delete static_cast<Streaming*>(cls); });
+        if (!response) {
+            delete streaming;
+            return MHD_NO;
+        }
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
         MHD_destroy_response(response);
         return queued;
     }
@@ -208,6 +268,10 @@ struct Server::Http {
         // The whole body has arrived: only now is anything acted on.
         if (exchange->answered) {
             exchange->answered = false;  // queue once
+            if (exchange->rest) {
+                return AnswerStream(connection, std::move(exchange->reply),
+                                    std::move(exchange->rest));
+            }
             return Answer(connection, MHD_HTTP_OK, std::move(exchange->reply));
         }
         if (exchange->handedOn) return MHD_YES;
@@ -251,14 +315,15 @@ struct Server::Http {
                 jobs.pop_front();
                 ++activeJobs;
             }
-            std::string reply;
+            Dispatcher::Reply reply;
             try {
-                reply = server.dispatcher_.Handle(job.exchange->body, server.options_.clock(),
-                                                  job.address);
+                reply = server.dispatcher_.HandleStreamed(
+                    job.exchange->body, server.options_.clock(), job.address, PieceBytes());
             } catch (const std::exception&) {
-                reply = refusal::kServerError;
+                reply = {refusal::kServerError, nullptr};
             }
-            job.exchange->reply = std::move(reply);
+            job.exchange->reply = std::move(reply.text);
+            job.exchange->rest = std::move(reply.rest);
             job.exchange->answered = true;
             MHD_resume_connection(job.connection);
             {
@@ -295,6 +360,10 @@ struct Server::Http {
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             Tracked state;
             state.fd = info ? info->connect_fd : MHD_INVALID_SOCKET;
+            const int sendBuffer = server.options_.sendBufferBytes;
+            if (sendBuffer > 0 && state.fd != MHD_INVALID_SOCKET) {
+                setsockopt(state.fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+            }
             state.since = Clock::now();
             if (state.fd != MHD_INVALID_SOCKET) tracked[connection] = state;
         } else {

@@ -30,6 +30,12 @@ struct ServerOptions {
     // threads that run every other action (hashing, writing, long reports).
     int connectionThreads = 2;
     int actionThreads = 8;
+    // A long reply (a report) is read and sent this much at a time: the memory it holds
+    // however many rows it has. Tests make it small to send many pieces.
+    std::size_t streamPieceBytes = 64 * 1024;
+    // The socket send buffer of each connection; 0 leaves the system's own (which grows to
+    // megabytes). Tests make it small, so that a reply cannot hide whole in the socket.
+    int sendBufferBytes = 0;
     // PEM texts; both given: HTTPS only.
     std::string tlsCertPem;
     std::string tlsKeyPem;

@@ -39,12 +39,6 @@ std::string RequireFlag(const Context& ctx, std::string_view field, std::string_
     return value;
 }
 
-CivilDate RequireDate(const Context& ctx, std::string_view field) {
-    const CivilDate date = vbUDF::ParseYmdDate(Trim(ctx.Require(field, 16)));
-    if (date.IsMissing()) throw Refusal("Invalid date: " + std::string(field));
-    return date;
-}
-
 }  // namespace
 
 // The password stays blank: only its hash is kept.
@@ -138,28 +132,28 @@ std::string PutWritersV2(Context& ctx) {
     return "ACK";
 }
 
-// Tickets sold from "From" to "To" (both "yyyymmdd", inclusive), in the order they were sold.
-std::string TransactionReview(Context& ctx) {
+// Tickets sold from "From" to "To" (both "yyyymmdd", inclusive), in the order they were sold;
+// written out as they are read.
+std::unique_ptr<ReplyStream> TransactionReview(Context& ctx) {
     const CivilDate from = RequireDate(ctx, "From");
     const CivilDate to = RequireDate(ctx, "To");
     auto tickets = ctx.db.Prepare(
         "SELECT writer, trans_no, sale_date, sale_time, total, voided FROM tickets "
         "WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, sale_time, trans_no");
     tickets.Bind(1, from.Ymd()).Bind(2, to.Ymd());
-    std::string reply = "ACK";
-    while (tickets.Step()) {
-        namespace review = ::writers::review;
-        layout::RecordWriter(review::Record())
-            .Set(review::kWriter, tickets.Text(0))
-            .Set(review::kTransNo, tickets.Text(1))
-            .Set(review::kDate, tickets.Text(2))
-            .Set(review::kTime, tickets.Text(3))
-            .Set(review::kDetail,
-                 vbUDF::FitMoney(Money::FromTicks(tickets.Int(4)), review::kDetail.width))
-            .Set(review::kStatus, tickets.Int(5) != 0 ? "V" : " ")
-            .AppendTo(reply);
-    }
-    return reply;
+    return std::make_unique<StatementStream>(
+        std::move(tickets), [](const Statement& ticket, std::string& reply) {
+            namespace review = ::writers::review;
+            layout::RecordWriter(review::Record())
+                .Set(review::kWriter, ticket.Text(0))
+                .Set(review::kTransNo, ticket.Text(1))
+                .Set(review::kDate, ticket.Text(2))
+                .Set(review::kTime, ticket.Text(3))
+                .Set(review::kDetail,
+                     vbUDF::FitMoney(Money::FromTicks(ticket.Int(4)), review::kDetail.width))
+                .Set(review::kStatus, ticket.Int(5) != 0 ? "V" : " ")
+                .AppendTo(reply);
+        });
 }
 
 }  // namespace kazserver::writers

@@ -145,6 +145,10 @@ CREATE TABLE IF NOT EXISTS tickets (
 );
 CREATE INDEX IF NOT EXISTS tickets_by_date ON tickets (sale_date, writer);
 CREATE INDEX IF NOT EXISTS tickets_by_writer ON tickets (writer, sale_date);
+-- The transaction review and the winnings reports read a range of days in sale order straight
+-- from this index, without a sort (their first rows go out at once) and without the table.
+CREATE INDEX IF NOT EXISTS tickets_in_sale_order
+    ON tickets (sale_date, sale_time, trans_no, writer, total, voided);
 
 -- Bets of a ticket. won is the prize (zero until the draw is in); second_chance_won likewise.
 CREATE TABLE IF NOT EXISTS bets (
@@ -161,6 +165,9 @@ CREATE TABLE IF NOT EXISTS bets (
     UNIQUE (trans_no, line_no)
 );
 CREATE INDEX IF NOT EXISTS bets_by_draw ON bets (house, draw_date, game_type, number);
+-- The winning bets alone, with what the winnings report shows of them.
+CREATE INDEX IF NOT EXISTS bets_won_by_ticket
+    ON bets (trans_no, line_no, house, game_type, number, won) WHERE won > 0;
 
 -- Payouts of winning tickets; partial payments are separate rows.
 CREATE TABLE IF NOT EXISTS ticket_payments (
@@ -269,6 +276,7 @@ CREATE TABLE IF NOT EXISTS topups (
     status TEXT NOT NULL DEFAULT 'ok'
 );
 CREATE INDEX IF NOT EXISTS topups_by_time ON topups (topup_at, writer);
+CREATE INDEX IF NOT EXISTS topups_by_writer ON topups (writer, topup_at);
 
 -- Cashier clock-in ('I') and clock-out ('O') times.
 CREATE TABLE IF NOT EXISTS cashier_times (

@@ -32,7 +32,7 @@ ReportSetup ReconcileSetup() {
     setup.listCharacters = 89;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.print = true;
-    setup.close = true;
+    setup.exit = true;
     setup.printFontSize = 11;
     setup.rowsPerPage = 50;
     setup.pageHeader = PageHeader::FromList(6);
@@ -47,9 +47,6 @@ vbUDF::CivilDate DateOf(const QDateEdit* picker) {
 }  // namespace
 
 Reconcile::Reconcile(QWidget* parent) : ReportWindow(ReconcileSetup(), parent) {
-    bExit = bClose;
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setText(QStringLiteral("Exit"));
     fFrom = ReportDatePicker(this, "fFrom");
     fTo = ReportDatePicker(this, "fTo");
     fCode = forms::ComboBox(this, "fCode", true, 19.5);

@@ -25,7 +25,6 @@ class Reconcile : public ReportWindow {
     QDateEdit* fFrom;
     QDateEdit* fTo;
     QComboBox* fCode;
-    CommandLabel* bExit;
     // The deposit records of the last Display, as received (the hidden list of old).
     std::vector<std::string> List2;
 

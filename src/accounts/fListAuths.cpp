@@ -26,7 +26,7 @@ ReportSetup ListAuthsSetup() {
     setup.listCharacters = 72;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.print = true;
-    setup.close = true;
+    setup.exit = true;
     setup.printFontSize = 11;
     setup.rowsPerPage = 50;
     setup.pageHeader = PageHeader::FromList(6);
@@ -41,9 +41,6 @@ vbUDF::CivilDate DateOf(const QDateEdit* picker) {
 }  // namespace
 
 fListAuths::fListAuths(QWidget* parent) : ReportWindow(ListAuthsSetup(), parent) {
-    bExit = bClose;
-    bExit->setObjectName(QStringLiteral("bExit"));
-    bExit->setText(QStringLiteral("Exit"));
     fFrom = ReportDatePicker(this, "fFrom");
     fTo = ReportDatePicker(this, "fTo");
     AddCriterion(QStringLiteral("From:"), fFrom);

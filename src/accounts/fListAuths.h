@@ -16,7 +16,6 @@ class fListAuths : public ReportWindow {
 
     QDateEdit* fFrom;
     QDateEdit* fTo;
-    CommandLabel* bExit;
 
   protected:
     void AddCriteria(ServerRequest& request) override;

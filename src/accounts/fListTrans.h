@@ -24,7 +24,6 @@ class fListTrans : public ReportWindow {
     QDateEdit* fTo;
     QComboBox* fCode;
     QComboBox* fType;
-    CommandLabel* bExit;
     // The transaction records of the last Display, as received (the hidden list of old).
     std::vector<std::string> List2;
 

@@ -8,6 +8,7 @@
 
 #include "AccountsWindows.h"
 #include "Artwork.h"
+#include "ReportsWindows.h"
 #include "SelectConfig.h"
 #include "Settings.h"
 #include "SetupWindows.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     RegisterSetupWindows();
     RegisterWritersWindows();
     RegisterAccountsWindows();
+    RegisterReportsWindows();
 
     std::unique_ptr<fMain> mainWindow;
     auto* config = new SelectConfig(

@@ -7,6 +7,9 @@
 #include <QGridLayout>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <algorithm>
+#include <cctype>
+#include <numeric>
 
 #include "BusyWhile.h"
 #include "Clock.h"
@@ -29,11 +32,13 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     bDisplay = forms::Command(this, "bDisplay", QStringLiteral("Display"));
     if (setup_.print) bPrint = forms::Command(this, "bPrint", QStringLiteral("Print"));
     if (setup_.close) bClose = forms::Command(this, "bClose", QStringLiteral("Close"));
+    if (setup_.exit) bExit = forms::Command(this, "bExit", QStringLiteral("Exit"));
     grid_ = new QGridLayout(this);
 
     connect(bDisplay, &CommandLabel::Click, this, [this] { Display(); });
     if (bPrint) connect(bPrint, &CommandLabel::Click, this, &ReportWindow::Print);
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
+    if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     if (setup_.exportLayout) {
         List1->AddMenuCommand(QStringLiteral("Export to CSV..."), [this] { AskAndExport(); });
     }
@@ -45,7 +50,7 @@ void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
 
 void ReportWindow::FinishLayout() {
     std::vector<CommandLabel*> commands = {bDisplay};
-    for (CommandLabel* command : {bPrint, bClose}) {
+    for (CommandLabel* command : {bPrint, bClose, bExit}) {
         if (command) commands.push_back(command);
     }
     forms::AddCommandsAndList(grid_, nextRow_, 2, commands, List1, setup_.listCharacters,
@@ -55,6 +60,7 @@ void ReportWindow::FinishLayout() {
     grid_->setColumnStretch(1, 1);
 }
 
+bool ReportWindow::ReadyToSend() const { return true; }
 void ReportWindow::AddCriteria(ServerRequest&) {}
 void ReportWindow::BeginRows(RowList::Filler&) {}
 void ReportWindow::EndRows(RowList::Filler&) {}
@@ -63,32 +69,36 @@ void ReportWindow::RowsShown() {}
 bool ReportWindow::Display() {
     // Events run during a long walk: a second Display meanwhile would clear the rows being
     // written.
-    if (displaying_) return false;
-    const BusyWhile busy(this, displaying_);
+    if (busy_) return false;
+    const BusyWhile busy(this, busy_);
+    if (!ReadyToSend()) return false;
     ServerRequest request(setup_.action);
     AddCriteria(request);
     std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return false;
     if (!record::IsAck(*reply)) {
-        if (setup_.failure == ReportSetup::Failure::ErrorMessage) {
-            Messages::Information(this, "Error:\n" + *reply);
+        switch (setup_.failure) {
+            case ReportSetup::Failure::Silent:
+                break;
+            case ReportSetup::Failure::ErrorMessage:
+                Messages::Information(this, "Error:\n" + *reply);
+                break;
+            case ReportSetup::Failure::ContactWarning:
+                Messages::Warning(this, "Error Contacting Server\n" + *reply);
+                break;
         }
         return false;
     }
-    const bool keep = setup_.exportLayout != nullptr;
-    if (keep) {
-        reply_ = std::move(*reply);
-        recordOfRow_.clear();
+    // Kept records are listed, and listed again by a filter or a choice, from the kept reply; a
+    // report that exports keeps its reply too, so that each row can name its record.
+    if (setup_.keepRecords || setup_.exportLayout) {
+        KeepRecords(std::move(*reply));
+        if (setup_.listOnDisplay || !setup_.keepRecords) ListRecords();
+        RowsShown();
+        return true;
     }
-    const std::string_view records = record::ReplyData(keep ? reply_ : *reply);
+    const std::string_view records = record::ReplyData(*reply);
     List1->Clear();
-    // Rows a record made point back at it; the first row of a record stands for it in exports.
-    const auto markRows = [&](std::uint64_t recordOffset) {
-        if (!keep) return;
-        const std::size_t before = recordOfRow_.size();
-        recordOfRow_.resize(List1->Model().FullCount(), 0);
-        if (recordOffset && before < recordOfRow_.size()) recordOfRow_[before] = recordOffset;
-    };
     {
         RowList::Filler rows(*List1);
         // One reservation for every row, so a million rows never regrow the buffer.
@@ -98,16 +108,119 @@ bool ReportWindow::Display() {
             rows.Reserve(count, count * rowLength + 4096);
         }
         BeginRows(rows);
-        markRows(0);
-        record::WalkRecords(records, setup_.recordLength, setup_.stop, [&](std::string_view one) {
-            AddRecord(one, rows);
-            markRows(static_cast<std::uint64_t>(one.data() - records.data()) + 1);
-        });
+        record::WalkRecords(records, setup_.recordLength, setup_.stop,
+                            [&](std::string_view one) { AddRecord(one, rows); });
         EndRows(rows);
-        markRows(0);
     }
     RowsShown();
     return true;
+}
+
+namespace {
+
+// Upper case of every byte, looked up: a million records sort without a call per character.
+struct Folding {
+    unsigned char upper[256];
+    Folding() {
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(std::toupper(c));
+    }
+};
+const Folding kFolding;
+
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = kFolding.upper[static_cast<unsigned char>(a[i])];
+        const unsigned char y = kFolding.upper[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// The first eight characters folded to upper case, as one number that orders as they do (a
+// shorter text pads with zeros, ordering before any character as the shorter text does).
+std::uint64_t SortKey(std::string_view text) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const unsigned char c =
+            i < text.size() ? kFolding.upper[static_cast<unsigned char>(text[i])] : 0;
+        key = key << 8 | c;
+    }
+    return key;
+}
+
+}  // namespace
+
+void ReportWindow::KeepRecords(std::string reply) {
+    kept_ = std::move(reply);
+    keptData_ = record::ReplyData(kept_);
+    keptOrder_.clear();
+    const std::size_t length = setup_.recordLength;
+    if (length == 0) return;
+    std::size_t count = keptData_.size() / length;
+    if (keptData_.size() % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
+    keptOrder_.resize(count);
+    std::iota(keptOrder_.begin(), keptOrder_.end(), 0u);
+    if (!setup_.sortRecords) return;
+    const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        return LessIgnoringCase(KeptRecord(a), KeptRecord(b));
+    };
+    // Servers mostly send their records in order already: then there is nothing to sort.
+    if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) return;
+    // By the leading characters as one number, the whole texts only where those tie, and the
+    // order received where the texts tie too: the order of a sorted list.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t number;
+    };
+    std::vector<Keyed> keyed(count);
+    for (std::uint32_t i = 0; i < count; ++i) keyed[i] = {SortKey(KeptRecord(i)), i};
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const std::string_view x = KeptRecord(a.number);
+        const std::string_view y = KeptRecord(b.number);
+        if (LessIgnoringCase(x, y)) return true;
+        if (LessIgnoringCase(y, x)) return false;
+        return a.number < b.number;
+    });
+    for (std::uint32_t i = 0; i < count; ++i) keptOrder_[i] = keyed[i].number;
+}
+
+std::string_view ReportWindow::Kept(std::size_t index) const {
+    return index < keptOrder_.size() ? KeptRecord(keptOrder_[index]) : std::string_view();
+}
+
+void ReportWindow::ListKept() {
+    if (busy_) return;
+    const BusyWhile busy(this, busy_);
+    ListRecords();
+}
+
+void ReportWindow::ListRecords() {
+    List1->Clear();
+    recordOfRow_.clear();
+    // Rows a record made point back at it; the first row of a record stands for it in exports.
+    const bool mark = setup_.exportLayout != nullptr;
+    const auto markRows = [&](std::uint32_t numberPlusOne) {
+        if (!mark) return;
+        const std::size_t before = recordOfRow_.size();
+        recordOfRow_.resize(List1->Model().FullCount(), 0);
+        if (numberPlusOne && before < recordOfRow_.size()) recordOfRow_[before] = numberPlusOne;
+    };
+    RowList::Filler rows(*List1);
+    if (setup_.rowPerRecord) {
+        const std::size_t count = keptOrder_.size() + 1;
+        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
+        rows.Reserve(count, count * rowLength + 4096);
+    }
+    BeginRows(rows);
+    markRows(0);
+    for (const std::uint32_t number : keptOrder_) {
+        AddRecord(KeptRecord(number), rows);
+        markRows(number + 1);
+    }
+    EndRows(rows);
+    markRows(0);
 }
 
 void ReportWindow::Print() {
@@ -132,20 +245,19 @@ void ReportWindow::AskAndExport() {
 bool ReportWindow::ExportCsv(const QString& path) {
     const RowModel& rows = List1->Model();
     const std::string where = ToStd(QDir::toNativeSeparators(path));
-    if (!setup_.exportLayout || reply_.empty() || recordOfRow_.size() != rows.FullCount()) {
+    if (!setup_.exportLayout || kept_.empty() || recordOfRow_.size() != rows.FullCount()) {
         Messages::Warning(this, "There is nothing to export: display the report first.");
         return false;
     }
     // A Display while events run would replace the reply being read.
-    if (displaying_) return false;
-    const BusyWhile busy(this, displaying_);
+    if (busy_) return false;
+    const BusyWhile busy(this, busy_);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         Messages::Warning(this, "The report could not be exported to " + where + ":\n" +
                                     ToStd(file.errorString()));
         return false;
     }
-    const std::string_view records = record::ReplyData(reply_);
     const std::size_t shown = rows.Count();
     QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("Cancel"), 0,
                              static_cast<int>(std::min<std::size_t>(shown, INT32_MAX)), this);
@@ -164,9 +276,9 @@ bool ReportWindow::ExportCsv(const QString& path) {
     };
     bool ok = true;
     for (std::size_t i = 0; i < shown && ok; ++i) {
-        const std::uint64_t at = recordOfRow_[rows.FullIndex(i)];
-        if (at == 0 || at - 1 >= records.size()) continue;
-        csv::AppendRecord(*setup_.exportLayout, records.substr(at - 1, setup_.recordLength), chunk);
+        const std::uint32_t numberPlusOne = recordOfRow_[rows.FullIndex(i)];
+        if (numberPlusOne == 0) continue;
+        csv::AppendRecord(*setup_.exportLayout, KeptRecord(numberPlusOne - 1), chunk);
         ++written;
         if (chunk.size() >= (1u << 20)) ok = flush();
         if (pump.Due()) {

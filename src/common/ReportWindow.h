@@ -30,11 +30,23 @@ struct ReportSetup {
     double listFontSize = 12;
     int listCharacters = 80;  // the widest row, for the list's width
     int listHeight = 400;
-    // A failed request leaves the rows as they were; some reports also say so.
-    enum class Failure { Silent, ErrorMessage } failure = Failure::Silent;
+    // A failed request leaves the rows as they were; some reports also say so: "Error:" and
+    // the reply as a plain message, or "Error Contacting Server" and the reply as a warning.
+    enum class Failure { Silent, ErrorMessage, ContactWarning } failure = Failure::Silent;
+    // The records of the last successful reply stay with the window, so that a filter or a
+    // choice lists them again without a request (ListKept).
+    bool keepRecords = false;
+    // Kept records are walked in ascending text order without regard to case, equal records
+    // in the order received: the order of a sorted list box.
+    bool sortRecords = false;
+    // Display lists the kept records; when false only ListKept does (a later choice).
+    bool listOnDisplay = true;
+    // Room for a row per record is reserved before a walk; off when a choice lists only some.
+    bool rowPerRecord = true;
     // Commands beside Display.
     bool print = false;
     bool close = false;
+    bool exit = false;  // "Exit": unloads the window, as "Close" does
     // Printing: the font size, the rows of a page and the header form.
     double printFontSize = 12;
     std::size_t rowsPerPage = 50;
@@ -51,6 +63,7 @@ class ReportWindow : public ChildWindow {
     CommandLabel* bDisplay;
     CommandLabel* bPrint = nullptr;
     CommandLabel* bClose = nullptr;
+    CommandLabel* bExit = nullptr;
 
     // Display: sends the request; on "ACK" clears the list and refills it. False when the
     // request failed (the rows stay) or the window was closed meanwhile.
@@ -69,6 +82,8 @@ class ReportWindow : public ChildWindow {
     void FinishLayout();
     QGridLayout* Grid() { return grid_; }
 
+    // False when the criteria are not complete: Display then sends nothing.
+    virtual bool ReadyToSend() const;
     // The report's own fields after the standard ones (dates, codes).
     virtual void AddCriteria(ServerRequest& request);
     // Before the first record: reset totals, add heading lines.
@@ -83,18 +98,36 @@ class ReportWindow : public ChildWindow {
     void FirstActivation() override {}
 
     const ReportSetup& Setup() const { return setup_; }
+    // The header of the printed pages, where it depends on the rows listed.
+    void SetPageHeader(PageHeader header) { setup_.pageHeader = std::move(header); }
+
+    // Clears the list and walks the kept records (none before a successful Display) through
+    // BeginRows, AddRecord and EndRows.
+    void ListKept();
+    // The kept records, in the order they are listed.
+    std::size_t KeptCount() const { return keptOrder_.size(); }
+    std::string_view Kept(std::size_t index) const;
 
   private:
     void AskAndExport();
+    void KeepRecords(std::string reply);
+    void ListRecords();
+    // A kept record by its number in the order received.
+    std::string_view KeptRecord(std::uint32_t number) const {
+        return keptData_.substr(static_cast<std::size_t>(number) * setup_.recordLength,
+                                setup_.recordLength);
+    }
 
     ReportSetup setup_;
-    // For export: the last reply and, per row of the full list, 1 + the offset of the record
-    // that made it (0 for headings and totals).
-    std::string reply_;
-    std::vector<std::uint64_t> recordOfRow_;
+    std::string kept_;                      // the whole reply, "ACK" included
+    std::string_view keptData_;             // its records
+    std::vector<std::uint32_t> keptOrder_;  // record numbers in listing order
+    // Per row of the full list, 1 + the number of the record that made it (0 for headings and
+    // totals): what an export writes.
+    std::vector<std::uint32_t> recordOfRow_;
     QGridLayout* grid_;
     int nextRow_ = 0;
-    bool displaying_ = false;
+    bool busy_ = false;  // a Display or a listing is running
 };
 
 // A date picker as the report windows show it, set to the given day.

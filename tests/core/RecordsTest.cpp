@@ -7,6 +7,7 @@
 #include "AccountsRecords.h"
 #include "Layout.h"
 #include "Lookup.h"
+#include "ReportsRecords.h"
 #include "SalesRecords.h"
 #include "SetupRecords.h"
 #include "WritersRecords.h"
@@ -40,7 +41,10 @@ TEST(Layouts, FieldsTileTheirRecords) {
         {&sales::totalSales::Record(), true},    {&sales::watch::Record(), true},
         {&sales::forward::Record(), true},       {&sales::bets::Record(), true},
         {&sales::sysRecord::Record(), true},     {&sales::cashBack::Record(), true},
-        {&sales::gameStats::Record(), true},
+        {&sales::gameStats::Record(), true},     {&reports::winnings::Record(), true},
+        {&reports::summary::Record(), true},     {&reports::cashier::Record(), true},
+        {&reports::accountant::Record(), true},  {&reports::topup::Record(), true},
+        {&reports::times::Record(), true},
     };
     for (const Case& c : cases) {
         const layout::Layout& record = *c.record;

@@ -14,6 +14,7 @@
 #include "ChildWindow.h"
 #include "CommandLabel.h"
 #include "Recorders.h"
+#include "ReportsWindows.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "SetupWindows.h"
@@ -89,6 +90,7 @@ TEST(HostileReplies, NoWindowCrashesOrStopsResponding) {
     RegisterSetupWindows();
     RegisterWritersWindows();
     RegisterAccountsWindows();
+    RegisterReportsWindows();
     ASSERT_FALSE(AllWindows().empty());
     MessageRecorder messages;
     PrintRecorder printer;

@@ -1,0 +1,4 @@
+// The report windows of the Reports and System menus.
+#pragma once
+
+void RegisterReportsWindows();

@@ -1,0 +1,74 @@
+#include "fAccountingReport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+#include "Forms.h"
+#include "ReportCriteria.h"
+#include "ServerRequest.h"
+
+namespace accountant = reports::accountant;
+
+namespace {
+
+ReportSetup AccountingSetup() {
+    ReportSetup setup;
+    setup.objectName = QStringLiteral("fAccountingReport");
+    setup.caption = QStringLiteral("Admin:Accountant Report");
+    setup.action = "CashierSalesReport";
+    setup.recordLength = accountant::Record().Length();
+    setup.rowLength = accountant::kRowLength;
+    setup.listCharacters = 40;
+    setup.failure = ReportSetup::Failure::ContactWarning;
+    setup.print = true;
+    setup.exit = true;
+    setup.printFontSize = 12;
+    setup.rowsPerPage = 50;
+    setup.pageHeader = PageHeader::FromList(6);
+    return setup;
+}
+
+}  // namespace
+
+fAccountingReport::fAccountingReport(QWidget* parent) : ReportWindow(AccountingSetup(), parent) {
+    fCode = forms::ComboBox(this, "fCode", true);
+    fStart = ReportDatePicker(this, "fStart");
+    fEnd = ReportDatePicker(this, "fEnd");
+    AddCriterion(QStringLiteral("Writer:"), fCode);
+    AddCriterion(QStringLiteral("From:"), fStart);
+    AddCriterion(QStringLiteral("To:"), fEnd);
+    FinishLayout();
+}
+
+void fAccountingReport::FirstActivation() {
+    fCode->clear();
+    reports::AddWriters(fCode);
+    fCode->setCurrentIndex(-1);
+    fCode->setEditText(QString());
+}
+
+bool fAccountingReport::ReadyToSend() const { return reports::HasWriterCode(fCode); }
+
+void fAccountingReport::AddCriteria(ServerRequest& request) {
+    request.Add("TrxUser", reports::WriterCode(fCode));
+    request.Add("From", PickerYmd(fStart));
+    request.Add("To", PickerYmd(fEnd));
+}
+
+void fAccountingReport::BeginRows(RowList::Filler& rows) {
+    sales_ = reports::Money();
+    const std::vector<std::string> heading = accountant::Heading(
+        reports::WriterCode(fCode), reports::PickerDate(fStart), reports::PickerDate(fEnd));
+    for (const std::string& row : heading) rows.Add(row);
+    // The heading has no "thru" row when the two days are the same: every printed page
+    // repeats it as listed.
+    SetPageHeader(PageHeader::FromList(heading.size()));
+}
+
+void fAccountingReport::AddRecord(std::string_view record, RowList::Filler& rows) {
+    rows.Build([&](std::string& out) { sales_ += accountant::AppendRow(out, record); });
+}
+
+void fAccountingReport::EndRows(RowList::Filler& rows) {
+    for (const std::string& row : accountant::ClosingRows(sales_)) rows.Add(row);
+}

@@ -1,0 +1,30 @@
+// Accountant report: one writer's sales per day over a date range, in the order received, with
+// a total.
+#pragma once
+
+#include "ReportWindow.h"
+#include "ReportsRecords.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fAccountingReport : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fAccountingReport(QWidget* parent = nullptr);
+
+    QComboBox* fCode;  // a writer chosen, or a code typed
+    QDateEdit* fStart;
+    QDateEdit* fEnd;
+
+  protected:
+    void FirstActivation() override;
+    bool ReadyToSend() const override;
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
+
+  private:
+    reports::Money sales_;
+};

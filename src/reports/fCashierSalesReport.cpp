@@ -1,0 +1,79 @@
+#include "fCashierSalesReport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+#include "Forms.h"
+#include "ReportCriteria.h"
+#include "ServerRequest.h"
+
+namespace cashier = reports::cashier;
+
+namespace {
+
+ReportSetup CashierSalesSetup() {
+    ReportSetup setup;
+    setup.objectName = QStringLiteral("fCashierSalesReport");
+    setup.caption = QStringLiteral("Admin:Cash Sales Report");
+    setup.action = "CashierSalesReport2";
+    setup.recordLength = cashier::Record().Length();
+    setup.rowLength = cashier::kRowLength;
+    setup.listCharacters = 60;
+    setup.failure = ReportSetup::Failure::ContactWarning;
+    // The records are listed by day, then by type: the order of a sorted list.
+    setup.keepRecords = true;
+    setup.sortRecords = true;
+    setup.print = true;
+    setup.exit = true;
+    setup.printFontSize = 12;
+    setup.rowsPerPage = 50;
+    setup.pageHeader = PageHeader::FromList(6);
+    return setup;
+}
+
+}  // namespace
+
+fCashierSalesReport::fCashierSalesReport(QWidget* parent)
+    : ReportWindow(CashierSalesSetup(), parent) {
+    fCode = forms::ComboBox(this, "fCode", false);
+    fStart = ReportDatePicker(this, "fStart");
+    fEnd = ReportDatePicker(this, "fEnd");
+    AddCriterion(QStringLiteral("Writer:"), fCode);
+    AddCriterion(QStringLiteral("From:"), fStart);
+    AddCriterion(QStringLiteral("To:"), fEnd);
+    FinishLayout();
+}
+
+void fCashierSalesReport::FirstActivation() {
+    fCode->clear();
+    reports::AddWriters(fCode);
+    fCode->setCurrentIndex(-1);  // no writer until one is chosen
+}
+
+bool fCashierSalesReport::ReadyToSend() const { return reports::HasWriterCode(fCode); }
+
+void fCashierSalesReport::AddCriteria(ServerRequest& request) {
+    request.Add("TrxUser", reports::WriterCode(fCode));
+    request.Add("From", PickerYmd(fStart));
+    request.Add("To", PickerYmd(fEnd));
+}
+
+void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
+    sales_ = commission_ = reports::Money();
+    for (const std::string& row : cashier::Heading(
+             reports::WriterCode(fCode), reports::PickerDate(fStart), reports::PickerDate(fEnd))) {
+        rows.Add(row);
+    }
+}
+
+void fCashierSalesReport::AddRecord(std::string_view record, RowList::Filler& rows) {
+    rows.Build([&](std::string& out) {
+        const cashier::Takings takings = cashier::AppendRow(out, record);
+        sales_ += takings.sales;
+        commission_ += takings.commission;
+    });
+}
+
+void fCashierSalesReport::EndRows(RowList::Filler& rows) {
+    for (const std::string& row : cashier::ClosingRows(sales_, commission_)) rows.Add(row);
+}

@@ -1,0 +1,31 @@
+// Cashier sales report: one writer's sales and commission per day and transaction type over a
+// date range, in day and type order, with totals.
+#pragma once
+
+#include "ReportWindow.h"
+#include "ReportsRecords.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fCashierSalesReport : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fCashierSalesReport(QWidget* parent = nullptr);
+
+    QComboBox* fCode;
+    QDateEdit* fStart;
+    QDateEdit* fEnd;
+
+  protected:
+    void FirstActivation() override;
+    bool ReadyToSend() const override;
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
+
+  private:
+    reports::Money sales_;
+    reports::Money commission_;
+};

@@ -1,0 +1,35 @@
+// Cashier time report: the time records of all cashiers for a date range are kept in day and
+// time order; choosing a cashier lists that cashier's days, In, Out and hours, with the total.
+#pragma once
+
+#include <string>
+
+#include "ReportWindow.h"
+#include "ReportsRecords.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fCashierTimeReport : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fCashierTimeReport(QWidget* parent = nullptr);
+
+    // Click on fCode: the chosen cashier's days from the kept time records.
+    void ListCashierTimes() { ListKept(); }
+
+    QComboBox* fCode;
+    QDateEdit* fStart;
+    QDateEdit* fEnd;
+
+  protected:
+    void FirstActivation() override;
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
+
+  private:
+    std::string cashier_;
+    reports::times::DayRows days_;
+};

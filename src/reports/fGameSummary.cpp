@@ -1,0 +1,100 @@
+#include "fGameSummary.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+#include "Exchange.h"
+#include "Forms.h"
+#include "Lookups.h"
+#include "QtText.h"
+#include "ReportCriteria.h"
+#include "ServerRequest.h"
+
+namespace summary = reports::summary;
+
+namespace {
+
+ReportSetup GameSummarySetup() {
+    ReportSetup setup;
+    setup.objectName = QStringLiteral("fGameSummary");
+    setup.caption = QStringLiteral("Reports:Game Summary");
+    setup.action = "GameSummary";
+    setup.recordLength = summary::Record().Length();
+    setup.rowLength = summary::kRowLength;
+    setup.listFontSize = 14.25;
+    setup.listCharacters = static_cast<int>(summary::kRowLength);
+    setup.failure = ReportSetup::Failure::ErrorMessage;
+    setup.print = true;
+    setup.exit = true;
+    setup.printFontSize = 12;
+    setup.rowsPerPage = 40;
+    return setup;
+}
+
+}  // namespace
+
+fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), parent) {
+    fFrom = ReportDatePicker(this, "fFrom");
+    fTo = ReportDatePicker(this, "fTo");
+    fHouse = forms::ComboBox(forms::HiddenStorage(this), "fHouse", false);
+    AddCriterion(QStringLiteral("From:"), fFrom);
+    AddCriterion(QStringLiteral("To:"), fTo);
+    FinishLayout();
+    // The printed header takes the dates as the pickers hold them when printing.
+    SetPageHeader(PageHeader::Built([this](int page) {
+        return summary::PageLines(reports::PickerDate(fFrom), reports::PickerDate(fTo), page);
+    }));
+}
+
+void fGameSummary::FirstActivation() {
+    const std::optional<std::string> reply = exchange::Send(this, ServerRequest("ListHouses"));
+    if (!reply || !record::IsAck(*reply)) return;
+    fHouse->clear();
+    FillLookupFromReply(fHouse, {"ListHouses", lookup::ComboForm::HouseNameFirst}, *reply);
+}
+
+void fGameSummary::AddCriteria(ServerRequest& request) {
+    request.Add("From", PickerYmd(fFrom));
+    request.Add("To", PickerYmd(fTo));
+}
+
+void fGameSummary::BeginRows(RowList::Filler&) {
+    names_.clear();
+    for (int i = 0; i < fHouse->count(); ++i) {
+        const QString item = fHouse->itemText(i);
+        names_.emplace(ToStd(item.right(8)), ToStd(item.left(40)));
+    }
+    house_.clear();
+    anyRows_ = false;
+    houseSums_ = grandSums_ = summary::Figures();
+}
+
+void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
+    const std::string_view house = summary::kHouse.Of(record);
+    if (house != house_) {
+        house_.assign(house);
+        if (anyRows_) {
+            rows.Add(summary::kRule);
+            rows.Add(summary::SubtotalRow(houseSums_));
+            rows.Add("");
+        }
+        if (const auto name = names_.find(house_); name != names_.end()) rows.Add(name->second);
+        rows.Add("");
+        rows.Add(summary::kHeading);
+        rows.Add(summary::kRule);
+        houseSums_ = summary::Figures();
+        anyRows_ = true;
+    }
+    const summary::Figures figures = summary::Read(record);
+    houseSums_ += figures;
+    grandSums_ += figures;
+    rows.Build([&](std::string& out) { summary::AppendRow(out, record, figures); });
+}
+
+void fGameSummary::EndRows(RowList::Filler& rows) {
+    rows.Add(summary::kRule);
+    rows.Add(summary::SubtotalRow(houseSums_));
+    rows.Add(summary::kRule);
+    rows.Add("");
+    rows.Add(summary::TotalRow(grandSums_));
+}

@@ -1,0 +1,40 @@
+// Game summary: the money of every house by game type over a date range, with the derived
+// gross, net and unclaimed columns, a subtotal per house and a grand total, all computed from
+// the exact amounts. House names come from the house list loaded once.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "ReportWindow.h"
+#include "ReportsRecords.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fGameSummary : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fGameSummary(QWidget* parent = nullptr);
+
+    void ShowGameSummary() { Display(); }
+
+    QDateEdit* fFrom;
+    QDateEdit* fTo;
+    QComboBox* fHouse;  // hidden: house name and code, one item per house
+
+  protected:
+    void FirstActivation() override;
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
+
+  private:
+    // House code -> name row, from the first fHouse item of that code; built once per Display.
+    std::unordered_map<std::string, std::string> names_;
+    std::string house_;
+    bool anyRows_ = false;
+    reports::summary::Figures houseSums_;
+    reports::summary::Figures grandSums_;
+};

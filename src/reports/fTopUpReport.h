@@ -1,0 +1,30 @@
+// Top up report: the top-up transactions of a date range, for all writers or one, in order of
+// transaction number, with a total.
+#pragma once
+
+#include "ReportWindow.h"
+#include "ReportsRecords.h"
+
+class QComboBox;
+class QDateEdit;
+
+class fTopUpReport : public ReportWindow {
+    Q_OBJECT
+  public:
+    explicit fTopUpReport(QWidget* parent = nullptr);
+
+    QComboBox* fCode;
+    QDateEdit* fStart;
+    QDateEdit* fEnd;
+
+  protected:
+    void FirstActivation() override;
+    bool ReadyToSend() const override;
+    void AddCriteria(ServerRequest& request) override;
+    void BeginRows(RowList::Filler& rows) override;
+    void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
+
+  private:
+    reports::Money total_;
+};

@@ -1,0 +1,122 @@
+#include "fWinnings.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+
+#include "Forms.h"
+#include "QtText.h"
+#include "ReportCriteria.h"
+#include "ServerRequest.h"
+#include "fRekall.h"
+
+namespace winnings = reports::winnings;
+
+namespace {
+
+const WinningsKind kDetailed = {QStringLiteral("fDetailedWinnings"),
+                                QStringLiteral("System:Detailed Winnings"),
+                                "DetailedWinnings3",
+                                "Detailed Winnings Report for: ",
+                                winnings::Amounts::WholeUnits,
+                                0,
+                                true};
+const WinningsKind kSecondChance = {QStringLiteral("fSecondChance"),
+                                    QStringLiteral("System:Second Chance Winnings"),
+                                    "SecondChance3",
+                                    "second Chance Winnings Report for: ",
+                                    winnings::Amounts::AsSent,
+                                    1,
+                                    false};
+
+ReportSetup WinningsSetup(const WinningsKind& kind) {
+    ReportSetup setup;
+    setup.objectName = kind.objectName;
+    setup.caption = kind.caption;
+    setup.action = kind.action;
+    setup.recordLength = winnings::Record().Length();
+    setup.rowLength = winnings::kRowLength;
+    setup.listFontSize = 14.25;
+    setup.listCharacters = 88;  // the totals line runs past the last column
+    setup.failure = ReportSetup::Failure::ErrorMessage;
+    setup.keepRecords = kind.filters;
+    setup.print = true;
+    setup.exit = true;
+    setup.printFontSize = 11;
+    setup.rowsPerPage = 50;
+    setup.pageHeader = PageHeader::FromList(winnings::kHeadingRows);
+    return setup;
+}
+
+}  // namespace
+
+WinningsReport::WinningsReport(const WinningsKind& kind, QWidget* parent)
+    : ReportWindow(WinningsSetup(kind), parent), kind_(kind) {
+    fFrom = ReportDatePicker(this, "fFrom");
+    fTo = ReportDatePicker(this, "fTo");
+    fFrom->setDate(fFrom->date().addDays(-kind.daysBeforeToday));
+    fTo->setDate(fTo->date().addDays(-kind.daysBeforeToday));
+    AddCriterion(QStringLiteral("From:"), fFrom);
+    AddCriterion(QStringLiteral("To:"), fTo);
+    connect(List1, &RowList::Click, this, &WinningsReport::RecallTicket);
+}
+
+void WinningsReport::AddCriteria(ServerRequest& request) {
+    request.Add("From", PickerYmd(fFrom));
+    request.Add("To", PickerYmd(fTo));
+}
+
+void WinningsReport::BeginRows(RowList::Filler& rows) {
+    // The boxes are read once: a choice made while a long list fills applies to the next one.
+    writerChoice_ = WriterChoice();
+    paidChoice_ = PaidChoice();
+    won_ = paid_ = reports::Money();
+    for (const std::string& row :
+         winnings::Heading(kind_.title, reports::PickerDate(fFrom), reports::PickerDate(fTo))) {
+        rows.Add(row);
+    }
+}
+
+void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
+    if (kind_.filters && !winnings::Passes(record, writerChoice_, paidChoice_)) return;
+    rows.Build([&](std::string& out) {
+        const winnings::TicketMoney money = winnings::AppendRow(out, record, kind_.amounts);
+        won_ += money.won;
+        paid_ += money.paid;
+    });
+}
+
+void WinningsReport::EndRows(RowList::Filler& rows) {
+    rows.Add(winnings::TotalsRow(won_, paid_, kind_.amounts));
+}
+
+void WinningsReport::RecallTicket(int index) {
+    if (index < 0 || index >= List1->ListCount()) return;
+    const std::string row = List1->List(index);
+    if (vbUDF::Trim(record::Mid(row, 1, 8)).size() < 8) return;
+    OpenRekall(this, winnings::kRowWriter.Of(row), winnings::kRowTransNo.Of(row));
+}
+
+fDetailedWinnings::fDetailedWinnings(QWidget* parent) : WinningsReport(kDetailed, parent) {
+    fType = forms::ComboBox(this, "fType", true);
+    fCode = forms::ComboBox(this, "fCode", true);
+    AddCriterion(QStringLiteral("Paid:"), fType);
+    AddCriterion(QStringLiteral("Writer:"), fCode);
+    FinishLayout();
+
+    fType->addItems({QStringLiteral("*ALL"), QStringLiteral("Paid"), QStringLiteral("Unpaid")});
+    fType->setCurrentIndex(0);
+    fCode->addItem(QStringLiteral("*ALL"));
+    fCode->setCurrentIndex(0);
+    connect(fType, &QComboBox::activated, this, &fDetailedWinnings::ListWinnings);
+    connect(fCode, &QComboBox::activated, this, &fDetailedWinnings::ListWinnings);
+}
+
+void fDetailedWinnings::FirstActivation() { reports::AddWriters(fCode); }
+
+std::string fDetailedWinnings::WriterChoice() const { return ToStd(fCode->currentText()); }
+std::string fDetailedWinnings::PaidChoice() const { return ToStd(fType->currentText()); }
+
+fSecondChance::fSecondChance(QWidget* parent) : WinningsReport(kSecondChance, parent) {
+    FinishLayout();
+}

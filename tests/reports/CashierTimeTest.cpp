@@ -1,0 +1,143 @@
+// The cashier time report on the scripted peer: Display keeps the time records, choosing a
+// cashier lists that cashier's days from them; failures and the printed pages.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+
+#include "Clock.h"
+#include "ReportTesting.h"
+#include "ReportsRecords.h"
+#include "ScriptedPeer.h"
+#include "fCashierTimeReport.h"
+#include "vbUDF.h"
+
+namespace {
+
+using namespace reports_testing;
+namespace t = reports::times;
+
+std::string Clocking(const std::string& writer, const std::string& day, const std::string& time) {
+    return layout::RecordWriter(t::Record())
+        .Set(t::kWriter, writer)
+        .Set(t::kDay, day)
+        .Set(t::kTime, time)
+        .Text();
+}
+
+class CashierTime : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Clock::SetFixed(QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+        UsePeer(peer);
+        peer.Queue(kWriters);
+        window = ShowLoaded<fCashierTimeReport>();
+        ASSERT_TRUE(window);
+    }
+    void TearDown() override {
+        delete window.data();
+        Clock::SetFixed(std::nullopt);
+    }
+
+    ScriptedPeer peer;
+    MessageRecorder messages;
+    QPointer<fCashierTimeReport> window;
+};
+
+TEST_F(CashierTime, ChoosingACashierListsTheDaysOfTheKeptRecords) {
+    EXPECT_EQ(window->windowTitle(), "Reports:Cashier Time Report");
+    EXPECT_EQ(Items(window->fCode),
+              (std::vector<std::string>{"1001 Marie Noel", "1002 Jean Baptiste"}));
+    EXPECT_EQ(window->fCode->currentIndex(), -1) << "no cashier chosen";
+
+    window->fStart->setDate(QDate(2024, 3, 1));
+    // Interleaved cashiers and days out of order: the kept records come sorted.
+    peer.Queue("ACK" + Clocking("1002", "20240301", "090000") +
+               Clocking("1001", "20240302", "163000") + Clocking("1001", "20240301", "080000") +
+               Clocking("1002", "20240301", "170000") + Clocking("1001", "20240302", "080000") +
+               Clocking("1001", "20240301", "163000"));
+    Click(window->bDisplay);
+    const form::Fields posted = peer.LastPosted();
+    ASSERT_EQ(posted.size(), 6u);
+    EXPECT_EQ(posted[0], (form::Field{"akShun", "ListTimes"}));
+    EXPECT_EQ(posted[4], (form::Field{"From", "20240301"}));
+    EXPECT_EQ(posted[5], (form::Field{"To", "20240302"}));
+    EXPECT_EQ(window->List1->ListCount(), 0) << "Display alone lists nothing";
+
+    Choose(window->fCode, 0);
+    EXPECT_EQ(
+        Rows(window->List1),
+        (std::vector<std::string>{
+            "Cashier Time Report for: 1001", "        Fri 01-Mar-2024", "   thru Sat 02-Mar-2024",
+            "", "Date            In       Out      Time",
+            "--------------- -------- -------- ------", "Fri 01-Mar-2024 08:00:00 16:30:00   8.50",
+            "Sat 02-Mar-2024 08:00:00 16:30:00   8.50", std::string(40, '-'),
+            std::string(24, ' ') + "*** Total  17.00", std::string(40, '=')}));
+
+    // The heading takes the pickers as they are when a cashier is chosen.
+    window->fStart->setDate(QDate(2024, 3, 2));
+    Choose(window->fCode, 1);
+    EXPECT_EQ(
+        Tail(Rows(window->List1), 0),
+        (std::vector<std::string>{
+            "Cashier Time Report for: 1002", "        Sat 02-Mar-2024", "", "",
+            "Date            In       Out      Time", "--------------- -------- -------- ------",
+            "Fri 01-Mar-2024 09:00:00 17:00:00   8.00", std::string(40, '-'),
+            std::string(24, ' ') + "*** Total   8.00", std::string(40, '=')}));
+
+    // A new Display leaves the list; the next choice lists from the new records.
+    const std::size_t shown = window->List1->ListCount();
+    peer.Queue("ACK" + Clocking("1002", "20240302", "080059") +
+               Clocking("1002", "20240302", "080100"));
+    Click(window->bDisplay);
+    EXPECT_EQ(static_cast<std::size_t>(window->List1->ListCount()), shown);
+    Choose(window->fCode, 1);
+    EXPECT_EQ(window->List1->List(6), "Sat 02-Mar-2024 08:00:59 08:01:00   0.02");
+    EXPECT_EQ(window->List1->List(8), std::string(24, ' ') + "*** Total   0.02");
+
+    // A cashier without records: the heading, the rule, zero and the equals signs.
+    Choose(window->fCode, 0);
+    EXPECT_EQ(
+        Tail(Rows(window->List1), 6),
+        (std::vector<std::string>{std::string(40, '-'), std::string(24, ' ') + "*** Total   0.00",
+                                  std::string(40, '=')}));
+    EXPECT_TRUE(messages.entries.empty());
+}
+
+TEST_F(CashierTime, RefusedDisplayWarnsAndKeepsBothLists) {
+    peer.Queue("ACK" + Clocking("1001", "20240302", "080000"));
+    Click(window->bDisplay);
+    Choose(window->fCode, 0);
+    const std::vector<std::string> before = Rows(window->List1);
+    ASSERT_EQ(before[6], "Sat 02-Mar-2024 08:00:00 ");
+
+    peer.Queue("Not allowed for your level: ListTimes");
+    Click(window->bDisplay);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "warning");
+    EXPECT_EQ(messages.entries[0].text,
+              "Error Contacting Server\nNot allowed for your level: ListTimes");
+    EXPECT_EQ(Rows(window->List1), before);
+    Choose(window->fCode, 0);
+    EXPECT_EQ(Rows(window->List1), before) << "the kept records are the old ones";
+}
+
+TEST_F(CashierTime, PrintsTheChosenCashiersDaysFiftyAPage) {
+    std::string reply = "ACK";
+    for (int i = 0; i < 55; ++i) {
+        const std::string day = vbUDF::CivilDate{2024, 1, 1}.AddDays(i).Ymd();
+        reply += Clocking("1001", day, "080000") + Clocking("1001", day, "120000");
+    }
+    peer.Queue(reply);
+    Click(window->bDisplay);
+    Choose(window->fCode, 0);
+    ASSERT_EQ(window->List1->ListCount(), 6 + 55 + 3);
+    EXPECT_EQ(window->List1->List(62), std::string(24, ' ') + "*** Total 220.00");
+    PrintRecorder printer;
+    Click(window->bPrint);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    ASSERT_EQ(printer.jobs[0].pages.size(), 2u);
+    EXPECT_EQ(printer.jobs[0].pages[1].size(), 6u + 5 + 3);
+    EXPECT_EQ(printer.jobs[0].pages[1][0], "Cashier Time Report for: 1001 :Page 2");
+}
+
+}  // namespace

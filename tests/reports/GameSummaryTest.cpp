@@ -1,0 +1,216 @@
+// The game summary on the scripted peer: house blocks with names, subtotals and the grand total
+// from exact amounts, failures and the printed pages with their built header.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+
+#include "Clock.h"
+#include "ReportTesting.h"
+#include "ReportsRecords.h"
+#include "ScriptedPeer.h"
+#include "fGameSummary.h"
+#include "vbUDF.h"
+
+namespace {
+
+using namespace reports_testing;
+using vbUDF::Money;
+using vbUDF::PadRight;
+namespace s = reports::summary;
+
+std::string House(const std::string& code, const std::string& name) {
+    return layout::RecordWriter(lookup::house::Record())
+        .Set(lookup::house::kCode, code)
+        .Set(lookup::house::kName, name)
+        .Text();
+}
+
+std::string Game(const std::string& house, const std::string& game, std::int64_t sales,
+                 std::int64_t commission = 0, std::int64_t winnings = 0, std::int64_t recovery = 0,
+                 std::int64_t claimed = 0) {
+    return layout::RecordWriter(s::Record())
+        .Set(s::kHouse, house)
+        .Set(s::kGame, game)
+        .Set(s::kSales, Money::FromWhole(sales))
+        .Set(s::kCommission, Money::FromWhole(commission))
+        .Set(s::kWinnings, Money::FromWhole(winnings))
+        .Set(s::kRecovery, Money::FromWhole(recovery))
+        .Set(s::kClaimed, Money::FromWhole(claimed))
+        .Text();
+}
+
+s::Figures Sum(std::initializer_list<std::string> records) {
+    s::Figures sum;
+    for (const std::string& record : records) sum += s::Read(record);
+    return sum;
+}
+
+class GameSummary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Clock::SetFixed(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        UsePeer(peer);
+    }
+    void TearDown() override { Clock::SetFixed(std::nullopt); }
+
+    QPointer<fGameSummary> Open(const std::string& houses) {
+        peer.Queue(houses);
+        return ShowLoaded<fGameSummary>();
+    }
+
+    ScriptedPeer peer;
+    MessageRecorder messages;
+};
+
+TEST_F(GameSummary, HouseBlocksWithNamesSubtotalsAndGrandTotal) {
+    QPointer<fGameSummary> window =
+        Open("ACK" + House("HOUSE01", "North Hall") + House("HOUSE02", "South Hall") +
+             House("HOUSE01", "Not the first"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Reports:Game Summary");
+    EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "ListHouses");
+    EXPECT_FALSE(window->fHouse->isVisible());
+    EXPECT_EQ(window->fFrom->date(), QDate(2024, 3, 15));
+
+    const std::string a1 = Game("HOUSE01", "2", 1000, 100, 500, -50, 300);
+    const std::string a2 = Game("HOUSE01", "B", 200, 20, 0, 10, 0);
+    const std::string b1 = Game("HOUSE02", "3", 300, 30, 100, 0, 100);
+    const std::string c1 = Game("HOUSE09", "2", 5);  // not in the house list
+    const std::string a3 = Game("HOUSE01", "M", 7);  // a second run of the first house
+    peer.Queue("ACK" + a1 + a2 + b1 + c1 + a3);
+    window->fFrom->setDate(QDate(2024, 3, 1));
+    Click(window->bDisplay);
+    const form::Fields posted = peer.LastPosted();
+    ASSERT_EQ(posted.size(), 6u);
+    EXPECT_EQ(posted[0], (form::Field{"akShun", "GameSummary"}));
+    EXPECT_EQ(posted[4], (form::Field{"From", "20240301"}));
+    EXPECT_EQ(posted[5], (form::Field{"To", "20240315"}));
+
+    const std::vector<std::string> expected = {PadRight("North Hall", 40),
+                                               "",
+                                               s::kHeading,
+                                               s::kRule,
+                                               s::Row(a1),
+                                               s::Row(a2),
+                                               s::kRule,
+                                               s::SubtotalRow(Sum({a1, a2})),
+                                               "",
+                                               PadRight("South Hall", 40),
+                                               "",
+                                               s::kHeading,
+                                               s::kRule,
+                                               s::Row(b1),
+                                               s::kRule,
+                                               s::SubtotalRow(Sum({b1})),
+                                               "",
+                                               "",
+                                               s::kHeading,
+                                               s::kRule,
+                                               s::Row(c1),
+                                               s::kRule,
+                                               s::SubtotalRow(Sum({c1})),
+                                               "",
+                                               PadRight("North Hall", 40),
+                                               "",
+                                               s::kHeading,
+                                               s::kRule,
+                                               s::Row(a3),
+                                               s::kRule,
+                                               s::SubtotalRow(Sum({a3})),
+                                               s::kRule,
+                                               "",
+                                               s::TotalRow(Sum({a1, a2, b1, c1, a3}))};
+    EXPECT_EQ(Rows(window->List1), expected);
+    // 1,512 sales - 150 commission - 600 winnings; recovery 50 + 10; unclaimed 200 + 0 + 0.
+    EXPECT_EQ(window->List1->List(window->List1->ListCount() - 1),
+              "*** Total     1,512.00        150.00        600.00        762.00         60.00  "
+              "      822.00        200.00 ");
+    EXPECT_TRUE(messages.entries.empty());
+    delete window.data();
+}
+
+TEST_F(GameSummary, EmptyReplyFailuresAndNoHouseList) {
+    QPointer<fGameSummary> window = Open("Not allowed for your level: ListHouses");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->fHouse->count(), 0);
+
+    peer.Queue("ACK");
+    Click(window->bDisplay);
+    const std::string zeros = s::SubtotalRow(s::Figures());
+    EXPECT_EQ(Rows(window->List1),
+              (std::vector<std::string>{s::kRule, zeros, s::kRule, "", s::TotalRow(s::Figures())}));
+    EXPECT_EQ(zeros.substr(9, 14), "         0.00 ");
+
+    // Without the house list a block starts without a name row.
+    const std::string a1 = Game("HOUSE01", "2", 1);
+    peer.Queue("ACK" + a1);
+    Click(window->bDisplay);
+    EXPECT_EQ(Rows(window->List1)[0], "");
+    EXPECT_EQ(Rows(window->List1)[1], s::kHeading);
+
+    peer.Queue("NAKError Connecting.....timed out");
+    Click(window->bDisplay);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "information");
+    EXPECT_EQ(messages.entries[0].text, "Error:\nNAKError Connecting.....timed out");
+    EXPECT_EQ(window->List1->ListCount(), 9);
+    delete window.data();
+}
+
+TEST_F(GameSummary, PrintsFortyRowsAPageUnderTheTitleAndPageNumber) {
+    QPointer<fGameSummary> window = Open("ACK" + House("HOUSE01", "North Hall"));
+    ASSERT_TRUE(window);
+    PrintRecorder printer;
+    Click(window->bPrint);
+    EXPECT_TRUE(printer.jobs.empty());
+
+    // 75 games of one house: name, empty, heading, rule, 75 games, then 5 closing rows = 84;
+    // one record of a second, unknown house adds its block.
+    std::string reply = "ACK";
+    for (int i = 0; i < 74; ++i) reply += Game("HOUSE01", "2", i);
+    peer.Queue(reply);
+    Click(window->bDisplay);
+    ASSERT_EQ(window->List1->ListCount(), 4 + 74 + 5);
+    // Two more rows: 85 in all.
+    peer.Queue(reply + Game("HOUSE01", "3", 1) + Game("HOUSE01", "4", 1));
+    Click(window->bDisplay);
+    ASSERT_EQ(window->List1->ListCount(), 85);
+    const std::vector<std::string> rows = Rows(window->List1);
+
+    struct Case {
+        QDate to;
+        std::vector<std::string> header;  // before "Page n" and an empty line
+    };
+    const std::vector<Case> cases = {
+        {QDate(2024, 3, 15), {"Game Summary for Fri 15-Mar-2024", ""}},
+        {QDate(2024, 3, 16),
+         {"Game Summary for Fri 15-Mar-2024", "            thru Sat 16-Mar-2024", ""}},
+    };
+    for (const Case& c : cases) {
+        // The header takes the pickers' days at the time of printing.
+        window->fTo->setDate(c.to);
+        Click(window->bPrint);
+        const PrintRecorder::Job& job = printer.jobs.back();
+        EXPECT_EQ(job.fontName, "Courier New");
+        EXPECT_EQ(job.fontSize, 12);
+        ASSERT_EQ(job.pages.size(), 3u);
+        const std::size_t headerLines = c.header.size() + 2;
+        std::vector<std::string> printed;
+        for (std::size_t page = 0; page < 3; ++page) {
+            std::vector<std::string> header = c.header;
+            header.insert(header.end(), {"Page " + std::to_string(page + 1), ""});
+            const std::vector<std::string>& lines = job.pages[page];
+            ASSERT_GE(lines.size(), headerLines);
+            EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + headerLines), header);
+            printed.insert(printed.end(), lines.begin() + headerLines, lines.end());
+        }
+        EXPECT_EQ(job.pages[0].size(), headerLines + 40);
+        EXPECT_EQ(job.pages[1].size(), headerLines + 40);
+        EXPECT_EQ(job.pages[2].size(), headerLines + 5);
+        EXPECT_EQ(printed, rows);
+        EXPECT_TRUE(job.ended);
+    }
+    delete window.data();
+}
+
+}  // namespace
