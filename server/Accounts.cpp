@@ -39,12 +39,6 @@ Money RequireAmount(const Context& ctx, std::string_view field, std::string_view
 
 bool WholeCents(Money amount) { return amount.Ticks() % 100 == 0; }
 
-CivilDate RequireDate(const Context& ctx, std::string_view field) {
-    const CivilDate date = vbUDF::ParseYmdDate(Trim(ctx.Require(field, 16)));
-    if (date.IsMissing()) throw Refusal("Invalid date: " + std::string(field));
-    return date;
-}
-
 // The row a RowID names: digits only, else no row.
 std::int64_t RequireRowId(const Context& ctx) {
     const std::string text = Trim(ctx.Require("RowID", 20));

@@ -27,12 +27,6 @@ constexpr std::string_view kOnlineChannel = "ZNET";
 // Longest summary a settlement keeps: a screenful of lines many times over.
 constexpr std::size_t kMaxSummary = 16000;
 
-CivilDate RequireDate(const Context& ctx, std::string_view field) {
-    const CivilDate date = vbUDF::ParseYmdDate(Trim(ctx.Require(field, 16)));
-    if (date.IsMissing()) throw Refusal("Invalid date: " + std::string(field));
-    return date;
-}
-
 // The games the sales lines and the watch list know, in the order they are listed.
 constexpr std::array<std::string_view, 5> kGames = {"2", "3", "4", "B", "M"};
 constexpr const char* kGameOrder =

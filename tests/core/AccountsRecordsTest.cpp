@@ -30,7 +30,7 @@ TEST(AccountsRecords, NarrowAmountsKeepTheirLeadingDigitsAndSign) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(accounts::PlainAmount(Money::FromTicks(c.ticks), c.width), c.plain) << c.ticks;
-        EXPECT_EQ(accounts::FitCount(Money::FromTicks(c.ticks), c.width), c.count) << c.ticks;
+        EXPECT_EQ(vbUDF::FitCount(Money::FromTicks(c.ticks), c.width), c.count) << c.ticks;
     }
     // Whatever is shown reads back as the amount it stands for when it fits.
     EXPECT_EQ(vbUDF::ParseAmount(accounts::PlainAmount(Money::FromTicks(-12'345), 8)),

@@ -113,17 +113,6 @@ std::string PlainAmount(Money amount, std::size_t width) {
     return std::string(width, '*');
 }
 
-std::string FitCount(Money amount, std::size_t width) {
-    const std::string shown = Trim(vbUDF::FormatCount(amount, 32));
-    if (shown.size() <= width) return vbUDF::PadLeft(shown, width);
-    std::string plain;
-    for (const char c : shown) {
-        if (c != ',') plain += c;
-    }
-    if (plain.size() <= width) return vbUDF::PadLeft(plain, width);
-    return std::string(width, '*');
-}
-
 namespace account {
 
 const layout::Layout& Record() {
@@ -478,7 +467,7 @@ std::string Row(std::string_view record) {
     row += ' ';
     row += PadRight(kAccount.Of(record), 8);
     row += ' ';
-    row += FitCount(SignedAmount(type, kAmount.Amount(record)), 8);
+    row += vbUDF::FitCount(SignedAmount(type, kAmount.Amount(record)), 8);
     row += ' ';
     row += PadRight(kWriter.Of(record), 4);
     row += ' ';
@@ -497,7 +486,7 @@ std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::Civi
 }
 
 std::string TotalLine(Money total, std::int64_t count) {
-    return std::string(36, ' ') + "*** Total" + FitCount(total, 12) + " (" +
+    return std::string(36, ' ') + "*** Total" + vbUDF::FitCount(total, 12) + " (" +
            Trim(vbUDF::FormatCount(Money::FromWhole(count), 32)) + " records)";
 }
 

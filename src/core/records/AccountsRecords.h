@@ -50,9 +50,6 @@ namespace accounts {
 // whole decimal when it fits, else rounded to fewer decimals, never losing a leading digit or
 // the sign; "*" fills the field only when not even the whole units fit.
 std::string PlainAmount(vbUDF::Money amount, std::size_t width);
-// FormatCount for a narrow column: an amount too wide drops its separators, never a leading
-// digit or its sign; one that fits in no form fills the column with "*".
-std::string FitCount(vbUDF::Money amount, std::size_t width);
 
 // "ListAccounts3": one account of the accounts editor. The server sends blanks for the password
 // and the PIN (it keeps only their hashes).
