@@ -105,26 +105,47 @@ bool ReportWindow::Display() {
 
 namespace {
 
+// Upper case of every byte, looked up: a million records sort without a call per character.
+struct Folding {
+    unsigned char upper[256];
+    Folding() {
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(std::toupper(c));
+    }
+};
+const Folding kFolding;
+
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
+        const unsigned char x = kFolding.upper[static_cast<unsigned char>(a[i])];
+        const unsigned char y = kFolding.upper[static_cast<unsigned char>(b[i])];
         if (x != y) return x < y;
     }
     return a.size() < b.size();
+}
+
+// The first eight characters folded to upper case, as one number that orders as they do (a
+// shorter text pads with zeros, ordering before any character as the shorter text does).
+std::uint64_t SortKey(std::string_view text) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const unsigned char c =
+            i < text.size() ? kFolding.upper[static_cast<unsigned char>(text[i])] : 0;
+        key = key << 8 | c;
+    }
+    return key;
 }
 
 }  // namespace
 
 void ReportWindow::KeepRecords(std::string reply) {
     kept_ = std::move(reply);
+    keptData_ = record::ReplyData(kept_);
     keptOrder_.clear();
     const std::size_t length = setup_.recordLength;
-    const std::size_t size = record::ReplyData(kept_).size();
     if (length == 0) return;
-    std::size_t count = size / length;
-    if (size % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
+    std::size_t count = keptData_.size() / length;
+    if (keptData_.size() % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
     keptOrder_.resize(count);
     std::iota(keptOrder_.begin(), keptOrder_.end(), 0u);
     if (!setup_.sortRecords) return;
@@ -132,15 +153,24 @@ void ReportWindow::KeepRecords(std::string reply) {
         return LessIgnoringCase(KeptRecord(a), KeptRecord(b));
     };
     // Servers mostly send their records in order already: then there is nothing to sort.
-    if (!std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) {
-        std::stable_sort(keptOrder_.begin(), keptOrder_.end(), less);
-    }
-}
-
-std::string_view ReportWindow::KeptRecord(std::uint32_t number) const {
-    const std::string_view records = record::ReplyData(kept_);
-    const std::size_t offset = static_cast<std::size_t>(number) * setup_.recordLength;
-    return records.substr(offset, setup_.recordLength);
+    if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) return;
+    // By the leading characters as one number, the whole texts only where those tie, and the
+    // order received where the texts tie too: the order of a sorted list.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t number;
+    };
+    std::vector<Keyed> keyed(count);
+    for (std::uint32_t i = 0; i < count; ++i) keyed[i] = {SortKey(KeptRecord(i)), i};
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const std::string_view x = KeptRecord(a.number);
+        const std::string_view y = KeptRecord(b.number);
+        if (LessIgnoringCase(x, y)) return true;
+        if (LessIgnoringCase(y, x)) return false;
+        return a.number < b.number;
+    });
+    for (std::uint32_t i = 0; i < count; ++i) keptOrder_[i] = keyed[i].number;
 }
 
 std::string_view ReportWindow::Kept(std::size_t index) const {

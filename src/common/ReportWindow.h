@@ -104,10 +104,15 @@ class ReportWindow : public ChildWindow {
   private:
     void KeepRecords(std::string reply);
     void ListRecords();
-    std::string_view KeptRecord(std::uint32_t number) const;  // in the order received
+    // A kept record by its number in the order received.
+    std::string_view KeptRecord(std::uint32_t number) const {
+        return keptData_.substr(static_cast<std::size_t>(number) * setup_.recordLength,
+                                setup_.recordLength);
+    }
 
     ReportSetup setup_;
     std::string kept_;                      // the whole reply, "ACK" included
+    std::string_view keptData_;             // its records
     std::vector<std::uint32_t> keptOrder_;  // record numbers in listing order
     QGridLayout* grid_;
     int nextRow_ = 0;

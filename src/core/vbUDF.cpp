@@ -1,6 +1,8 @@
 #include "vbUDF.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 
 namespace vbUDF {
@@ -244,17 +246,82 @@ std::string FormatMoney(Money amount, std::size_t width) {
     return PadLeft(text, width);
 }
 
-std::string FitMoney(Money amount, std::size_t width) {
-    const std::string shown = Trim(FormatMoney(amount, 32));
-    if (shown.size() <= width) return PadLeft(shown, width);
-    std::string plain;
-    for (const char c : shown) {
-        if (c != ',') plain += c;
+namespace {
+
+// An amount's text written backwards so that it ends at `end`: the sign, the whole units (with
+// separators when grouped) and, when cents >= 0, the point and two decimals. Returns its length.
+std::size_t ComposeBackwards(char* end, std::uint64_t whole, int cents, bool negative,
+                             bool grouped) {
+    char* at = end;
+    if (cents >= 0) {
+        *--at = static_cast<char>('0' + cents % 10);
+        *--at = static_cast<char>('0' + cents / 10);
+        *--at = '.';
     }
-    if (plain.size() <= width) return PadLeft(plain, width);
-    const std::string whole = Trim(NumberText(amount.RoundedUnits()));
-    if (whole.size() <= width) return PadLeft(whole, width);
-    return std::string(width, '*');
+    int digits = 0;
+    do {
+        if (grouped && digits != 0 && digits % 3 == 0) *--at = ',';
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole != 0);
+    if (negative) *--at = '-';
+    return static_cast<std::size_t>(end - at);
+}
+
+// Writes the first of the candidate forms that fits the width, right-aligned; stars when none.
+struct Form {
+    std::uint64_t whole;
+    int cents;
+    bool negative;
+    bool grouped;
+};
+void WriteFitting(char* out, std::size_t width, std::initializer_list<Form> forms) {
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    for (const Form& form : forms) {
+        const std::size_t length =
+            ComposeBackwards(end, form.whole, form.cents, form.negative, form.grouped);
+        if (length <= width) {
+            std::fill(out, out + (width - length), ' ');
+            std::copy(end - length, end, out + (width - length));
+            return;
+        }
+    }
+    std::fill(out, out + width, '*');
+}
+
+}  // namespace
+
+void WriteFitMoney(Money amount, std::size_t width, char* out) {
+    // A value that rounds to zero shows as 0.00, never -0.00.
+    const std::int64_t cents = DivideRounded(amount.Ticks(), Money::kScale / 100);
+    const std::uint64_t magnitude = Magnitude(cents);
+    const int twoDigits = static_cast<int>(magnitude % 100);
+    const std::int64_t units = amount.RoundedUnits();
+    WriteFitting(out, width,
+                 {{magnitude / 100, twoDigits, cents < 0, true},
+                  {magnitude / 100, twoDigits, cents < 0, false},
+                  {Magnitude(units), -1, units < 0, false}});
+}
+
+void WriteFitCount(Money amount, std::size_t width, char* out) {
+    const std::int64_t units = amount.RoundedUnits();
+    WriteFitting(
+        out, width,
+        {{Magnitude(units), -1, units < 0, true}, {Magnitude(units), -1, units < 0, false}});
+}
+
+std::string FitMoney(Money amount, std::size_t width) {
+    std::string out(width, ' ');
+    WriteFitMoney(amount, width, out.data());
+    return out;
+}
+
+std::string FitCount(Money amount, std::size_t width) {
+    std::string out(width, ' ');
+    WriteFitCount(amount, width, out.data());
+    return out;
 }
 
 std::string FormatCount(Money amount, std::size_t width) {
@@ -265,24 +332,39 @@ std::string FormatCount(Money amount, std::size_t width) {
 }
 
 Money ParseAmount(std::string_view text) {
-    std::string kept;
-    kept.reserve(text.size());
-    for (const char c : text) {
-        if (IsDigit(c) || c == '.' || c == '-') kept += c;
-    }
-    // The longest leading "-digits.digits" prefix; whatever follows is ignored.
-    std::size_t end = 0;
-    if (end < kept.size() && kept[end] == '-') ++end;
+    // The longest leading "-digits.digits" of the text's digits, points and minus signs: every
+    // other character is skipped, whatever follows the prefix is ignored. Read in one pass into
+    // a small buffer, as a report reads a million of them.
+    char shortPrefix[32];
+    std::string longPrefix;
+    std::size_t length = 0;
+    const auto keep = [&](char c) {
+        if (length < sizeof shortPrefix) {
+            shortPrefix[length] = c;
+        } else {
+            if (longPrefix.empty()) longPrefix.assign(shortPrefix, length);
+            longPrefix += c;
+        }
+        ++length;
+    };
     bool seenPoint = false;
-    for (; end < kept.size(); ++end) {
-        if (kept[end] == '.' && !seenPoint) {
+    for (const char c : text) {
+        if (c == '-') {
+            if (length != 0) break;
+            keep(c);
+        } else if (c == '.') {
+            if (seenPoint) break;
             seenPoint = true;
-        } else if (!IsDigit(kept[end])) {
-            break;
+            keep(c);
+        } else if (IsDigit(c)) {
+            keep(c);
         }
     }
+    const std::string_view prefix = length <= sizeof shortPrefix
+                                        ? std::string_view(shortPrefix, length)
+                                        : std::string_view(longPrefix);
     Money amount;
-    if (!Money::FromDecimal(std::string_view(kept).substr(0, end), amount)) return Money();
+    if (!Money::FromDecimal(prefix, amount)) return Money();
     return amount;
 }
 
@@ -349,20 +431,60 @@ std::string FormatDayDate(const CivilDate& date) {
            ShortDateText(date);
 }
 
-std::string FormatTimestamp(std::string_view text) {
-    if (IsBlankText(text)) return "Not Reconciled             ";
-    const CivilDate date{ReadNumber(text, 0, 4), ReadNumber(text, 4, 2), ReadNumber(text, 6, 2)};
+void WriteTimestamp(std::string_view text, char* shown) {
+    const auto fallback = [shown](const char* text27) { std::copy(text27, text27 + 27, shown); };
+    if (IsBlankText(text)) {
+        fallback("Not Reconciled             ");
+        return;
+    }
+    // A report's stamps share a few days: the day's text is made again only when it changes.
+    thread_local bool cached = false;
+    thread_local char cachedYmd[8];
+    thread_local bool cachedValid = false;
+    thread_local char cachedDay[15];
+    const bool whole = text.size() >= 8;
+    if (!whole || !cached || !std::equal(text.begin(), text.begin() + 8, cachedYmd)) {
+        const CivilDate date{ReadNumber(text, 0, 4), ReadNumber(text, 4, 2),
+                             ReadNumber(text, 6, 2)};
+        cachedValid = date.IsValid();
+        if (cachedValid) {
+            const char* day = kDayNames[static_cast<std::size_t>(date.Weekday())];
+            std::copy(day, day + 3, cachedDay);
+            cachedDay[3] = ' ';
+            WriteDateText(date, cachedDay + 4);
+        }
+        cached = whole;
+        if (whole) std::copy(text.begin(), text.begin() + 8, cachedYmd);
+    }
     const int hour = ReadNumber(text, 8, 2);
     const int minute = ReadNumber(text, 10, 2);
     const int second = ReadNumber(text, 12, 2);
-    if (!date.IsValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+    if (!cachedValid || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
         second > 59) {
-        return "Invalid Date               ";
+        fallback("Invalid Date               ");
+        return;
     }
     const int clockHour = hour % 12 == 0 ? 12 : hour % 12;
-    return std::string(kDayNames[static_cast<std::size_t>(date.Weekday())]) + " " +
-           ShortDateText(date) + " " + TwoDigits(clockHour) + ":" + TwoDigits(minute) + ":" +
-           TwoDigits(second) + (hour < 12 ? " AM" : " PM");
+    std::copy(cachedDay, cachedDay + 15, shown);
+    const auto two = [](int value, char* at) {
+        at[0] = static_cast<char>('0' + value / 10);
+        at[1] = static_cast<char>('0' + value % 10);
+    };
+    shown[15] = ' ';
+    two(clockHour, shown + 16);
+    shown[18] = ':';
+    two(minute, shown + 19);
+    shown[21] = ':';
+    two(second, shown + 22);
+    shown[24] = ' ';
+    shown[25] = hour < 12 ? 'A' : 'P';
+    shown[26] = 'M';
+}
+
+std::string FormatTimestamp(std::string_view text) {
+    std::string out(27, ' ');
+    WriteTimestamp(text, out.data());
+    return out;
 }
 
 std::string GameTypeName(std::string_view code) {

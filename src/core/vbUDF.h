@@ -84,6 +84,11 @@ std::string FormatCount(Money amount, std::size_t width);
 // FormatMoney for a narrow column: an amount too wide drops its separators, then its cents,
 // never a leading digit or its sign; one that fits in no form fills the column with "*".
 std::string FitMoney(Money amount, std::size_t width);
+// FormatCount for a narrow column: too wide, it drops its separators, then fills with "*".
+std::string FitCount(Money amount, std::size_t width);
+// The same texts written at out, `width` characters (no string made: for rows built in place).
+void WriteFitMoney(Money amount, std::size_t width, char* out);
+void WriteFitCount(Money amount, std::size_t width, char* out);
 Money ParseAmount(std::string_view text);
 std::string DigitsOnly(std::string_view text);
 CivilDate ParseYmdDate(std::string_view text);
@@ -92,6 +97,8 @@ std::string FormatShortDate(const CivilDate& date);
 void WriteShortDate(const CivilDate& date, char* out);
 std::string FormatDayDate(const CivilDate& date);
 std::string FormatTimestamp(std::string_view text);
+// The same 27 characters written at out.
+void WriteTimestamp(std::string_view text, char* out);
 std::string GameTypeName(std::string_view code);
 std::string TransTypeName(std::string_view code);
 bool IsFlagSet(std::string_view text);

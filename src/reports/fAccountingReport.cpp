@@ -66,8 +66,7 @@ void fAccountingReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fAccountingReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    sales_ += accountant::kSales.Amount(record);
-    rows.Build([record](std::string& out) { accountant::AppendRow(out, record); });
+    rows.Build([&](std::string& out) { sales_ += accountant::AppendRow(out, record); });
 }
 
 void fAccountingReport::EndRows(RowList::Filler& rows) {

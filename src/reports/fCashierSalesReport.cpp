@@ -67,9 +67,11 @@ void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fCashierSalesReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    sales_ += cashier::kSales.Amount(record);
-    commission_ += cashier::kCommission.Amount(record);
-    rows.Build([record](std::string& out) { cashier::AppendRow(out, record); });
+    rows.Build([&](std::string& out) {
+        const cashier::Takings takings = cashier::AppendRow(out, record);
+        sales_ += takings.sales;
+        commission_ += takings.commission;
+    });
 }
 
 void fCashierSalesReport::EndRows(RowList::Filler& rows) {

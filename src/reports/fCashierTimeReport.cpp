@@ -61,6 +61,10 @@ void fCashierTimeReport::AddCriteria(ServerRequest& request) {
 void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
     cashier_ = reports::WriterCode(fCode);
     days_ = times::DayRows();
+    // A row at most per record of the cashier: room for exactly those, never for all cashiers.
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < KeptCount(); ++i) records += Kept(i).substr(0, 4) == cashier_;
+    rows.Reserve(records + 9, (records + 9) * 40);
     for (const std::string& row :
          times::Heading(cashier_, reports::PickerDate(fStart), reports::PickerDate(fEnd))) {
         rows.Add(row);

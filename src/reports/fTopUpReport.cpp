@@ -73,8 +73,7 @@ void fTopUpReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fTopUpReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    total_ += topup::kAmount.Amount(record);
-    rows.Build([record](std::string& out) { topup::AppendRow(out, record); });
+    rows.Build([&](std::string& out) { total_ += topup::AppendRow(out, record); });
 }
 
 void fTopUpReport::EndRows(RowList::Filler& rows) {

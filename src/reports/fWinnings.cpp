@@ -37,7 +37,7 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.recordLength = winnings::Record().Length();
     setup.rowLength = winnings::kRowLength;
     setup.listFontSize = 14.25;
-    setup.listCharacters = 86;  // the totals line runs past the last column
+    setup.listCharacters = 88;  // the totals line runs past the last column
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.keepRecords = kind.filters;
     setup.print = true;
@@ -79,9 +79,11 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
 
 void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (kind_.filters && !winnings::Passes(record, writerChoice_, paidChoice_)) return;
-    won_ += winnings::kWon.Amount(record);
-    paid_ += winnings::kPaid.Amount(record);
-    rows.Build([&](std::string& out) { winnings::AppendRow(out, record, kind_.amounts); });
+    rows.Build([&](std::string& out) {
+        const winnings::TicketMoney money = winnings::AppendRow(out, record, kind_.amounts);
+        won_ += money.won;
+        paid_ += money.paid;
+    });
 }
 
 void WinningsReport::EndRows(RowList::Filler& rows) {

@@ -90,6 +90,21 @@ TEST_F(TopUpReport, AllWritersOrOneAndListedByTransactionNumber) {
                   std::string(65, '=')}));
 }
 
+// The order of a sorted list box: letters compare without regard to case, and equal records
+// are all kept.
+TEST_F(TopUpReport, SortIgnoresCaseAndKeepsEqualRecords) {
+    const std::string upper = TopUp("A0000002");
+    const std::string lower = TopUp("a0000001");
+    const std::string next = TopUp("B0000003");
+    peer.Queue("ACK" + next + upper + lower + upper);
+    Click(window->bDisplay);
+    const std::vector<std::string> rows = Rows(window->List1);
+    ASSERT_EQ(rows.size(), 6u + 4 + 3);
+    EXPECT_EQ(
+        std::vector<std::string>(rows.begin() + 6, rows.begin() + 10),
+        (std::vector<std::string>{t::Row(lower), t::Row(upper), t::Row(upper), t::Row(next)}));
+}
+
 TEST_F(TopUpReport, ShortRestIsDroppedAndFailuresKeepTheRows) {
     // 100 characters: two records, the last ten dropped.
     const std::string reply = "ACK" + TopUp("00000002") + TopUp("00000001") + "0000000399";

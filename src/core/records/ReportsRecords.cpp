@@ -7,6 +7,7 @@
 
 namespace reports {
 
+using vbUDF::FitCount;
 using vbUDF::FitMoney;
 using vbUDF::FormatDayDate;
 using vbUDF::PadRight;
@@ -14,11 +15,34 @@ using vbUDF::ParseYmdDate;
 
 namespace {
 
-// Copies a field's text into its column, blank-padded to the width.
-void Put(std::string& out, std::string_view text, std::size_t width) {
-    const std::size_t n = std::min(text.size(), width);
-    out.append(text.data(), n);
-    out.append(width - n, ' ');
+// One row written in a fixed buffer of blanks and appended at once: a million rows build
+// without allocating.
+template <std::size_t N>
+class RowText {
+  public:
+    RowText() { std::fill(row_, row_ + N, ' '); }
+    // The text at the 0-based column, cut to the width.
+    void Put(std::size_t at, std::string_view text, std::size_t width) {
+        std::copy_n(text.data(), std::min(text.size(), width), row_ + at);
+    }
+    char* At(std::size_t at) { return row_ + at; }
+    void AppendTo(std::string& out) const { out.append(row_, N); }
+
+  private:
+    char row_[N];
+};
+
+// The game's name of a one-character code, made once per code.
+std::string_view GameName(std::string_view code) {
+    if (code.size() != 1) {
+        thread_local std::string other;
+        other = vbUDF::GameTypeName(code);
+        return other;
+    }
+    thread_local std::string names[256];
+    std::string& name = names[static_cast<unsigned char>(code[0])];
+    if (name.empty()) name = vbUDF::GameTypeName(code);
+    return name;
 }
 
 // A report's rows share a few days: the last day read is formatted again only when it changes.
@@ -50,17 +74,6 @@ std::string ThruLine(std::string_view thru, const CivilDate& from, const CivilDa
     return std::string(thru) + FormatDayDate(to);
 }
 
-std::string FitCount(Money amount, std::size_t width) {
-    const std::string shown = vbUDF::Trim(vbUDF::FormatCount(amount, 32));
-    if (shown.size() <= width) return vbUDF::PadLeft(shown, width);
-    std::string plain;
-    for (const char c : shown) {
-        if (c != ',') plain += c;
-    }
-    if (plain.size() <= width) return vbUDF::PadLeft(plain, width);
-    return std::string(width, '*');
-}
-
 namespace winnings {
 const layout::Layout& Record() {
     static const layout::Layout record(
@@ -84,32 +97,26 @@ std::vector<std::string> Heading(std::string_view title, const CivilDate& from,
             kRule};
 }
 
-void AppendRow(std::string& out, std::string_view record, Amounts amounts) {
+TicketMoney AppendRow(std::string& out, std::string_view record, Amounts amounts) {
     thread_local DayText days;
-    Put(out, kTransNo.Of(record), 8);
-    out += ' ';
-    Put(out, kWriter.Of(record), 4);
-    out += ' ';
-    Put(out, kHouse.Of(record), 8);
-    out += ' ';
-    out += vbUDF::GameTypeName(kGame.Of(record));
-    out += ' ';
-    Put(out, kNumber.Of(record), 4);
-    out += ' ';
-    out += days.Of(kDate.Of(record));
-    out += ' ';
+    const TicketMoney money{kWon.Amount(record), kPaid.Amount(record)};
+    RowText<kRowLength> row;
+    row.Put(0, kTransNo.Of(record), 8);
+    row.Put(9, kWriter.Of(record), 4);
+    row.Put(14, kHouse.Of(record), 8);
+    row.Put(23, GameName(kGame.Of(record)), 8);
+    row.Put(32, kNumber.Of(record), 4);
+    row.Put(37, days.Of(kDate.Of(record)), 15);
     if (amounts == Amounts::WholeUnits) {
-        out += FitCount(kWon.Amount(record), 10);
-        out += ' ';
-        out += FitCount(kPaid.Amount(record), 10);
+        vbUDF::WriteFitCount(money.won, 10, row.At(53));
+        vbUDF::WriteFitCount(money.paid, 10, row.At(64));
     } else {
-        Put(out, kWon.Of(record), 10);
-        out += ' ';
-        Put(out, kPaid.Of(record), 10);
+        row.Put(53, kWon.Of(record), 10);
+        row.Put(64, kPaid.Of(record), 10);
     }
-    out += ' ';
-    Put(out, kBy.Of(record), 4);
-    out += ' ';
+    row.Put(75, kBy.Of(record), 4);
+    row.AppendTo(out);
+    return money;
 }
 
 std::string Row(std::string_view record, Amounts amounts) {
@@ -171,19 +178,31 @@ const char* const kRule =
     "-------------";
 
 namespace {
-void AppendColumns(std::string& out, const Figures& f) {
+// The seven columns from the tenth character on, each in width 13 and a blank.
+void WriteColumns(char* row, const Figures& f) {
+    std::size_t at = 9;
     for (const Money value :
          {f.sales, f.commission, f.winnings, f.Gross(), f.recovery, f.Net(), f.unclaimed}) {
-        out += FitMoney(value, 13);
-        out += ' ';
+        vbUDF::WriteFitMoney(value, 13, row + at);
+        at += 14;
     }
+}
+
+std::string Columns(std::string_view lead, const Figures& figures) {
+    RowText<kRowLength> row;
+    row.Put(0, lead, 9);
+    WriteColumns(row.At(0), figures);
+    std::string text;
+    row.AppendTo(text);
+    return text;
 }
 }  // namespace
 
 void AppendRow(std::string& out, std::string_view record, const Figures& figures) {
-    out += vbUDF::GameTypeName(kGame.Of(record));
-    out += ' ';
-    AppendColumns(out, figures);
+    RowText<kRowLength> row;
+    row.Put(0, GameName(kGame.Of(record)), 8);
+    WriteColumns(row.At(0), figures);
+    row.AppendTo(out);
 }
 
 std::string Row(std::string_view record) {
@@ -192,17 +211,9 @@ std::string Row(std::string_view record) {
     return row;
 }
 
-std::string SubtotalRow(const Figures& figures) {
-    std::string row(9, ' ');
-    AppendColumns(row, figures);
-    return row;
-}
+std::string SubtotalRow(const Figures& figures) { return Columns("", figures); }
 
-std::string TotalRow(const Figures& figures) {
-    std::string row = "*** Total";
-    AppendColumns(row, figures);
-    return row;
-}
+std::string TotalRow(const Figures& figures) { return Columns("*** Total", figures); }
 
 std::vector<std::string> PageLines(const CivilDate& from, const CivilDate& to, int page) {
     std::vector<std::string> lines = {"Game Summary for " + FormatDayDate(from)};
@@ -229,20 +240,18 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
             "--------------- -------- ---------- ---------- ----------"};
 }
 
-void AppendRow(std::string& out, std::string_view record) {
+Takings AppendRow(std::string& out, std::string_view record) {
     thread_local DayText days;
     const Money sales = kSales.Amount(record);
     const Money commission = kCommission.Amount(record);
-    out += days.Of(kDay.Of(record));
-    out += ' ';
-    out += vbUDF::TransTypeName(kType.Of(record));
-    out += ' ';
-    out += FitMoney(sales, 10);
-    out += ' ';
-    out += FitMoney(commission, 10);
-    out += ' ';
-    out += FitMoney(sales + commission, 10);
-    out += ' ';
+    RowText<kRowLength> row;
+    row.Put(0, days.Of(kDay.Of(record)), 15);
+    row.Put(16, vbUDF::TransTypeName(kType.Of(record)), 8);
+    vbUDF::WriteFitMoney(sales, 10, row.At(25));
+    vbUDF::WriteFitMoney(commission, 10, row.At(36));
+    vbUDF::WriteFitMoney(sales + commission, 10, row.At(47));
+    row.AppendTo(out);
+    return {sales, commission};
 }
 
 std::string Row(std::string_view record) {
@@ -274,11 +283,14 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
     return rows;
 }
 
-void AppendRow(std::string& out, std::string_view record) {
+Money AppendRow(std::string& out, std::string_view record) {
     thread_local DayText days;
-    out += days.Of(kDay.Of(record));
-    out += ' ';
-    out += FitMoney(kSales.Amount(record), 10);
+    const Money sales = kSales.Amount(record);
+    RowText<kRowLength> row;
+    row.Put(0, days.Of(kDay.Of(record)), 15);
+    vbUDF::WriteFitMoney(sales, 10, row.At(16));
+    row.AppendTo(out);
+    return sales;
 }
 
 std::string Row(std::string_view record) {
@@ -309,25 +321,29 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
             "-------- ---- --------------------------- ------------ ----------"};
 }
 
-std::string PhoneText(std::string_view phone) {
+namespace {
+// A number loses its leading zeros; any other text is as sent.
+std::string_view PhoneShown(std::string_view phone) {
     const bool number = !phone.empty() && std::all_of(phone.begin(), phone.end(),
                                                       [](char c) { return c >= '0' && c <= '9'; });
-    if (!number) return PadRight(phone, 12);
+    if (!number) return phone;
     const std::size_t first = phone.find_first_not_of('0');
-    return PadRight(first == std::string_view::npos ? std::string_view() : phone.substr(first), 12);
+    return first == std::string_view::npos ? std::string_view() : phone.substr(first);
 }
+}  // namespace
 
-void AppendRow(std::string& out, std::string_view record) {
-    Put(out, kTransNo.Of(record), 8);
-    out += ' ';
-    Put(out, kWriter.Of(record), 4);
-    out += ' ';
-    Put(out, vbUDF::FormatTimestamp(kStamp.Of(record)), 27);
-    out += ' ';
-    out += PhoneText(kPhone.Of(record));
-    out += ' ';
-    out += FitMoney(kAmount.Amount(record), 10);
-    out += ' ';
+std::string PhoneText(std::string_view phone) { return PadRight(PhoneShown(phone), 12); }
+
+Money AppendRow(std::string& out, std::string_view record) {
+    const Money amount = kAmount.Amount(record);
+    RowText<kRowLength> row;
+    row.Put(0, kTransNo.Of(record), 8);
+    row.Put(9, kWriter.Of(record), 4);
+    vbUDF::WriteTimestamp(kStamp.Of(record), row.At(14));
+    row.Put(42, PhoneShown(kPhone.Of(record)), 12);
+    vbUDF::WriteFitMoney(amount, 10, row.At(55));
+    row.AppendTo(out);
+    return amount;
 }
 
 std::string Row(std::string_view record) {
