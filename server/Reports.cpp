@@ -1,7 +1,8 @@
 // Winnings reports, game summary, cashier sales and accountant reports, top-ups and cashier
 // times. Every figure is read from the stored tickets, bets, payments, ledger, top-ups and
 // clockings, and every reply is a stream: one statement read row by row while it is sent, so a
-// range of a million tickets costs no more memory than a day.
+// range of a million tickets costs no more memory than a day (the game summary, a few dozen
+// records, is added up in one pass before it is sent).
 //
 // The rules shared by the reports (README, "Reports"):
 // - a ticket belongs to the day it was sold; voided tickets sell, win and earn nothing;
@@ -9,6 +10,7 @@
 // - a bet's commission is its stake (writer paid on gross) or its stake less its winnings
 //   (on net) times the writer's rate in percent, rounded to the ten-thousandth half away from
 //   zero, so the sums per house and game and per writer and day are sums of the same numbers.
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
