@@ -1,6 +1,7 @@
 // What an action handler gets: the connection, the request's fields, the caller and the clock.
 #pragma once
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "Database.h"
 #include "FormCodec.h"
+#include "Layout.h"
 #include "Passwords.h"
 #include "vbUDF.h"
 
@@ -99,6 +101,33 @@ class StatementStream : public ReplyStream {
     Row row_;
     std::string prefix_;
     bool done_ = false;
+};
+
+// One record of a layout written straight into a reply: the same bytes as layout::RecordWriter
+// (blanks, each field cut to its width, amounts through FitMoney) without a string per field,
+// for replies of a million records.
+class RecordInPlace {
+  public:
+    RecordInPlace(std::string& out, const layout::Layout& layout)
+        : out_(out), start_(out.size()), length_(layout.Length()) {
+        out.append(length_, ' ');
+    }
+    RecordInPlace& Set(const layout::Field& field, std::string_view text) {
+        if (field.pos == 0 || field.pos > length_) return *this;
+        const std::size_t room = std::min(field.width, length_ - (field.pos - 1));
+        text = text.substr(0, room);
+        std::copy(text.begin(), text.end(),
+                  out_.begin() + static_cast<std::ptrdiff_t>(start_ + field.pos - 1));
+        return *this;
+    }
+    RecordInPlace& Set(const layout::Field& field, vbUDF::Money amount) {
+        return Set(field, vbUDF::FitMoney(amount, field.width));
+    }
+
+  private:
+    std::string& out_;
+    std::size_t start_;
+    std::size_t length_;
 };
 
 using StreamHandler = std::unique_ptr<ReplyStream> (*)(Context&);

@@ -49,6 +49,8 @@ class Statement {
     void Reset();
 
     std::string Text(int column) const;  // 0-based; NULL reads as ""
+    // The same text without a copy, valid until the next step or reset.
+    std::string_view View(int column) const;
     std::int64_t Int(int column) const;
     bool IsNull(int column) const;
     int ColumnCount() const;

@@ -1,7 +1,8 @@
 // Winnings reports, game summary, cashier sales and accountant reports, top-ups and cashier
 // times. Every figure is read from the stored tickets, bets, payments, ledger, top-ups and
 // clockings, and every reply is a stream: one statement read row by row while it is sent, so a
-// range of a million tickets costs no more memory than a day.
+// range of a million tickets costs no more memory than a day (the game summary, a few dozen
+// records, is added up in one pass before it is sent).
 //
 // The rules shared by the reports (README, "Reports"):
 // - a ticket belongs to the day it was sold; voided tickets sell, win and earn nothing;
@@ -9,6 +10,8 @@
 // - a bet's commission is its stake (writer paid on gross) or its stake less its winnings
 //   (on net) times the writer's rate in percent, rounded to the ten-thousandth half away from
 //   zero, so the sums per house and game and per writer and day are sums of the same numbers.
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -69,6 +72,20 @@ std::string RequireWriter(const Context& ctx, std::string_view field) {
     return code;
 }
 
+// A reply made whole before it is sent (a short one).
+class TextStream : public ReplyStream {
+  public:
+    explicit TextStream(std::string text) : text_(std::move(text)) {}
+    bool More(std::string& out, std::size_t) override {
+        out += text_;
+        text_.clear();
+        return false;
+    }
+
+  private:
+    std::string text_;
+};
+
 std::unique_ptr<ReplyStream> Rows(Statement statement, StatementStream::Row row) {
     return std::make_unique<StatementStream>(std::move(statement), std::move(row));
 }
@@ -98,7 +115,7 @@ std::unique_ptr<ReplyStream> DetailedWinnings3(Context& ctx) {
     auto unallocated = std::make_shared<Unallocated>();
     return Rows(std::move(bets), [unallocated](const Statement& bet, std::string& reply) {
         namespace winnings = ::reports::winnings;
-        const std::string transNo = bet.Text(0);
+        const std::string_view transNo = bet.View(0);
         if (transNo != unallocated->transNo) {
             unallocated->transNo = transNo;
             unallocated->left = Money::FromTicks(bet.Int(7));
@@ -106,17 +123,16 @@ std::unique_ptr<ReplyStream> DetailedWinnings3(Context& ctx) {
         const Money won = Money::FromTicks(bet.Int(5));
         const Money paid = unallocated->left < won ? unallocated->left : won;
         unallocated->left -= paid;
-        layout::RecordWriter(winnings::Record())
+        RecordInPlace(reply, winnings::Record())
             .Set(winnings::kTransNo, transNo)
-            .Set(winnings::kHouse, bet.Text(1))
-            .Set(winnings::kGame, bet.Text(2))
-            .Set(winnings::kNumber, bet.Text(3))
-            .Set(winnings::kDate, bet.Text(4))
+            .Set(winnings::kHouse, bet.View(1))
+            .Set(winnings::kGame, bet.View(2))
+            .Set(winnings::kNumber, bet.View(3))
+            .Set(winnings::kDate, bet.View(4))
             .Set(winnings::kWon, won)
             .Set(winnings::kPaid, paid)
-            .Set(winnings::kWriter, bet.Text(6))
-            .Set(winnings::kBy, paid > Money() ? bet.Text(8) : std::string())
-            .AppendTo(reply);
+            .Set(winnings::kWriter, bet.View(6))
+            .Set(winnings::kBy, paid > Money() ? bet.View(8) : std::string_view());
     });
 }
 
@@ -144,50 +160,82 @@ std::unique_ptr<ReplyStream> SecondChance3(Context& ctx) {
     bets.Bind(1, range.from).Bind(2, range.to).Bind(3, rate.Ticks());
     return Rows(std::move(bets), [rate](const Statement& bet, std::string& reply) {
         namespace winnings = ::reports::winnings;
-        layout::RecordWriter(winnings::Record())
-            .Set(winnings::kTransNo, bet.Text(0))
-            .Set(winnings::kHouse, bet.Text(1))
-            .Set(winnings::kGame, bet.Text(2))
-            .Set(winnings::kNumber, bet.Text(3))
-            .Set(winnings::kDate, bet.Text(4))
+        RecordInPlace(reply, winnings::Record())
+            .Set(winnings::kTransNo, bet.View(0))
+            .Set(winnings::kHouse, bet.View(1))
+            .Set(winnings::kGame, bet.View(2))
+            .Set(winnings::kNumber, bet.View(3))
+            .Set(winnings::kDate, bet.View(4))
             .Set(winnings::kWon, Stored(bet.Int(5)).Times(rate))
             .Set(winnings::kPaid, Money())
-            .Set(winnings::kWriter, bet.Text(6))
-            .AppendTo(reply);
+            .Set(winnings::kWriter, bet.View(6));
     });
 }
 
 // One record per house and game type played on the tickets sold in the range, in house and
 // game order: the stakes, the commissions, the winnings and what the payments cover of them
-// (claimed). The store keeps no recoveries: net recovery is zero.
+// (claimed). The store keeps no recoveries: net recovery is zero. The bets are read once in the
+// store's order and added up here, per house and game (a few dozen), so a range of a million
+// bets needs no sort; the winners are then read from their own index.
 std::unique_ptr<ReplyStream> GameSummary(Context& ctx) {
     const Range range = RequireRange(ctx, "From", "To");
-    auto games = ctx.db.Prepare(
-        Sql({"WITH sold AS (SELECT b.house, b.game_type, b.amount, b.won, ", kBetCommission,
-             " AS commission, "
-             " CASE WHEN b.won > 0 THEN COALESCE((SELECT SUM(p.amount) FROM ticket_payments p "
-             "  WHERE p.trans_no = t.trans_no), 0) ELSE 0 END AS paid, "
-             " COALESCE(SUM(b.won) OVER (PARTITION BY b.trans_no ORDER BY b.line_no "
-             "  ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS won_before "
-             " FROM tickets t JOIN bets b ON b.trans_no = t.trans_no "
-             " JOIN writers w ON w.code = t.writer "
-             " WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0) "
-             "SELECT house, game_type, SUM(amount), SUM(commission), SUM(won), "
-             " SUM(MIN(won, MAX(0, paid - won_before))) "
-             "FROM sold GROUP BY house, game_type ORDER BY house, game_type"}));
-    games.Bind(1, range.from).Bind(2, range.to);
-    return Rows(std::move(games), [](const Statement& game, std::string& reply) {
+    struct Figures {
+        Money sales, commission, won, claimed;
+    };
+    std::map<std::pair<std::string, std::string>, Figures> games;
+    const auto figures = [&games](std::string_view house, std::string_view game) -> Figures& {
+        return games[{std::string(house), std::string(game)}];
+    };
+    {
+        auto bets =
+            ctx.db.Prepare(Sql({"SELECT b.house, b.game_type, b.amount, b.won, ", kBetCommission,
+                                " FROM tickets t JOIN bets b ON b.trans_no = t.trans_no "
+                                "JOIN writers w ON w.code = t.writer "
+                                "WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0"}));
+        bets.Bind(1, range.from).Bind(2, range.to);
+        while (bets.Step()) {
+            Figures& f = figures(bets.View(0), bets.View(1));
+            f.sales += Stored(bets.Int(2));
+            f.won += Stored(bets.Int(3));
+            f.commission += Stored(bets.Int(4));
+        }
+    }
+    {
+        // The ticket's payments against its winning bets in line order, as the winnings report.
+        auto winners = ctx.db.Prepare(
+            "SELECT t.trans_no, b.house, b.game_type, b.won, "
+            " COALESCE((SELECT SUM(p.amount) FROM ticket_payments p WHERE p.trans_no = "
+            "  t.trans_no), 0) "
+            "FROM tickets t JOIN bets b ON b.trans_no = t.trans_no "
+            "WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0 AND b.won > 0 "
+            "ORDER BY t.sale_date, t.sale_time, t.trans_no, b.line_no");
+        winners.Bind(1, range.from).Bind(2, range.to);
+        std::string ticket;
+        Money left;
+        while (winners.Step()) {
+            if (winners.View(0) != ticket) {
+                ticket = winners.View(0);
+                left = Stored(winners.Int(4));
+            }
+            const Money won = Stored(winners.Int(3));
+            const Money paid = left < won ? left : won;
+            left -= paid;
+            figures(winners.View(1), winners.View(2)).claimed += paid;
+        }
+    }
+    std::string reply = "ACK";
+    for (const auto& [key, f] : games) {
         namespace summary = ::reports::summary;
-        layout::RecordWriter(summary::Record())
-            .Set(summary::kHouse, game.Text(0))
-            .Set(summary::kGame, game.Text(1))
-            .Set(summary::kSales, Stored(game.Int(2)))
-            .Set(summary::kCommission, Stored(game.Int(3)))
-            .Set(summary::kWinnings, Stored(game.Int(4)))
+        RecordInPlace(reply, summary::Record())
+            .Set(summary::kHouse, key.first)
+            .Set(summary::kGame, key.second)
+            .Set(summary::kSales, f.sales)
+            .Set(summary::kCommission, f.commission)
+            .Set(summary::kWinnings, f.won)
             .Set(summary::kRecovery, Money())
-            .Set(summary::kClaimed, Stored(game.Int(5)))
-            .AppendTo(reply);
-    });
+            .Set(summary::kClaimed, f.claimed);
+    }
+    return std::make_unique<TextStream>(std::move(reply));
 }
 
 // One writer's money per day and kind, as cash into the writer's drawer: 1 sales (with the
@@ -219,12 +267,11 @@ std::unique_ptr<ReplyStream> CashierSalesReport2(Context& ctx) {
     days.Bind(1, writer).Bind(2, range.from).Bind(3, range.to);
     return Rows(std::move(days), [](const Statement& day, std::string& reply) {
         namespace cashier = ::reports::cashier;
-        layout::RecordWriter(cashier::Record())
-            .Set(cashier::kDay, day.Text(0))
-            .Set(cashier::kType, day.Text(1))
+        RecordInPlace(reply, cashier::Record())
+            .Set(cashier::kDay, day.View(0))
+            .Set(cashier::kType, day.View(1))
             .Set(cashier::kSales, Stored(day.Int(2)))
-            .Set(cashier::kCommission, Stored(day.Int(3)))
-            .AppendTo(reply);
+            .Set(cashier::kCommission, Stored(day.Int(3)));
     });
 }
 
@@ -242,11 +289,10 @@ std::unique_ptr<ReplyStream> CashierSalesReport(Context& ctx) {
     days.Bind(1, writer).Bind(2, range.from).Bind(3, range.to);
     return Rows(std::move(days), [](const Statement& day, std::string& reply) {
         namespace accountant = ::reports::accountant;
-        layout::RecordWriter(accountant::Record())
-            .Set(accountant::kDay, day.Text(0))
+        RecordInPlace(reply, accountant::Record())
+            .Set(accountant::kDay, day.View(0))
             .Set(accountant::kSales, Stored(day.Int(1)))
-            .Set(accountant::kFurther, Stored(day.Int(2)))
-            .AppendTo(reply);
+            .Set(accountant::kFurther, Stored(day.Int(2)));
     });
 }
 
@@ -267,17 +313,16 @@ std::unique_ptr<ReplyStream> TopUpReport2(Context& ctx) {
     topups.Bind(1, range.from).Bind(2, range.to).Bind(3, writer);
     return Rows(std::move(topups), [](const Statement& topup, std::string& reply) {
         namespace record = ::reports::topup;
-        std::string phone = vbUDF::DigitsOnly(topup.Text(2));
+        std::string phone = vbUDF::DigitsOnly(topup.View(2));
         if (phone.size() < record::kPhone.width) {
             phone.insert(0, record::kPhone.width - phone.size(), '0');
         }
-        layout::RecordWriter(record::Record())
-            .Set(record::kTransNo, topup.Text(0))
-            .Set(record::kWriter, topup.Text(1))
+        RecordInPlace(reply, record::Record())
+            .Set(record::kTransNo, topup.View(0))
+            .Set(record::kWriter, topup.View(1))
             .Set(record::kPhone, phone)
-            .Set(record::kStamp, topup.Text(3))
-            .Set(record::kAmount, Stored(topup.Int(4)))
-            .AppendTo(reply);
+            .Set(record::kStamp, topup.View(3))
+            .Set(record::kAmount, Stored(topup.Int(4)));
     });
 }
 
@@ -290,11 +335,10 @@ std::unique_ptr<ReplyStream> ListTimes(Context& ctx) {
     times.Bind(1, range.from).Bind(2, range.to);
     return Rows(std::move(times), [](const Statement& time, std::string& reply) {
         namespace record = ::reports::times;
-        layout::RecordWriter(record::Record())
-            .Set(record::kWriter, time.Text(0))
-            .Set(record::kDay, time.Text(1))
-            .Set(record::kTime, time.Text(2))
-            .AppendTo(reply);
+        RecordInPlace(reply, record::Record())
+            .Set(record::kWriter, time.View(0))
+            .Set(record::kDay, time.View(1))
+            .Set(record::kTime, time.View(2));
     });
 }
 

@@ -144,15 +144,14 @@ std::unique_ptr<ReplyStream> TransactionReview(Context& ctx) {
     return std::make_unique<StatementStream>(
         std::move(tickets), [](const Statement& ticket, std::string& reply) {
             namespace review = ::writers::review;
-            layout::RecordWriter(review::Record())
-                .Set(review::kWriter, ticket.Text(0))
-                .Set(review::kTransNo, ticket.Text(1))
-                .Set(review::kDate, ticket.Text(2))
-                .Set(review::kTime, ticket.Text(3))
+            RecordInPlace(reply, review::Record())
+                .Set(review::kWriter, ticket.View(0))
+                .Set(review::kTransNo, ticket.View(1))
+                .Set(review::kDate, ticket.View(2))
+                .Set(review::kTime, ticket.View(3))
                 .Set(review::kDetail,
                      vbUDF::FitMoney(Money::FromTicks(ticket.Int(4)), review::kDetail.width))
-                .Set(review::kStatus, ticket.Int(5) != 0 ? "V" : " ")
-                .AppendTo(reply);
+                .Set(review::kStatus, ticket.Int(5) != 0 ? "V" : " ");
         });
 }
 

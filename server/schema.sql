@@ -165,6 +165,10 @@ CREATE TABLE IF NOT EXISTS bets (
     UNIQUE (trans_no, line_no)
 );
 CREATE INDEX IF NOT EXISTS bets_by_draw ON bets (house, draw_date, game_type, number);
+-- The bets of a ticket with what the game summary and the second-chance report read of them,
+-- without a visit to the table.
+CREATE INDEX IF NOT EXISTS bets_sold_by_ticket
+    ON bets (trans_no, line_no, house, draw_date, game_type, number, amount, won);
 -- The winning bets alone, with what the winnings report shows of them.
 CREATE INDEX IF NOT EXISTS bets_won_by_ticket
     ON bets (trans_no, line_no, house, game_type, number, won) WHERE won > 0;

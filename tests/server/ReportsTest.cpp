@@ -573,28 +573,98 @@ bool ReaderHoldsOn(const std::string& path) {
     return checkpoint.Step() && checkpoint.Int(0) != 0;
 }
 
-TEST(ReportStreams, AClientThatGoesAwayMidReplyLeavesTheServerServingOthers) {
-    TestServerOptions options;
-    options.clock = [] { return LocalTime(2024, 3, 15, 12); };
-    options.demoScale = 40;
-    options.configure = [](ServerOptions& server) {
-        server.streamPieceBytes = 4096;
-        server.sendBufferBytes = 16384;
-    };
-    TestServer server(options);
-    const std::string body = form::Encode({{"akShun", "TransactionReview"},
-                                           {"deVice", kTestDevice},
-                                           {"userId", WireCredential("MANAGER")},
-                                           {"passWord", WireCredential("MGR123")},
-                                           {"From", kFirstDay},
-                                           {"To", kToday}});
-    const std::string whole = server.Instance().Handle(body);
-    ASSERT_GT(whole.size(), 1'000'000u);
-    const std::string request =
-        "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-        std::to_string(body.size()) + "\r\n\r\n" + body;
+// A server whose socket buffers are small and whose request deadline is short, over a demo
+// whose whole transaction review is over a megabyte.
+class ReportStreams : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        TestServerOptions options;
+        options.clock = [] { return LocalTime(2024, 3, 15, 12); };
+        options.demoScale = 40;
+        options.configure = [](ServerOptions& server) {
+            server.streamPieceBytes = 4096;
+            server.sendBufferBytes = 16384;
+            server.requestDeadlineSeconds = 1;
+        };
+        server_ = new TestServer(options);
+        body_ = form::Encode({{"akShun", "TransactionReview"},
+                              {"deVice", kTestDevice},
+                              {"userId", WireCredential("MANAGER")},
+                              {"passWord", WireCredential("MGR123")},
+                              {"From", kFirstDay},
+                              {"To", kToday}});
+        whole_ = server_->Instance().Handle(body_);
+        request_ =
+            "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body_.size()) + "\r\n\r\n" + body_;
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
 
+    static TestServer* server_;
+    static std::string body_;
+    static std::string whole_;
+    static std::string request_;
+};
+
+TestServer* ReportStreams::server_ = nullptr;
+std::string ReportStreams::body_;
+std::string ReportStreams::whole_;
+std::string ReportStreams::request_;
+
+// The body of a chunked reply; empty when the closing chunk never came.
+std::string Unchunked(const std::string& message) {
+    std::size_t at = message.find("\r\n\r\n");
+    if (at == std::string::npos) return {};
+    at += 4;
+    std::string body;
+    for (;;) {
+        const std::size_t lineEnd = message.find("\r\n", at);
+        if (lineEnd == std::string::npos) return {};
+        const std::size_t size = std::stoul(message.substr(at, lineEnd - at), nullptr, 16);
+        at = lineEnd + 2;
+        if (size == 0) return body;
+        if (at + size > message.size()) return {};
+        body.append(message, at, size);
+        at += size + 2;
+    }
+}
+
+// The request deadline is for requests arriving, not for replies going out: a client that
+// takes its time over a long reply, but keeps reading, gets all of it.
+TEST_F(ReportStreams, ASlowButSteadyReaderGetsTheWholeReply) {
+    ASSERT_GT(whole_.size(), 1'000'000u);
+    const int fd = Connect(server_->Port());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, request_.data(), request_.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request_.size()));
+    std::string message;
+    const auto start = std::chrono::steady_clock::now();
+    // 2 KiB every 5 ms: a megabyte takes over two seconds, twice the deadline.
+    char buffer[2048];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        message.append(buffer, static_cast<std::size_t>(n));
+        if (message.size() >= 5 && message.compare(message.size() - 5, 5, "0\r\n\r\n") == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "the download was meant to outlast the deadline";
+    EXPECT_EQ(Unchunked(message), whole_);
+}
+
+TEST_F(ReportStreams, AClientThatGoesAwayMidReplyLeavesTheServerServingOthers) {
+    TestServer& server = *server_;
+    const std::string& whole = whole_;
+    const std::string& body = body_;
+    const std::string& request = request_;
     for (int round = 0; round < 3; ++round) {
         const int fd = Connect(server.Port());
         ASSERT_GE(fd, 0);
