@@ -1,5 +1,6 @@
 #include "CommandLabel.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,13 +91,19 @@ void CommandLabel::TakeLetter(const QString& taken) {
     letterAt_ = LetterPosition(text(), taken);
     if (letterAt_ < 0) return;
     letter_ = text()[letterAt_].toUpper();
-    // Inside the main window the shortcut lives on the child's frame, so it acts only in the
-    // active child (others may use the same letter); a window of its own takes it whole.
+    // A window's shortcuts act while it is the active window; inside the main window, only
+    // while it is the active child (others may use the same letter), wherever the focus is.
     QWidget* scope = CommandScope(this);
-    QWidget* frame =
-        qobject_cast<QMdiSubWindow*>(scope->parentWidget()) ? scope->parentWidget() : scope;
-    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(letter_.unicode())), frame);
-    shortcut->setContext(frame->isWindow() ? Qt::WindowShortcut : Qt::WidgetWithChildrenShortcut);
+    auto* frame = qobject_cast<QMdiSubWindow*>(scope->parentWidget());
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(letter_.unicode())),
+                                   frame ? static_cast<QWidget*>(frame) : scope);
+    shortcut->setContext(Qt::WindowShortcut);
+    if (QMdiArea* area = frame ? frame->mdiArea() : nullptr) {
+        shortcut->setEnabled(area->activeSubWindow() == frame);
+        connect(
+            area, &QMdiArea::subWindowActivated, shortcut,
+            [shortcut, frame](QMdiSubWindow* active) { shortcut->setEnabled(active == frame); });
+    }
     connect(this, &QObject::destroyed, shortcut, &QObject::deleteLater);
     connect(shortcut, &QShortcut::activated, this, [this] {
         if (isEnabled() && isVisible()) emit Click();
