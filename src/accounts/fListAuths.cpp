@@ -20,6 +20,7 @@ ReportSetup ListAuthsSetup() {
     setup.caption = QStringLiteral("Admin:Authorizations");
     setup.action = "ListAuth";
     setup.recordLength = auth::Record().Length();
+    setup.exportLayout = &auth::Record();
     setup.rowLength = auth::kRowLength;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.

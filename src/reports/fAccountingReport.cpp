@@ -17,6 +17,7 @@ ReportSetup AccountingSetup() {
     setup.caption = QStringLiteral("Admin:Accountant Report");
     setup.action = "CashierSalesReport";
     setup.recordLength = accountant::Record().Length();
+    setup.exportLayout = &accountant::Record();
     setup.rowLength = accountant::kRowLength;
     setup.listCharacters = 40;
     setup.failure = ReportSetup::Failure::ContactWarning;

@@ -17,6 +17,7 @@ ReportSetup CashierSalesSetup() {
     setup.caption = QStringLiteral("Admin:Cash Sales Report");
     setup.action = "CashierSalesReport2";
     setup.recordLength = cashier::Record().Length();
+    setup.exportLayout = &cashier::Record();
     setup.rowLength = cashier::kRowLength;
     setup.listCharacters = 60;
     setup.failure = ReportSetup::Failure::ContactWarning;

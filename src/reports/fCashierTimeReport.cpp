@@ -17,6 +17,7 @@ ReportSetup CashierTimeSetup() {
     setup.caption = QStringLiteral("Reports:Cashier Time Report");
     setup.action = "ListTimes";
     setup.recordLength = times::Record().Length();
+    setup.exportLayout = &times::Record();
     setup.rowLength = 40;
     setup.listCharacters = 42;
     setup.failure = ReportSetup::Failure::ContactWarning;

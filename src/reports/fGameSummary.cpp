@@ -20,6 +20,7 @@ ReportSetup GameSummarySetup() {
     setup.caption = QStringLiteral("Reports:Game Summary");
     setup.action = "GameSummary";
     setup.recordLength = summary::Record().Length();
+    setup.exportLayout = &summary::Record();
     setup.rowLength = summary::kRowLength;
     setup.listFontSize = 14.25;
     setup.listCharacters = static_cast<int>(summary::kRowLength);

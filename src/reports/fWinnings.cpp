@@ -35,6 +35,7 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.caption = kind.caption;
     setup.action = kind.action;
     setup.recordLength = winnings::Record().Length();
+    setup.exportLayout = &winnings::Record();
     setup.rowLength = winnings::kRowLength;
     setup.listFontSize = 14.25;
     setup.listCharacters = 88;  // the totals line runs past the last column

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "Clock.h"
 #include "ReportTesting.h"
@@ -88,6 +91,25 @@ TEST_F(TopUpReport, AllWritersOrOneAndListedByTransactionNumber) {
                   "-------- ---- --------------------------- ------------ ----------",
                   std::string(65, '-'), std::string(45, ' ') + "*** Total       0.00",
                   std::string(65, '=')}));
+}
+
+// The export writes the records in the order listed (sorted), in the layout's columns; the
+// heading and closing rows have no record and are left out.
+TEST_F(TopUpReport, ExportFollowsTheListedOrder) {
+    peer.Queue("ACK" + TopUp("00000012", 125) + TopUp("00000003", 1000) +
+               TopUp("00000007", 99999));
+    Click(window->bDisplay);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("topups.csv");
+    ASSERT_TRUE(window->ExportCsv(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "transNo,writer,phone,stamp,amount\r\n"
+              "00000003,1001,005095551234,20240301143005,10.00\r\n"
+              "00000007,1001,005095551234,20240301143005,999.99\r\n"
+              "00000012,1001,005095551234,20240301143005,1.25\r\n");
 }
 
 // The order of a sorted list box: letters compare without regard to case, and equal records
