@@ -21,6 +21,8 @@ ReportSetup ListTransSetup() {
     setup.caption = QStringLiteral("Reports:Account Transactions");
     setup.action = "ListTrans";
     setup.recordLength = trans::Record().Length();
+    setup.exportLayout = &trans::Record();
+    setup.keepRecords = true;  // the writer and type choices list them again
     setup.rowLength = trans::kRowLength;
     setup.listFontSize = 14.25;
     setup.listCharacters = 75;
@@ -71,35 +73,25 @@ void fListTrans::AddCriteria(ServerRequest& request) {
     request.Add("EndDate", PickerYmd(fTo));
 }
 
-void fListTrans::BeginRows(RowList::Filler&) { List2.clear(); }
+void fListTrans::ShowAccountTransactions() { ListKept(); }
 
-void fListTrans::AddRecord(std::string_view record, RowList::Filler&) {
-    List2.emplace_back(record);
-}
-
-void fListTrans::EndRows(RowList::Filler& rows) { AddReport(rows); }
-
-void fListTrans::ShowAccountTransactions() {
-    List1->Clear();
-    RowList::Filler rows(*List1);
-    AddReport(rows);
-}
-
-void fListTrans::AddReport(RowList::Filler& rows) {
+void fListTrans::BeginRows(RowList::Filler& rows) {
     for (const std::string& line : trans::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
-    const std::string writer = ToStd(fCode->currentText()).substr(0, 4);
-    const std::string type = ToStd(fType->currentText()).substr(0, 1);
-    const bool allWriters = writer == "*ALL";
-    const bool allTypes = type == "A";
-    vbUDF::Money total;
-    std::int64_t count = 0;
-    for (const std::string& one : List2) {
-        if (!allWriters && trans::kWriter.Of(one) != writer) continue;
-        if (!allTypes && trans::kType.Of(one) != type) continue;
-        ++count;
-        total += trans::SignedAmount(trans::kType.Of(one), trans::kAmount.Amount(one));
-        rows.Add(trans::Row(one));
-    }
+    writer_ = ToStd(fCode->currentText()).substr(0, 4);
+    type_ = ToStd(fType->currentText()).substr(0, 1);
+    total_ = vbUDF::Money();
+    count_ = 0;
+}
+
+void fListTrans::AddRecord(std::string_view record, RowList::Filler& rows) {
+    if (writer_ != "*ALL" && trans::kWriter.Of(record) != writer_) return;
+    if (type_ != "A" && trans::kType.Of(record) != type_) return;
+    ++count_;
+    total_ += trans::SignedAmount(trans::kType.Of(record), trans::kAmount.Amount(record));
+    rows.Add(trans::Row(record));
+}
+
+void fListTrans::EndRows(RowList::Filler& rows) {
     rows.Add("");
-    rows.Add(trans::TotalLine(total, count));
+    rows.Add(trans::TotalLine(total_, count_));
 }

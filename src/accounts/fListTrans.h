@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReportWindow.h"
+#include "vbUDF.h"
 
 class QComboBox;
 class QDateEdit;
@@ -17,15 +18,13 @@ class fListTrans : public ReportWindow {
     explicit fListTrans(QWidget* parent = nullptr);
 
     void LoadAccountTransactions() { Display(); }
-    // Rebuilds the report from the records of the last Display through both filters.
+    // Lists the records of the last Display again through both filters.
     void ShowAccountTransactions();
 
     QDateEdit* fFrom;
     QDateEdit* fTo;
     QComboBox* fCode;
     QComboBox* fType;
-    // The transaction records of the last Display, as received (the hidden list of old).
-    std::vector<std::string> List2;
 
   protected:
     void FirstActivation() override;
@@ -35,5 +34,9 @@ class fListTrans : public ReportWindow {
     void EndRows(RowList::Filler& rows) override;
 
   private:
-    void AddReport(RowList::Filler& rows);
+    // The choices and sums of the listing under way.
+    std::string writer_;
+    std::string type_;
+    vbUDF::Money total_;
+    std::int64_t count_ = 0;
 };

@@ -96,8 +96,7 @@ TEST_F(TopUpReport, AllWritersOrOneAndListedByTransactionNumber) {
 // The export writes the records in the order listed (sorted), in the layout's columns; the
 // heading and closing rows have no record and are left out.
 TEST_F(TopUpReport, ExportFollowsTheListedOrder) {
-    peer.Queue("ACK" + TopUp("00000012", 125) + TopUp("00000003", 1000) +
-               TopUp("00000007", 99999));
+    peer.Queue("ACK" + TopUp("00000012", 125) + TopUp("00000003", 1000) + TopUp("00000007", 99999));
     Click(window->bDisplay);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
