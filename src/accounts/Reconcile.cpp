@@ -26,6 +26,8 @@ ReportSetup ReconcileSetup() {
     setup.caption = QStringLiteral("System:Writer Deposit Reconciliation");
     setup.action = "ListRec";
     setup.recordLength = deposit::Record().Length();
+    setup.exportLayout = &deposit::Record();
+    setup.keepRecords = true;  // the writer choice lists them again
     setup.rowLength = deposit::kRowLength;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.
@@ -73,30 +75,23 @@ void Reconcile::AddCriteria(ServerRequest& request) {
     request.Add("EndDate", PickerYmd(fTo));
 }
 
-void Reconcile::BeginRows(RowList::Filler&) { List2.clear(); }
+void Reconcile::ShowDeposits() { ListKept(); }
 
-void Reconcile::AddRecord(std::string_view record, RowList::Filler&) { List2.emplace_back(record); }
-
-void Reconcile::EndRows(RowList::Filler& rows) { AddReport(rows); }
-
-void Reconcile::ShowDeposits() {
-    List1->Clear();
-    RowList::Filler rows(*List1);
-    AddReport(rows);
+void Reconcile::BeginRows(RowList::Filler& rows) {
+    for (const std::string& line : deposit::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
+    writer_ = ToStd(fCode->currentText()).substr(0, 4);
+    total_ = vbUDF::Money();
 }
 
-void Reconcile::AddReport(RowList::Filler& rows) {
-    for (const std::string& line : deposit::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
-    const std::string writer = ToStd(fCode->currentText()).substr(0, 4);
-    const bool all = writer == "*ALL";
-    vbUDF::Money total;
-    for (const std::string& one : List2) {
-        if (!all && deposit::kWriter.Of(one) != writer) continue;
-        total += deposit::kAmount.Amount(one);
-        rows.Add(deposit::Row(one));
-    }
+void Reconcile::AddRecord(std::string_view record, RowList::Filler& rows) {
+    if (writer_ != "*ALL" && deposit::kWriter.Of(record) != writer_) return;
+    total_ += deposit::kAmount.Amount(record);
+    rows.Add(deposit::Row(record));
+}
+
+void Reconcile::EndRows(RowList::Filler& rows) {
     rows.Add("");
-    rows.Add(deposit::TotalLine(total));
+    rows.Add(deposit::TotalLine(total_));
 }
 
 void Reconcile::FlagDeposit(int index) {

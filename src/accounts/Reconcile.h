@@ -18,15 +18,13 @@ class Reconcile : public ReportWindow {
     explicit Reconcile(QWidget* parent = nullptr);
 
     void LoadDeposits() { Display(); }
-    // Rebuilds the report from the deposits of the last Display through the writer filter.
+    // Lists the deposits of the last Display again through the writer filter.
     void ShowDeposits();
     void FlagDeposit(int row);
 
     QDateEdit* fFrom;
     QDateEdit* fTo;
     QComboBox* fCode;
-    // The deposit records of the last Display, as received (the hidden list of old).
-    std::vector<std::string> List2;
 
   protected:
     void FirstActivation() override;
@@ -36,5 +34,7 @@ class Reconcile : public ReportWindow {
     void EndRows(RowList::Filler& rows) override;
 
   private:
-    void AddReport(RowList::Filler& rows);
+    // The choice and sum of the listing under way.
+    std::string writer_;
+    vbUDF::Money total_;
 };

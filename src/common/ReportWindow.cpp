@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <algorithm>
@@ -70,7 +71,19 @@ bool ReportWindow::Display() {
     // Events run during a long walk: a second Display meanwhile would clear the rows being
     // written.
     if (busy_) return false;
-    const BusyWhile busy(this, busy_);
+    const QPointer<ReportWindow> self(this);
+    bool listed = false;
+    {
+        const BusyWhile busy(this, busy_);
+        listed = RequestAndList();
+    }
+    // Once the walk is over, a report may list its kept records again (a choice it fills).
+    if (!listed || !self) return false;
+    RowsShown();
+    return true;
+}
+
+bool ReportWindow::RequestAndList() {
     if (!ReadyToSend()) return false;
     ServerRequest request(setup_.action);
     AddCriteria(request);
@@ -94,25 +107,21 @@ bool ReportWindow::Display() {
     if (setup_.keepRecords || setup_.exportLayout) {
         KeepRecords(std::move(*reply));
         if (setup_.listOnDisplay || !setup_.keepRecords) ListRecords();
-        RowsShown();
         return true;
     }
     const std::string_view records = record::ReplyData(*reply);
     List1->Clear();
-    {
-        RowList::Filler rows(*List1);
-        // One reservation for every row, so a million rows never regrow the buffer.
-        if (setup_.recordLength > 0) {
-            const std::size_t count = records.size() / setup_.recordLength + 1;
-            const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
-            rows.Reserve(count, count * rowLength + 4096);
-        }
-        BeginRows(rows);
-        record::WalkRecords(records, setup_.recordLength, setup_.stop,
-                            [&](std::string_view one) { AddRecord(one, rows); });
-        EndRows(rows);
+    RowList::Filler rows(*List1);
+    // One reservation for every row, so a million rows never regrow the buffer.
+    if (setup_.recordLength > 0) {
+        const std::size_t count = records.size() / setup_.recordLength + 1;
+        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
+        rows.Reserve(count, count * rowLength + 4096);
     }
-    RowsShown();
+    BeginRows(rows);
+    record::WalkRecords(records, setup_.recordLength, setup_.stop,
+                        [&](std::string_view one) { AddRecord(one, rows); });
+    EndRows(rows);
     return true;
 }
 

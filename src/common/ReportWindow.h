@@ -73,6 +73,8 @@ class ReportWindow : public ChildWindow {
     // Writes the shown rows' records to a CSV file, complete or not at all; false when nothing
     // was written (the user is told why).
     bool ExportCsv(const QString& path);
+    // The kept records (none before a successful Display), in the order they are listed.
+    std::size_t KeptCount() const { return keptOrder_.size(); }
 
   protected:
     explicit ReportWindow(ReportSetup setup, QWidget* parent = nullptr);
@@ -104,12 +106,12 @@ class ReportWindow : public ChildWindow {
     // Clears the list and walks the kept records (none before a successful Display) through
     // BeginRows, AddRecord and EndRows.
     void ListKept();
-    // The kept records, in the order they are listed.
-    std::size_t KeptCount() const { return keptOrder_.size(); }
     std::string_view Kept(std::size_t index) const;
 
   private:
     void AskAndExport();
+    // Display's request and walk; false when nothing was listed.
+    bool RequestAndList();
     void KeepRecords(std::string reply);
     void ListRecords();
     // A kept record by its number in the order received.

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <algorithm>
+#include <set>
 
 #include "Forms.h"
 #include "QtText.h"
@@ -22,6 +23,10 @@ ReportSetup CashBackSetup() {
     setup.caption = QStringLiteral("Reports:Cash Back Promotion");
     setup.action = "CashBack";
     setup.recordLength = cashBack::Record().Length();
+    setup.exportLayout = &cashBack::Record();
+    // Kept whole, listed once the writer choice is filled, and again for each choice.
+    setup.keepRecords = true;
+    setup.listOnDisplay = false;
     setup.rowLength = 64;
     setup.listCharacters = 66;
     setup.failure = ReportSetup::Failure::ErrorMessage;
@@ -49,24 +54,34 @@ void fCashBack::AddCriteria(ServerRequest& request) {
 }
 
 void fCashBack::BeginRows(RowList::Filler&) {
-    List2.clear();
-    writers_.clear();
+    chosen_ = ToStd(fWriter->currentText());
+    amount_ = Money();
+    back_ = Money();
 }
 
-// Records only gather here; the rows come from ShowCashBack once all are in.
-void fCashBack::AddRecord(std::string_view record, RowList::Filler&) {
+// Voided tickets earn nothing and are left out.
+void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (cashBack::kStatus.Of(record) == "V") return;
-    const std::string code(cashBack::kWriter.Of(record));
-    if (std::find(writers_.begin(), writers_.end(), code) == writers_.end()) {
-        writers_.push_back(code);
-    }
-    List2.emplace_back(record);
+    if (chosen_ != kAll && cashBack::kWriter.Of(record) != chosen_) return;
+    rows.Add(cashBack::Row(record));
+    amount_ += cashBack::kAmount.Amount(record);
+    back_ += cashBack::kCashBack.Amount(record);
 }
 
+void fCashBack::EndRows(RowList::Filler& rows) {
+    rows.Add("");
+    rows.Add(cashBack::TotalLine(amount_, back_));
+}
+
+// The writers of the day's tickets, in the order they first appear, are the choices.
 void fCashBack::RowsShown() {
     QStringList items = {ToQ(kAll)};
-    for (const std::string& code : writers_) {
-        if (code != kAll) items.append(ToQ(code));
+    std::set<std::string_view> seen = {kAll};
+    for (std::size_t i = 0; i < KeptCount(); ++i) {
+        const std::string_view record = Kept(i);
+        if (cashBack::kStatus.Of(record) == "V") continue;
+        const std::string_view code = cashBack::kWriter.Of(record);
+        if (seen.insert(code).second) items.append(ToQ(std::string(code)));
     }
     fWriter->clear();
     fWriter->addItems(items);
@@ -74,18 +89,4 @@ void fCashBack::RowsShown() {
     ShowCashBack();
 }
 
-void fCashBack::ShowCashBack() {
-    const std::string chosen = ToStd(fWriter->currentText());
-    Money amount;
-    Money back;
-    List1->Clear();
-    RowList::Filler rows(*List1);
-    for (const std::string& record : List2) {
-        if (chosen != kAll && cashBack::kWriter.Of(record) != chosen) continue;
-        rows.Add(cashBack::Row(record));
-        amount += cashBack::kAmount.Amount(record);
-        back += cashBack::kCashBack.Amount(record);
-    }
-    rows.Add("");
-    rows.Add(cashBack::TotalLine(amount, back));
-}
+void fCashBack::ShowCashBack() { ListKept(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReportWindow.h"
+#include "vbUDF.h"
 
 class QComboBox;
 class QDateEdit;
@@ -21,15 +22,17 @@ class fCashBack : public ReportWindow {
 
     QDateEdit* fStart;
     QComboBox* fWriter;
-    // The records of the last display that were not voided, whole.
-    std::vector<std::string> List2;
 
   protected:
     void AddCriteria(ServerRequest& request) override;
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void EndRows(RowList::Filler& rows) override;
     void RowsShown() override;
 
   private:
-    std::vector<std::string> writers_;  // codes in order of first appearance
+    // The choice and sums of the listing under way.
+    std::string chosen_;
+    vbUDF::Money amount_;
+    vbUDF::Money back_;
 };

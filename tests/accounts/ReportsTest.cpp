@@ -259,7 +259,7 @@ TEST_F(Reports, DepositsFilterByWriterFromTheStoredRecordsAndFlagOnDoubleClick) 
     messages.entries.clear();
     Click(window->bDisplay);
     EXPECT_EQ(window->List1->ListCount(), 10) << "the report stays";
-    EXPECT_EQ(window->List2.size(), 3u) << "and so do the records";
+    EXPECT_EQ(window->KeptCount(), 3u) << "and so do the records";
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].text, "Error:\nNAKError Connecting.....refused");
     delete window.data();
