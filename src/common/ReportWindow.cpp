@@ -60,6 +60,11 @@ void ReportWindow::FinishLayout() {
     grid_->setColumnStretch(1, 1);
 }
 
+namespace {
+// Room for the heading and totals rows of a report beside a row per record.
+constexpr std::size_t kExtraRows = 64;
+}  // namespace
+
 bool ReportWindow::ReadyToSend() const { return true; }
 void ReportWindow::AddCriteria(ServerRequest&) {}
 void ReportWindow::BeginRows(RowList::Filler&) {}
@@ -103,7 +108,8 @@ bool ReportWindow::Display() {
         RowList::Filler rows(*List1);
         // One reservation for every row, so a million rows never regrow the buffer.
         if (setup_.recordLength > 0) {
-            const std::size_t count = records.size() / setup_.recordLength + 1;
+            // Headings and totals included: a row index that regrows doubles its memory.
+            const std::size_t count = records.size() / setup_.recordLength + 1 + kExtraRows;
             const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
             rows.Reserve(count, count * rowLength + 4096);
         }
@@ -209,10 +215,11 @@ void ReportWindow::ListRecords() {
     };
     RowList::Filler rows(*List1);
     if (setup_.rowPerRecord) {
-        const std::size_t count = keptOrder_.size() + 1;
+        const std::size_t count = keptOrder_.size() + 1 + kExtraRows;
         const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
         rows.Reserve(count, count * rowLength + 4096);
     }
+    if (mark) recordOfRow_.reserve(keptOrder_.size() + 1 + kExtraRows);
     BeginRows(rows);
     markRows(0);
     for (const std::uint32_t number : keptOrder_) {
