@@ -175,14 +175,21 @@ void ReportWindow::KeepRecords(std::string reply) {
     if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) return;
     // By the leading characters as one number, the whole texts only where those tie, and the
     // order received where the texts tie too: the order of a sorted list.
+    // Two numbers: records that share a day or a code in front still rarely tie on sixteen.
     struct Keyed {
         std::uint64_t key;
+        std::uint64_t next;
         std::uint32_t number;
     };
     std::vector<Keyed> keyed(count);
-    for (std::uint32_t i = 0; i < count; ++i) keyed[i] = {SortKey(KeptRecord(i)), i};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view text = KeptRecord(i);
+        keyed[i] = {SortKey(text), SortKey(text.size() > 8 ? text.substr(8) : std::string_view()),
+                    i};
+    }
     std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;
+        if (a.next != b.next) return a.next < b.next;
         const std::string_view x = KeptRecord(a.number);
         const std::string_view y = KeptRecord(b.number);
         if (LessIgnoringCase(x, y)) return true;
