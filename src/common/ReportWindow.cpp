@@ -229,7 +229,16 @@ void ReportWindow::ListRecords() {
     if (mark) recordOfRow_.reserve(keptOrder_.size() + 1 + kExtraRows);
     BeginRows(rows);
     markRows(0);
-    for (const std::uint32_t number : keptOrder_) {
+    // A sorted walk jumps about the reply: the records a few steps ahead are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t kept = keptOrder_.size();
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (setup_.sortRecords && i + kAhead < kept) {
+            const std::string_view ahead = KeptRecord(keptOrder_[i + kAhead]);
+            __builtin_prefetch(ahead.data());
+            __builtin_prefetch(ahead.data() + ahead.size() - 1);
+        }
+        const std::uint32_t number = keptOrder_[i];
         AddRecord(KeptRecord(number), rows);
         markRows(number + 1);
     }
