@@ -61,6 +61,11 @@ void ReportWindow::FinishLayout() {
     grid_->setColumnStretch(1, 1);
 }
 
+namespace {
+// Room for the heading and totals rows of a report beside a row per record.
+constexpr std::size_t kExtraRows = 64;
+}  // namespace
+
 bool ReportWindow::ReadyToSend() const { return true; }
 void ReportWindow::AddCriteria(ServerRequest&) {}
 void ReportWindow::BeginRows(RowList::Filler&) {}
@@ -114,7 +119,8 @@ bool ReportWindow::RequestAndList() {
     RowList::Filler rows(*List1);
     // One reservation for every row, so a million rows never regrow the buffer.
     if (setup_.recordLength > 0) {
-        const std::size_t count = records.size() / setup_.recordLength + 1;
+        // Headings and totals included: a row index that regrows doubles its memory.
+        const std::size_t count = records.size() / setup_.recordLength + 1 + kExtraRows;
         const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
         rows.Reserve(count, count * rowLength + 4096);
     }
@@ -178,14 +184,21 @@ void ReportWindow::KeepRecords(std::string reply) {
     if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) return;
     // By the leading characters as one number, the whole texts only where those tie, and the
     // order received where the texts tie too: the order of a sorted list.
+    // Two numbers: records that share a day or a code in front still rarely tie on sixteen.
     struct Keyed {
         std::uint64_t key;
+        std::uint64_t next;
         std::uint32_t number;
     };
     std::vector<Keyed> keyed(count);
-    for (std::uint32_t i = 0; i < count; ++i) keyed[i] = {SortKey(KeptRecord(i)), i};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view text = KeptRecord(i);
+        keyed[i] = {SortKey(text), SortKey(text.size() > 8 ? text.substr(8) : std::string_view()),
+                    i};
+    }
     std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;
+        if (a.next != b.next) return a.next < b.next;
         const std::string_view x = KeptRecord(a.number);
         const std::string_view y = KeptRecord(b.number);
         if (LessIgnoringCase(x, y)) return true;
@@ -218,13 +231,23 @@ void ReportWindow::ListRecords() {
     };
     RowList::Filler rows(*List1);
     if (setup_.rowPerRecord) {
-        const std::size_t count = keptOrder_.size() + 1;
+        const std::size_t count = keptOrder_.size() + 1 + kExtraRows;
         const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
         rows.Reserve(count, count * rowLength + 4096);
     }
+    if (mark) recordOfRow_.reserve(keptOrder_.size() + 1 + kExtraRows);
     BeginRows(rows);
     markRows(0);
-    for (const std::uint32_t number : keptOrder_) {
+    // A sorted walk jumps about the reply: the records a few steps ahead are fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t kept = keptOrder_.size();
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (setup_.sortRecords && i + kAhead < kept) {
+            const std::string_view ahead = KeptRecord(keptOrder_[i + kAhead]);
+            __builtin_prefetch(ahead.data());
+            __builtin_prefetch(ahead.data() + ahead.size() - 1);
+        }
+        const std::uint32_t number = keptOrder_[i];
         AddRecord(KeptRecord(number), rows);
         markRows(number + 1);
     }

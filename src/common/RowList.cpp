@@ -39,6 +39,18 @@ void RowModel::Stage(std::string_view row) {
     PushSpan(start, length);
 }
 
+void RowModel::StageShared(std::string_view row) {
+    for (const Span span : shared_) {
+        if (std::string_view(buffer_).substr(span.Start(), span.Length()) == row) {
+            PushSpan(span.Start(), span.Length());
+            return;
+        }
+    }
+    Stage(row);
+    // A few texts recur in a report; comparing against more would cost more than it keeps.
+    if (shared_.size() < 8) shared_.push_back(spans_.back());
+}
+
 void RowModel::Reserve(std::size_t rows, std::size_t bytes) {
     spans_.reserve(spans_.size() + rows);
     buffer_.reserve(buffer_.size() + bytes);
@@ -141,6 +153,7 @@ void RowModel::Clear() {
     buffer_.shrink_to_fit();
     spans_.clear();
     spans_.shrink_to_fit();
+    shared_.clear();
     if (data_) data_->Clear();
     filtered_ = false;
     shown_.clear();
@@ -174,8 +187,12 @@ void RowModel::ShowAll() {
 // Removed and replaced rows leave their bytes behind; rewrite once they outweigh the live ones.
 void RowModel::CompactIfWasteful() {
     if (garbage_ < 4096 || garbage_ * 2 < buffer_.size()) return;
+    // Shared texts are counted as garbage when one of their rows goes: size by the live rows.
+    std::size_t live = 0;
+    for (const Span span : spans_) live += span.Length();
     std::string compacted;
-    compacted.reserve(buffer_.size() - garbage_);
+    compacted.reserve(live);
+    shared_.clear();
     for (Span& span : spans_) {
         const std::uint64_t start = compacted.size();
         compacted.append(buffer_, span.Start(), span.Length());

@@ -66,6 +66,9 @@ class RowModel : public QAbstractListModel {
     void AppendBatch(const std::vector<std::string>& rows);
     // Staged rows are stored at once but announced to the view only by Commit, in one batch.
     void Stage(std::string_view row);
+    // Stages a row that recurs through a fill (a rule, a column heading): its text is stored
+    // once and each further row points at it.
+    void StageShared(std::string_view row);
     // Stages a row written in place at the end of the buffer by build(buffer).
     template <class Build>
     void StageBuilt(Build&& build) {
@@ -122,6 +125,7 @@ class RowModel : public QAbstractListModel {
     std::unique_ptr<RowDataStore> data_;
     bool filtered_ = false;
     std::vector<std::uint32_t> shown_;  // full-set indexes of the shown rows, when filtered
+    std::vector<Span> shared_;          // the texts StageShared stored, until Clear or a compaction
     std::size_t garbage_ = 0;
     std::size_t committed_ = 0;  // shown rows the view knows of; the rest are staged
 };
@@ -184,6 +188,8 @@ class RowList : public QListView {
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
         void Add(std::string_view row) { list_.model_.Stage(row); }
+        // A row that recurs through the fill, its text stored once.
+        void AddShared(std::string_view row) { list_.model_.StageShared(row); }
         template <class T>
         void Add(std::string_view row, T rowData) {
             list_.model_.Stage(row);

@@ -276,17 +276,19 @@ struct Form {
     bool negative;
     bool grouped;
 };
-void WriteFitting(char* out, std::size_t width, std::initializer_list<Form> forms) {
+bool WriteIfFits(char* out, std::size_t width, const Form& form) {
     char buffer[48];
     char* const end = buffer + sizeof buffer;
+    const std::size_t length =
+        ComposeBackwards(end, form.whole, form.cents, form.negative, form.grouped);
+    if (length > width) return false;
+    std::fill(out, out + (width - length), ' ');
+    std::copy(end - length, end, out + (width - length));
+    return true;
+}
+void WriteFitting(char* out, std::size_t width, std::initializer_list<Form> forms) {
     for (const Form& form : forms) {
-        const std::size_t length =
-            ComposeBackwards(end, form.whole, form.cents, form.negative, form.grouped);
-        if (length <= width) {
-            std::fill(out, out + (width - length), ' ');
-            std::copy(end - length, end, out + (width - length));
-            return;
-        }
+        if (WriteIfFits(out, width, form)) return;
     }
     std::fill(out, out + width, '*');
 }
@@ -298,11 +300,10 @@ void WriteFitMoney(Money amount, std::size_t width, char* out) {
     const std::int64_t cents = DivideRounded(amount.Ticks(), Money::kScale / 100);
     const std::uint64_t magnitude = Magnitude(cents);
     const int twoDigits = static_cast<int>(magnitude % 100);
+    if (WriteIfFits(out, width, {magnitude / 100, twoDigits, cents < 0, true})) return;
+    if (WriteIfFits(out, width, {magnitude / 100, twoDigits, cents < 0, false})) return;
     const std::int64_t units = amount.RoundedUnits();
-    WriteFitting(out, width,
-                 {{magnitude / 100, twoDigits, cents < 0, true},
-                  {magnitude / 100, twoDigits, cents < 0, false},
-                  {Magnitude(units), -1, units < 0, false}});
+    WriteFitting(out, width, {{Magnitude(units), -1, units < 0, false}});
 }
 
 void WriteFitCount(Money amount, std::size_t width, char* out) {
@@ -333,39 +334,47 @@ std::string FormatCount(Money amount, std::size_t width) {
 
 Money ParseAmount(std::string_view text) {
     // The longest leading "-digits.digits" of the text's digits, points and minus signs: every
-    // other character is skipped, whatever follows the prefix is ignored. Read in one pass into
-    // a small buffer, as a report reads a million of them.
-    char shortPrefix[32];
-    std::string longPrefix;
-    std::size_t length = 0;
-    const auto keep = [&](char c) {
-        if (length < sizeof shortPrefix) {
-            shortPrefix[length] = c;
-        } else {
-            if (longPrefix.empty()) longPrefix.assign(shortPrefix, length);
-            longPrefix += c;
-        }
-        ++length;
-    };
+    // other character is skipped, whatever follows the prefix is ignored. Read in one pass with
+    // no copy, as a report reads millions of them; the same figures as Money::FromDecimal.
+    constexpr std::uint64_t kWholeBound = static_cast<std::uint64_t>(kMaxTicks / Money::kScale) + 1;
+    bool any = false;
+    bool negative = false;
     bool seenPoint = false;
+    bool roundUp = false;
+    std::size_t digits = 0;
+    std::size_t places = 0;
+    std::uint64_t whole = 0;
+    std::uint64_t fraction = 0;
     for (const char c : text) {
         if (c == '-') {
-            if (length != 0) break;
-            keep(c);
+            if (any) break;
+            negative = true;
         } else if (c == '.') {
             if (seenPoint) break;
             seenPoint = true;
-            keep(c);
         } else if (IsDigit(c)) {
-            keep(c);
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            if (!seenPoint) {
+                if (whole < kWholeBound) whole = whole * 10 + digit;
+            } else {
+                if (places < 4) {
+                    fraction = fraction * 10 + digit;
+                } else if (places == 4) {
+                    roundUp = digit >= 5;  // half away from zero: the fifth decimal alone decides
+                }
+                ++places;
+            }
+        } else {
+            continue;
         }
+        any = true;
     }
-    const std::string_view prefix = length <= sizeof shortPrefix
-                                        ? std::string_view(shortPrefix, length)
-                                        : std::string_view(longPrefix);
-    Money amount;
-    if (!Money::FromDecimal(prefix, amount)) return Money();
-    return amount;
+    if (digits == 0) return Money();
+    for (; places < 4; ++places) fraction *= 10;
+    Wide ticks = static_cast<Wide>(whole) * Money::kScale + fraction + (roundUp ? 1 : 0);
+    if (negative) ticks = -ticks;
+    return Money::FromTicks(Saturate(ticks));
 }
 
 std::string DigitsOnly(std::string_view text) {

@@ -22,6 +22,8 @@ ReportSetup GameSummarySetup() {
     setup.recordLength = summary::Record().Length();
     setup.exportLayout = &summary::Record();
     setup.rowLength = summary::kRowLength;
+    // Its rows per record depend on the houses: BeginRows reserves them.
+    setup.rowPerRecord = false;
     setup.listFontSize = 14.25;
     setup.listCharacters = static_cast<int>(summary::kRowLength);
     setup.failure = ReportSetup::Failure::ErrorMessage;
@@ -59,12 +61,24 @@ void fGameSummary::AddCriteria(ServerRequest& request) {
     request.Add("To", PickerYmd(fTo));
 }
 
-void fGameSummary::BeginRows(RowList::Filler&) {
+void fGameSummary::BeginRows(RowList::Filler& rows) {
     names_.clear();
     for (int i = 0; i < fHouse->count(); ++i) {
         const QString item = fHouse->itemText(i);
         names_.emplace(ToStd(item.right(8)), ToStd(item.left(40)));
     }
+    // Room for every row at once: a game row per record, and per house its name, a subtotal
+    // and four rows that take no room of their own (blanks, the shared heading and rule).
+    std::size_t houses = 0;
+    std::string_view last;
+    for (std::size_t i = 0; i < KeptCount(); ++i) {
+        const std::string_view house = summary::kHouse.Of(Kept(i));
+        if (i == 0 || house != last) ++houses;
+        last = house;
+    }
+    const std::size_t records = KeptCount();
+    rows.Reserve(records + houses * 7 + 8,
+                 (records + houses + 2) * summary::kRowLength + houses * 40 + 4096);
     house_.clear();
     anyRows_ = false;
     houseSums_ = grandSums_ = summary::Figures();
@@ -75,14 +89,14 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (house != house_) {
         house_.assign(house);
         if (anyRows_) {
-            rows.Add(summary::kRule);
+            rows.AddShared(summary::kRule);
             rows.Add(summary::SubtotalRow(houseSums_));
             rows.Add("");
         }
         if (const auto name = names_.find(house_); name != names_.end()) rows.Add(name->second);
         rows.Add("");
-        rows.Add(summary::kHeading);
-        rows.Add(summary::kRule);
+        rows.AddShared(summary::kHeading);
+        rows.AddShared(summary::kRule);
         houseSums_ = summary::Figures();
         anyRows_ = true;
     }

@@ -414,22 +414,31 @@ const std::string* DayRows::Take(std::string_view record) {
     if (day != day_) {
         const bool open = !pending_.empty();
         if (open) done_.swap(pending_);
-        pending_ = FormatDayDate(ParseYmdDate(day)) + ' ' + time.text + ' ';
+        // Appended in place: the two texts keep their room from day to day.
+        pending_.assign(FormatDayDate(ParseYmdDate(day)));
+        pending_ += ' ';
+        pending_ += time.text;
+        pending_ += ' ';
         in_ = time;
         day_.assign(day);
         return open ? &done_ : nullptr;
     }
     // A further record of a day already closed stands under Out, measured from the day's In.
-    done_ = pending_.empty() ? std::string(25, ' ') : pending_;
+    if (pending_.empty()) {
+        done_.assign(25, ' ');
+    } else {
+        done_.assign(pending_);
+    }
     pending_.clear();
     done_ += time.text;
     done_ += ' ';
     if (in_.Valid() && time.Valid()) {
         const Money hours = Hours(in_, time);
         total_ += hours;
-        done_ += FitMoney(hours, 6);
+        done_.append(6, ' ');
+        vbUDF::WriteFitMoney(hours, 6, done_.data() + done_.size() - 6);
     } else {
-        done_ += std::string(6, ' ');
+        done_.append(6, ' ');
     }
     return &done_;
 }
