@@ -68,6 +68,40 @@ TEST(RowList, ReplacingRowsKeepsContentAcrossCompaction) {
     EXPECT_LT(list.Model().BufferBytes(), 50u * 104u * 4u);
 }
 
+// Rows that repeat (rules, headings) may share one stored text; each stays a row of its own
+// through removals, replacements and compactions, and a later fill shares again.
+TEST(RowList, SharedRowsStayWholeThroughEditsAndCompaction) {
+    RowList list;
+    const std::string rule(60, '-');
+    {
+        RowList::Filler rows(list);
+        for (int i = 0; i < 40; ++i) {
+            rows.AddShared(rule);
+            rows.Add("house " + std::to_string(i) + std::string(80, '.'));
+            rows.AddShared("Sales   Commission");
+        }
+    }
+    ASSERT_EQ(list.ListCount(), 120);
+    for (int round = 0; round < 60; ++round) {
+        list.RemoveItem(1);
+        list.InsertItem(1, "replaced " + std::to_string(round) + std::string(90, 'z'));
+    }
+    list.RemoveItem(0);
+    EXPECT_EQ(list.List(0), "replaced 59" + std::string(90, 'z'));
+    EXPECT_EQ(list.List(1), "Sales   Commission");
+    for (int house = 1; house < 40; ++house) {
+        EXPECT_EQ(list.List(3 * house - 1), rule) << house;
+        EXPECT_EQ(list.List(3 * house + 1), "Sales   Commission") << house;
+    }
+    {
+        RowList::Filler rows(list);
+        rows.AddShared(rule);
+        rows.AddShared(rule);
+    }
+    EXPECT_EQ(list.List(list.ListCount() - 1), rule);
+    EXPECT_EQ(list.List(list.ListCount() - 2), rule);
+}
+
 TEST(RowList, SelectionInExtendedMode) {
     RowList list;
     list.SetMultiSelect(true);
