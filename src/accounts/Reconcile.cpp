@@ -41,11 +41,6 @@ ReportSetup ReconcileSetup() {
     return setup;
 }
 
-vbUDF::CivilDate DateOf(const QDateEdit* picker) {
-    const QDate date = picker->date();
-    return {date.year(), date.month(), date.day()};
-}
-
 }  // namespace
 
 Reconcile::Reconcile(QWidget* parent) : ReportWindow(ReconcileSetup(), parent) {
@@ -78,7 +73,8 @@ void Reconcile::AddCriteria(ServerRequest& request) {
 void Reconcile::ShowDeposits() { ListKept(); }
 
 void Reconcile::BeginRows(RowList::Filler& rows) {
-    for (const std::string& line : deposit::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
+    for (const std::string& line : deposit::Heading(PickerDate(fFrom), PickerDate(fTo)))
+        rows.Add(line);
     writer_ = ToStd(fCode->currentText()).substr(0, 4);
     total_ = vbUDF::Money();
 }

@@ -34,11 +34,6 @@ ReportSetup ListAuthsSetup() {
     return setup;
 }
 
-vbUDF::CivilDate DateOf(const QDateEdit* picker) {
-    const QDate date = picker->date();
-    return {date.year(), date.month(), date.day()};
-}
-
 }  // namespace
 
 fListAuths::fListAuths(QWidget* parent) : ReportWindow(ListAuthsSetup(), parent) {
@@ -58,7 +53,8 @@ void fListAuths::AddCriteria(ServerRequest& request) {
 }
 
 void fListAuths::BeginRows(RowList::Filler& rows) {
-    for (const std::string& line : auth::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
+    for (const std::string& line : auth::Heading(PickerDate(fFrom), PickerDate(fTo)))
+        rows.Add(line);
 }
 
 void fListAuths::AddRecord(std::string_view record, RowList::Filler& rows) {

@@ -35,11 +35,6 @@ ReportSetup ListTransSetup() {
     return setup;
 }
 
-vbUDF::CivilDate DateOf(const QDateEdit* picker) {
-    const QDate date = picker->date();
-    return {date.year(), date.month(), date.day()};
-}
-
 }  // namespace
 
 fListTrans::fListTrans(QWidget* parent) : ReportWindow(ListTransSetup(), parent) {
@@ -76,7 +71,8 @@ void fListTrans::AddCriteria(ServerRequest& request) {
 void fListTrans::ShowAccountTransactions() { ListKept(); }
 
 void fListTrans::BeginRows(RowList::Filler& rows) {
-    for (const std::string& line : trans::Heading(DateOf(fFrom), DateOf(fTo))) rows.Add(line);
+    for (const std::string& line : trans::Heading(PickerDate(fFrom), PickerDate(fTo)))
+        rows.Add(line);
     writer_ = ToStd(fCode->currentText()).substr(0, 4);
     type_ = ToStd(fType->currentText()).substr(0, 1);
     total_ = vbUDF::Money();

@@ -345,7 +345,9 @@ QDateEdit* ReportDatePicker(QWidget* parent, const char* objectName) {
     return picker;
 }
 
-std::string PickerYmd(const QDateEdit* picker) {
+vbUDF::CivilDate PickerDate(const QDateEdit* picker) {
     const QDate date = picker->date();
-    return vbUDF::CivilDate{date.year(), date.month(), date.day()}.Ymd();
+    return {date.year(), date.month(), date.day()};
 }
+
+std::string PickerYmd(const QDateEdit* picker) { return PickerDate(picker).Ymd(); }

@@ -14,6 +14,7 @@
 #include "PrintJob.h"
 #include "Record.h"
 #include "RowList.h"
+#include "vbUDF.h"
 
 class CommandLabel;
 class QDateEdit;
@@ -134,5 +135,6 @@ class ReportWindow : public ChildWindow {
 
 // A date picker as the report windows show it, set to the given day.
 QDateEdit* ReportDatePicker(QWidget* parent, const char* objectName);
-// "yyyymmdd" of a picker's date.
+// A picker's date, and its "yyyymmdd".
+vbUDF::CivilDate PickerDate(const QDateEdit* picker);
 std::string PickerYmd(const QDateEdit* picker);

@@ -9,11 +9,6 @@
 
 namespace reports {
 
-vbUDF::CivilDate PickerDate(const QDateEdit* picker) {
-    const QDate date = picker->date();
-    return {date.year(), date.month(), date.day()};
-}
-
 std::string WriterCode(const QComboBox* box) { return ToStd(box->currentText().left(4)); }
 
 bool HasWriterCode(const QComboBox* box) { return box->currentText().size() >= 4; }

@@ -10,7 +10,6 @@ class QDateEdit;
 
 namespace reports {
 
-vbUDF::CivilDate PickerDate(const QDateEdit* picker);
 // The first four characters of a writer box's text: the writer code, or "*ALL".
 std::string WriterCode(const QComboBox* box);
 // Whether the box's text holds a whole writer code (four characters at least).

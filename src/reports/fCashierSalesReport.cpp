@@ -61,8 +61,8 @@ void fCashierSalesReport::AddCriteria(ServerRequest& request) {
 
 void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
     sales_ = commission_ = reports::Money();
-    for (const std::string& row : cashier::Heading(
-             reports::WriterCode(fCode), reports::PickerDate(fStart), reports::PickerDate(fEnd))) {
+    for (const std::string& row :
+         cashier::Heading(reports::WriterCode(fCode), PickerDate(fStart), PickerDate(fEnd))) {
         rows.Add(row);
     }
 }

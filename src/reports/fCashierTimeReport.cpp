@@ -68,8 +68,7 @@ void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
     for (std::size_t i = 0; i < KeptCount(); ++i) records += Kept(i).substr(0, 4) == cashier_;
     const std::size_t expected = records / 2 + 10;
     rows.Reserve(expected, expected * 40);
-    for (const std::string& row :
-         times::Heading(cashier_, reports::PickerDate(fStart), reports::PickerDate(fEnd))) {
+    for (const std::string& row : times::Heading(cashier_, PickerDate(fStart), PickerDate(fEnd))) {
         rows.Add(row);
     }
 }

@@ -44,9 +44,8 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
     AddCriterion(QStringLiteral("To:"), fTo);
     FinishLayout();
     // The printed header takes the dates as the pickers hold them when printing.
-    SetPageHeader(PageHeader::Built([this](int page) {
-        return summary::PageLines(reports::PickerDate(fFrom), reports::PickerDate(fTo), page);
-    }));
+    SetPageHeader(PageHeader::Built(
+        [this](int page) { return summary::PageLines(PickerDate(fFrom), PickerDate(fTo), page); }));
 }
 
 void fGameSummary::FirstActivation() {

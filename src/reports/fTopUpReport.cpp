@@ -67,8 +67,8 @@ void fTopUpReport::AddCriteria(ServerRequest& request) {
 
 void fTopUpReport::BeginRows(RowList::Filler& rows) {
     total_ = reports::Money();
-    for (const std::string& row : topup::Heading(
-             reports::WriterCode(fCode), reports::PickerDate(fStart), reports::PickerDate(fEnd))) {
+    for (const std::string& row :
+         topup::Heading(reports::WriterCode(fCode), PickerDate(fStart), PickerDate(fEnd))) {
         rows.Add(row);
     }
 }

@@ -73,7 +73,7 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
     paidChoice_ = PaidChoice();
     won_ = paid_ = reports::Money();
     for (const std::string& row :
-         winnings::Heading(kind_.title, reports::PickerDate(fFrom), reports::PickerDate(fTo))) {
+         winnings::Heading(kind_.title, PickerDate(fFrom), PickerDate(fTo))) {
         rows.Add(row);
     }
 }

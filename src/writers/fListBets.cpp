@@ -63,9 +63,8 @@ void fListBets::DisplayBets() {
 // can place the file outside the working folder.
 QString fListBets::ExportPath() const {
     const std::string house = vbUDF::Trim(record::Mid(ToStd(fHouse->currentText()), 1, 8));
-    const QDate date = fDate->date();
-    const std::string name = sales::bets::ExportName(workingFiles::SafeFileName(house),
-                                                     {date.year(), date.month(), date.day()});
+    const std::string name =
+        sales::bets::ExportName(workingFiles::SafeFileName(house), PickerDate(fDate));
     return workingFiles::PathOf(ToQ(name));
 }
 

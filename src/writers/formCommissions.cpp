@@ -160,8 +160,7 @@ void formCommissions::SaveCommission() {
         const std::string row = List1->List(i);
         lines.emplace_back(amount ? *amount : Money(), row.size() > 10 ? row.substr(10) : "");
     }
-    const QDate date = fDate->date();
-    const vbUDF::CivilDate day{date.year(), date.month(), date.day()};
+    const vbUDF::CivilDate day = PickerDate(fDate);
     const Money balance = RunningBalance();
     ServerRequest request("dCommissions");
     request.Add("Date", PickerYmd(fDate));
