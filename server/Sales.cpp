@@ -153,8 +153,7 @@ std::string SalesActivityUsers(Context& ctx) {
         layout::RecordWriter(line::Record())
             .Set(line::kWriter, query.Text(0))
             .Set(line::kLabel, SalesLabel(query.Text(1)))
-            .Set(line::kAmount,
-                 vbUDF::FitMoney(Money::FromTicks(query.Int(2)), line::kAmount.width))
+            .Set(line::kAmount, Money::FromTicks(query.Int(2)))
             .AppendTo(reply);
     }
     return reply;
@@ -174,8 +173,7 @@ std::string SalesActivityTotal(Context& ctx) {
     while (query.Step()) {
         layout::RecordWriter(line::Record())
             .Set(line::kLabel, SalesLabel(query.Text(0)))
-            .Set(line::kAmount,
-                 vbUDF::FitMoney(Money::FromTicks(query.Int(1)), line::kAmount.width))
+            .Set(line::kAmount, Money::FromTicks(query.Int(1)))
             .AppendTo(reply);
     }
     return reply;
