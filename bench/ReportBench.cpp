@@ -673,6 +673,7 @@ void WindowClickToRows(benchmark::State& state) {
     window->resize(1000, 700);
     QApplication::processEvents();
     double rowBytes = 0;
+    double keptBytes = 0;
     double rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -683,6 +684,7 @@ void WindowClickToRows(benchmark::State& state) {
         QApplication::processEvents();  // the rows painted
         state.PauseTiming();
         rowBytes = static_cast<double>(window->List1->Model().MemoryBytes());
+        keptBytes = static_cast<double>(window->KeptBytes());
         rows = window->List1->ListCount();
         window->List1->Clear();
         QApplication::processEvents();
@@ -692,6 +694,9 @@ void WindowClickToRows(benchmark::State& state) {
     state.SetLabel(c.name);
     state.counters["rows"] = rows;
     state.counters["rows_per_reply_byte"] = rowBytes / static_cast<double>(reply.size());
+    // The rows with the kept reply they may be written from: all the window holds.
+    state.counters["window_per_reply_byte"] =
+        (rowBytes + keptBytes) / static_cast<double>(reply.size());
 }
 
 BENCHMARK(BareTransferOfAMillionRecords)

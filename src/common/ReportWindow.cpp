@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <numeric>
 
 #include "BusyWhile.h"
@@ -40,6 +41,10 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     if (bPrint) connect(bPrint, &CommandLabel::Click, this, &ReportWindow::Print);
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
+    List1->Model().SetRowWriter([this](std::uint64_t offset, std::string& out) {
+        // The rows of a reply since replaced are cleared with it; nothing reads past the end.
+        if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, setup_.recordLength), out);
+    });
     if (setup_.exportLayout) {
         List1->AddMenuCommand(QStringLiteral("Export to CSV..."), [this] { AskAndExport(); });
     }
@@ -71,6 +76,19 @@ void ReportWindow::AddCriteria(ServerRequest&) {}
 void ReportWindow::BeginRows(RowList::Filler&) {}
 void ReportWindow::EndRows(RowList::Filler&) {}
 void ReportWindow::RowsShown() {}
+void ReportWindow::WriteRow(std::string_view record, std::string& out) const { out.append(record); }
+
+void ReportWindow::AddRecordRow(RowList::Filler& rows, std::string_view record) {
+    const std::less<const char*> before;
+    const char* first = keptData_.data();
+    const bool kept = !keptData_.empty() && !before(record.data(), first) &&
+                      before(record.data(), first + keptData_.size());
+    if (kept) {
+        rows.AddOnDemand(static_cast<std::uint64_t>(record.data() - first));
+    } else {
+        rows.Build([&](std::string& out) { WriteRow(record, out); });
+    }
+}
 
 bool ReportWindow::Display() {
     // Events run during a long walk: a second Display meanwhile would clear the rows being
@@ -109,7 +127,7 @@ bool ReportWindow::RequestAndList() {
     }
     // Kept records are listed, and listed again by a filter or a choice, from the kept reply; a
     // report that exports keeps its reply too, so that each row can name its record.
-    if (setup_.keepRecords || setup_.exportLayout) {
+    if (setup_.keepRecords || setup_.exportLayout || setup_.rowsOnDemand) {
         KeepRecords(std::move(*reply));
         if (setup_.listOnDisplay || !setup_.keepRecords) ListRecords();
         return true;
@@ -167,6 +185,8 @@ std::uint64_t SortKey(std::string_view text) {
 }  // namespace
 
 void ReportWindow::KeepRecords(std::string reply) {
+    // Rows written from the reply being replaced would read the new one.
+    if (List1->Model().AnyOnDemand()) List1->Clear();
     kept_ = std::move(reply);
     keptData_ = record::ReplyData(kept_);
     keptOrder_.clear();
@@ -225,15 +245,17 @@ void ReportWindow::ListRecords() {
     const bool mark = setup_.exportLayout != nullptr;
     const auto markRows = [&](std::uint32_t numberPlusOne) {
         if (!mark) return;
-        const std::size_t before = recordOfRow_.size();
-        recordOfRow_.resize(List1->Model().FullCount(), 0);
-        if (numberPlusOne && before < recordOfRow_.size()) recordOfRow_[before] = numberPlusOne;
+        const std::size_t rowsNow = List1->Model().FullCount();
+        if (recordOfRow_.size() >= rowsNow) return;
+        recordOfRow_.push_back(numberPlusOne);
+        if (recordOfRow_.size() < rowsNow) recordOfRow_.resize(rowsNow, 0);
     };
     RowList::Filler rows(*List1);
     if (setup_.rowPerRecord) {
         const std::size_t count = keptOrder_.size() + 1 + kExtraRows;
         const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
-        rows.Reserve(count, count * rowLength + 4096);
+        rows.Reserve(count,
+                     setup_.rowsOnDemand ? kExtraRows * rowLength : count * rowLength + 4096);
     }
     if (mark) recordOfRow_.reserve(keptOrder_.size() + 1 + kExtraRows);
     BeginRows(rows);

@@ -44,6 +44,9 @@ struct ReportSetup {
     bool listOnDisplay = true;
     // Room for a row per record is reserved before a walk; off when a choice lists only some.
     bool rowPerRecord = true;
+    // The rows records make are written when read (WriteRow), from the kept reply, instead of
+    // being stored: a million rows then cost a number each, and Display writes only what shows.
+    bool rowsOnDemand = false;
     // Commands beside Display.
     bool print = false;
     bool close = false;
@@ -76,6 +79,10 @@ class ReportWindow : public ChildWindow {
     bool ExportCsv(const QString& path);
     // The kept records (none before a successful Display), in the order they are listed.
     std::size_t KeptCount() const { return keptOrder_.size(); }
+    // What the window holds beside its list's rows: the kept reply and its indexes.
+    std::size_t KeptBytes() const {
+        return kept_.capacity() + (keptOrder_.capacity() + recordOfRow_.capacity()) * 4;
+    }
 
   protected:
     explicit ReportWindow(ReportSetup setup, QWidget* parent = nullptr);
@@ -95,6 +102,10 @@ class ReportWindow : public ChildWindow {
     virtual void AddRecord(std::string_view record, RowList::Filler& rows) = 0;
     // After the last record: totals.
     virtual void EndRows(RowList::Filler& rows);
+    // A record's row, for reports whose rows are written when read: AddRecord adds it with
+    // AddRecordRow and this writes it whenever the row is painted, copied, found or printed.
+    virtual void WriteRow(std::string_view record, std::string& out) const;
+    void AddRecordRow(RowList::Filler& rows, std::string_view record);
     // After the rows are shown (filters, combo boxes filled once).
     virtual void RowsShown();
     // Reports load on Display only unless they say otherwise.

@@ -39,6 +39,13 @@ void RowModel::Stage(std::string_view row) {
     PushSpan(start, length);
 }
 
+void RowModel::StageOnDemand(std::uint64_t key) {
+    spans_.push_back(Span::Of(key & ((std::uint64_t{1} << 40) - 1), kBuiltMark));
+    ++built_;
+    if (data_) data_->Resize(spans_.size());
+    if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
+}
+
 void RowModel::StageShared(std::string_view row) {
     for (const Span span : shared_) {
         if (std::string_view(buffer_).substr(span.Start(), span.Length()) == row) {
@@ -82,6 +89,12 @@ std::string_view RowModel::Row(std::size_t shown) const {
 std::string_view RowModel::FullRow(std::size_t index) const {
     if (index >= spans_.size()) return {};
     const Span span = spans_[index];
+    if (span.Built()) {
+        std::string& out = written_[nextWritten_++ % std::size(written_)];
+        out.clear();
+        if (writer_) writer_(span.Start(), out);
+        return out;
+    }
     return std::string_view(buffer_).substr(span.Start(), span.Length());
 }
 
@@ -133,7 +146,8 @@ void RowModel::Remove(std::size_t shown) {
     if (shown >= committed_) return;
     const std::size_t full = FullIndex(shown);
     beginRemoveRows(QModelIndex(), static_cast<int>(shown), static_cast<int>(shown));
-    garbage_ += spans_[full].Length();
+    garbage_ += StoredLength(spans_[full]);
+    if (spans_[full].Built()) --built_;
     spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(full));
     if (data_) data_->Erase(full);
     if (filtered_) {
@@ -154,6 +168,7 @@ void RowModel::Clear() {
     spans_.clear();
     spans_.shrink_to_fit();
     shared_.clear();
+    built_ = 0;
     if (data_) data_->Clear();
     filtered_ = false;
     shown_.clear();
@@ -189,11 +204,12 @@ void RowModel::CompactIfWasteful() {
     if (garbage_ < 4096 || garbage_ * 2 < buffer_.size()) return;
     // Shared texts are counted as garbage when one of their rows goes: size by the live rows.
     std::size_t live = 0;
-    for (const Span span : spans_) live += span.Length();
+    for (const Span span : spans_) live += StoredLength(span);
     std::string compacted;
     compacted.reserve(live);
     shared_.clear();
     for (Span& span : spans_) {
+        if (span.Built()) continue;
         const std::uint64_t start = compacted.size();
         compacted.append(buffer_, span.Start(), span.Length());
         span = Span::Of(start, span.Length());

@@ -50,6 +50,13 @@ class RowModel : public QAbstractListModel {
     explicit RowModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // The view asks for an index per row whenever it lays a million rows out: no virtual calls.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override {
+        const bool inside = row >= 0 && column == 0 && !parent.isValid() &&
+                            static_cast<std::size_t>(row) < committed_;
+        return inside ? createIndex(row, column) : QModelIndex();
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Shown rows: all rows, or those the filter kept, in order.
@@ -76,6 +83,13 @@ class RowModel : public QAbstractListModel {
         build(buffer_);
         PushSpan(start, buffer_.size() - start);
     }
+    // Rows whose text is written only when read (painted, copied, found, printed) by the
+    // writer the window installs, from what the window keeps (its records): the list holds one
+    // number per row, not its text. The key is the window's own (below 2^40).
+    using RowWriter = std::function<void(std::uint64_t key, std::string& out)>;
+    void SetRowWriter(RowWriter writer) { writer_ = std::move(writer); }
+    void StageOnDemand(std::uint64_t key);
+    bool AnyOnDemand() const { return built_ > 0; }
     void Reserve(std::size_t rows, std::size_t bytes);
     void Commit();
     void Insert(std::size_t shown, std::string_view row);
@@ -115,8 +129,13 @@ class RowModel : public QAbstractListModel {
         static Span Of(std::uint64_t start, std::size_t length) {
             return Span{(start << 24) | length};
         }
+        // A built row: its key where a stored row has its start.
+        bool Built() const { return Length() == kBuiltMark; }
     };
-    static constexpr std::size_t kMaxRow = 0xFFFFFF;
+    static constexpr std::size_t kBuiltMark = 0xFFFFFF;
+    static constexpr std::size_t kMaxRow = kBuiltMark - 1;
+    // The stored bytes of a row: none for a built one.
+    static std::size_t StoredLength(Span span) { return span.Built() ? 0 : span.Length(); }
     void PushSpan(std::size_t start, std::size_t length);
     void CompactIfWasteful();
 
@@ -128,6 +147,12 @@ class RowModel : public QAbstractListModel {
     std::vector<Span> shared_;          // the texts StageShared stored, until Clear or a compaction
     std::size_t garbage_ = 0;
     std::size_t committed_ = 0;  // shown rows the view knows of; the rest are staged
+    RowWriter writer_;
+    std::size_t built_ = 0;  // built rows among spans_
+    // A built row's text is written here when read; it stays valid while the next three built
+    // rows are read (enough for a comparison or a copy of two rows side by side).
+    mutable std::string written_[4];
+    mutable std::size_t nextWritten_ = 0;
 };
 
 class RowList : public QListView {
@@ -200,6 +225,8 @@ class RowList : public QListView {
         void Build(Writer&& build) {
             list_.model_.StageBuilt(std::forward<Writer>(build));
         }
+        // A row written only when read, by the list's row writer (RowModel::StageOnDemand).
+        void AddOnDemand(std::uint64_t key) { list_.model_.StageOnDemand(key); }
         void Reserve(std::size_t rows, std::size_t bytes) { list_.model_.Reserve(rows, bytes); }
         void Pump();
         void Flush() { list_.model_.Commit(); }

@@ -332,7 +332,41 @@ std::string FormatCount(Money amount, std::size_t width) {
     return PadLeft(text, width);
 }
 
+namespace {
+// The shape nearly every amount of a reply has: blanks, an optional minus, up to fourteen
+// digits, an optional point and up to four digits, blanks. False for anything else (and for
+// more than fourteen whole digits, which could overflow here).
+bool ParsePlainAmount(std::string_view text, Money& amount) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && *at == ' ') ++at;
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    const char* const wholeStart = at;
+    std::uint64_t whole = 0;
+    while (at != end && IsDigit(*at)) whole = whole * 10 + static_cast<std::uint64_t>(*at++ - '0');
+    const std::size_t wholeDigits = static_cast<std::size_t>(at - wholeStart);
+    std::uint64_t fraction = 0;
+    std::size_t places = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        while (at != end && IsDigit(*at) && places < 4) {
+            fraction = fraction * 10 + static_cast<std::uint64_t>(*at++ - '0');
+            ++places;
+        }
+    }
+    while (at != end && *at == ' ') ++at;
+    if (at != end || wholeDigits + places == 0 || wholeDigits > 14) return false;
+    for (; places < 4; ++places) fraction *= 10;
+    const std::int64_t ticks = static_cast<std::int64_t>(whole * 10000 + fraction);
+    amount = Money::FromTicks(negative ? -ticks : ticks);
+    return true;
+}
+}  // namespace
+
 Money ParseAmount(std::string_view text) {
+    Money plain;
+    if (ParsePlainAmount(text, plain)) return plain;
     // The longest leading "-digits.digits" of the text's digits, points and minus signs: every
     // other character is skipped, whatever follows the prefix is ignored. Read in one pass with
     // no copy, as a report reads millions of them; the same figures as Money::FromDecimal.

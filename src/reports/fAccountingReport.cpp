@@ -19,6 +19,7 @@ ReportSetup AccountingSetup() {
     setup.recordLength = accountant::Record().Length();
     setup.exportLayout = &accountant::Record();
     setup.rowLength = accountant::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listCharacters = 40;
     setup.failure = ReportSetup::Failure::ContactWarning;
     setup.print = true;
@@ -67,7 +68,12 @@ void fAccountingReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fAccountingReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    rows.Build([&](std::string& out) { sales_ += accountant::AppendRow(out, record); });
+    sales_ += accountant::kSales.Amount(record);
+    AddRecordRow(rows, record);
+}
+
+void fAccountingReport::WriteRow(std::string_view record, std::string& out) const {
+    accountant::AppendRow(out, record);
 }
 
 void fAccountingReport::EndRows(RowList::Filler& rows) {

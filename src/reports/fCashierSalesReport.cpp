@@ -19,6 +19,7 @@ ReportSetup CashierSalesSetup() {
     setup.recordLength = cashier::Record().Length();
     setup.exportLayout = &cashier::Record();
     setup.rowLength = cashier::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listCharacters = 60;
     setup.failure = ReportSetup::Failure::ContactWarning;
     // The records are listed by day, then by type: the order of a sorted list.
@@ -68,11 +69,13 @@ void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fCashierSalesReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    rows.Build([&](std::string& out) {
-        const cashier::Takings takings = cashier::AppendRow(out, record);
-        sales_ += takings.sales;
-        commission_ += takings.commission;
-    });
+    sales_ += cashier::kSales.Amount(record);
+    commission_ += cashier::kCommission.Amount(record);
+    AddRecordRow(rows, record);
+}
+
+void fCashierSalesReport::WriteRow(std::string_view record, std::string& out) const {
+    cashier::AppendRow(out, record);
 }
 
 void fCashierSalesReport::EndRows(RowList::Filler& rows) {

@@ -22,6 +22,7 @@ ReportSetup GameSummarySetup() {
     setup.recordLength = summary::Record().Length();
     setup.exportLayout = &summary::Record();
     setup.rowLength = summary::kRowLength;
+    setup.rowsOnDemand = true;
     // Its rows per record depend on the houses: BeginRows reserves them.
     setup.rowPerRecord = false;
     setup.listFontSize = 14.25;
@@ -66,8 +67,9 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
         const QString item = fHouse->itemText(i);
         names_.emplace(ToStd(item.right(8)), ToStd(item.left(40)));
     }
-    // Room for every row at once: a game row per record, and per house its name, a subtotal
-    // and four rows that take no room of their own (blanks, the shared heading and rule).
+    // Room for every row at once: a game row per record (written when read), and per house
+    // its name, a subtotal and four rows that take no room of their own (blanks, the shared
+    // heading and rule).
     std::size_t houses = 0;
     std::string_view last;
     for (std::size_t i = 0; i < KeptCount(); ++i) {
@@ -76,8 +78,7 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
         last = house;
     }
     const std::size_t records = KeptCount();
-    rows.Reserve(records + houses * 7 + 8,
-                 (records + houses + 2) * summary::kRowLength + houses * 40 + 4096);
+    rows.Reserve(records + houses * 7 + 8, (houses + 2) * summary::kRowLength + houses * 40 + 4096);
     house_.clear();
     anyRows_ = false;
     houseSums_ = grandSums_ = summary::Figures();
@@ -102,7 +103,11 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
     const summary::Figures figures = summary::Read(record);
     houseSums_ += figures;
     grandSums_ += figures;
-    rows.Build([&](std::string& out) { summary::AppendRow(out, record, figures); });
+    AddRecordRow(rows, record);
+}
+
+void fGameSummary::WriteRow(std::string_view record, std::string& out) const {
+    summary::AppendRow(out, record, summary::Read(record));
 }
 
 void fGameSummary::EndRows(RowList::Filler& rows) {

@@ -29,6 +29,7 @@ class fGameSummary : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    void WriteRow(std::string_view record, std::string& out) const override;
 
   private:
     // House code -> name row, from the first fHouse item of that code; built once per Display.

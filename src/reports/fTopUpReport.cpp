@@ -23,6 +23,7 @@ ReportSetup TopUpSetup() {
     // A short rest is no transaction.
     setup.stop = record::StopRule::WhileFullRecord;
     setup.rowLength = topup::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listCharacters = 68;
     setup.failure = ReportSetup::Failure::ContactWarning;
     // Listed by transaction number: the order of a sorted list.
@@ -74,7 +75,12 @@ void fTopUpReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fTopUpReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    rows.Build([&](std::string& out) { total_ += topup::AppendRow(out, record); });
+    total_ += topup::kAmount.Amount(record);
+    AddRecordRow(rows, record);
+}
+
+void fTopUpReport::WriteRow(std::string_view record, std::string& out) const {
+    topup::AppendRow(out, record);
 }
 
 void fTopUpReport::EndRows(RowList::Filler& rows) {

@@ -37,6 +37,7 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.recordLength = winnings::Record().Length();
     setup.exportLayout = &winnings::Record();
     setup.rowLength = winnings::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;
     setup.listCharacters = 88;  // the totals line runs past the last column
     setup.failure = ReportSetup::Failure::ErrorMessage;
@@ -80,11 +81,13 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
 
 void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (kind_.filters && !winnings::Passes(record, writerChoice_, paidChoice_)) return;
-    rows.Build([&](std::string& out) {
-        const winnings::TicketMoney money = winnings::AppendRow(out, record, kind_.amounts);
-        won_ += money.won;
-        paid_ += money.paid;
-    });
+    won_ += winnings::kWon.Amount(record);
+    paid_ += winnings::kPaid.Amount(record);
+    AddRecordRow(rows, record);
+}
+
+void WinningsReport::WriteRow(std::string_view record, std::string& out) const {
+    winnings::AppendRow(out, record, kind_.amounts);
 }
 
 void WinningsReport::EndRows(RowList::Filler& rows) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,46 @@ TEST(ParseAmount, ReadsTolerantly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseAmount(c.text), Amount(c.expected)) << '"' << c.text << '"';
+    }
+}
+
+// Fixed-width amounts take a quicker road than other texts: both must read every text alike.
+TEST(ParseAmount, FixedWidthAmountsReadAsAnyOtherText) {
+    struct Case {
+        std::string_view text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"   1234.56", "1234.56"},
+        {"  -1234.56", "-1234.56"},
+        {"-0.0001", "-0.0001"},
+        {"      -0  ", "0"},
+        {"5.", "5"},
+        {"  12.3456  ", "12.3456"},
+        {"1.23455", "1.2346"},  // a fifth decimal rounds
+        {"99999999999999.9999", "99999999999999.9999"},
+        {"-99999999999999.9999", "-99999999999999.9999"},
+        {"999999999999999", "999999999999999"},  // past the quick road's digits
+        {" - 5", "-5"},
+        {"5 .25", "5.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseAmount(c.text), Amount(c.expected)) << '"' << c.text << '"';
+    }
+    // Random amounts in the shapes replies carry, against the exact decimal reading.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string number = random() % 2 ? "-" : "";
+        const int whole = static_cast<int>(random() % 16);
+        for (int d = 0; d < whole; ++d) number += static_cast<char>('0' + random() % 10);
+        const int places = static_cast<int>(random() % 7);
+        if (places > 0 || random() % 2) number += '.';
+        for (int d = 0; d < places; ++d) number += static_cast<char>('0' + random() % 10);
+        Money exact;
+        if (!Money::FromDecimal(number, exact)) continue;
+        const std::string padded =
+            std::string(random() % 4, ' ') + number + std::string(random() % 3, ' ');
+        EXPECT_EQ(ParseAmount(padded), exact) << '"' << padded << '"';
     }
 }
 
