@@ -102,6 +102,64 @@ TEST(RowList, SharedRowsStayWholeThroughEditsAndCompaction) {
     EXPECT_EQ(list.List(list.ListCount() - 2), rule);
 }
 
+// Rows written when read stand among stored rows: painted, copied, found, filtered, removed
+// and compacted like them, each read written afresh from its key.
+TEST(RowList, RowsWrittenWhenReadBehaveAsStoredRows) {
+    RowList list;
+    QAbstractItemModelTester tester(list.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int writes = 0;
+    list.Model().SetRowWriter([&writes](std::uint64_t key, std::string& out) {
+        ++writes;
+        out += "record " + std::to_string(key) + std::string(100, '.');
+    });
+    const auto written = [](std::uint64_t key) {
+        return "record " + std::to_string(key) + std::string(100, '.');
+    };
+    {
+        RowList::Filler rows(list);
+        rows.Add("heading");
+        for (std::uint64_t key = 0; key < 60; ++key) rows.AddOnDemand(key * 1000);
+        rows.Add("total");
+    }
+    EXPECT_EQ(writes, 0) << "nothing is written before it is read";
+    ASSERT_EQ(list.ListCount(), 62);
+    EXPECT_EQ(list.List(1), written(0));
+    EXPECT_EQ(list.List(60), written(59000));
+    // Two rows read side by side both stay whole.
+    const std::string_view first = list.ListView(2);
+    const std::string_view second = list.ListView(3);
+    EXPECT_EQ(first, written(1000));
+    EXPECT_EQ(second, written(2000));
+    EXPECT_LT(list.Model().BufferBytes(), 1000u) << "only the stored rows take room";
+
+    list.SetListIndex(0);
+    EXPECT_TRUE(list.FindNext("RECORD 4200"));
+    EXPECT_EQ(list.ListIndex(), 43);
+    list.SetListIndex(-1);
+    EXPECT_EQ(list.CopyText().substr(0, 8 + written(0).size() + 1),
+              "heading\n" + written(0) + "\n");
+
+    // Removals and replacements among them, past a compaction of the stored bytes.
+    for (int round = 0; round < 80; ++round) {
+        list.RemoveItem(0);
+        list.InsertItem(0, std::to_string(round) + std::string(200, 'z'));
+    }
+    EXPECT_EQ(list.List(0), "79" + std::string(200, 'z'));
+    EXPECT_EQ(list.List(1), written(0));
+    list.RemoveItem(1);
+    EXPECT_EQ(list.List(1), written(1000));
+    EXPECT_EQ(list.List(list.ListCount() - 1), "total");
+
+    list.Filter([](std::string_view row) { return row.find("record 3") == 0; });
+    ASSERT_GT(list.ListCount(), 0);
+    for (int i = 0; i < list.ListCount(); ++i) EXPECT_EQ(list.List(i).rfind("record 3", 0), 0u);
+    list.ShowAll();
+    EXPECT_TRUE(list.Model().AnyOnDemand());
+    list.Clear();
+    EXPECT_FALSE(list.Model().AnyOnDemand());
+}
+
 TEST(RowList, SelectionInExtendedMode) {
     RowList list;
     list.SetMultiSelect(true);

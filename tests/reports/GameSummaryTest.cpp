@@ -148,12 +148,21 @@ TEST_F(GameSummary, EmptyReplyFailuresAndNoHouseList) {
     EXPECT_EQ(Rows(window->List1)[0], "");
     EXPECT_EQ(Rows(window->List1)[1], s::kHeading);
 
+    // A failed request leaves the rows as they were, each still written from its record.
+    const std::vector<std::string> shown = Rows(window->List1);
+    EXPECT_EQ(shown[3], s::Row(a1));
     peer.Queue("NAKError Connecting.....timed out");
     Click(window->bDisplay);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "information");
     EXPECT_EQ(messages.entries[0].text, "Error:\nNAKError Connecting.....timed out");
-    EXPECT_EQ(window->List1->ListCount(), 9);
+    EXPECT_EQ(Rows(window->List1), shown);
+
+    // The next reply's rows are its own, not the last reply's read at the same places.
+    const std::string b1 = Game("HOUSE02", "3", 5, 1);
+    peer.Queue("ACK" + b1 + Game("HOUSE02", "4", 7));
+    Click(window->bDisplay);
+    EXPECT_EQ(Rows(window->List1)[3], s::Row(b1));
     delete window.data();
 }
 
