@@ -202,6 +202,17 @@ void ReportWindow::KeepRecords(std::string reply) {
     };
     // Servers mostly send their records in order already: then there is nothing to sort.
     if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) return;
+    // Or newest first: then the order reversed, with equal records back in arrival order.
+    if (std::is_sorted(keptOrder_.rbegin(), keptOrder_.rend(), less)) {
+        std::reverse(keptOrder_.begin(), keptOrder_.end());
+        for (auto run = keptOrder_.begin(); run != keptOrder_.end();) {
+            auto end = run + 1;
+            while (end != keptOrder_.end() && !less(*run, *end)) ++end;
+            std::reverse(run, end);
+            run = end;
+        }
+        return;
+    }
     // By the leading characters as one number, the whole texts only where those tie, and the
     // order received where the texts tie too: the order of a sorted list.
     // Two numbers: records that share a day or a code in front still rarely tie on sixteen.

@@ -124,6 +124,19 @@ TEST_F(TopUpReport, SortIgnoresCaseAndKeepsEqualRecords) {
     EXPECT_EQ(
         std::vector<std::string>(rows.begin() + 6, rows.begin() + 10),
         (std::vector<std::string>{t::Row(lower), t::Row(upper), t::Row(upper), t::Row(next)}));
+
+    // Received newest first: listed oldest first, and records equal but for the case of their
+    // letters stay in the order received, as a sorted list box keeps them.
+    const std::string first = TopUp("c0000009");
+    const std::string second = TopUp("C0000009");
+    const std::string third = TopUp("c0000009");
+    peer.Queue("ACK" + first + second + third + next + upper + lower);
+    Click(window->bDisplay);
+    const std::vector<std::string> reversed = Rows(window->List1);
+    ASSERT_EQ(reversed.size(), 6u + 6 + 3);
+    EXPECT_EQ(std::vector<std::string>(reversed.begin() + 6, reversed.begin() + 12),
+              (std::vector<std::string>{t::Row(lower), t::Row(upper), t::Row(next), t::Row(first),
+                                        t::Row(second), t::Row(third)}));
 }
 
 TEST_F(TopUpReport, ShortRestIsDroppedAndFailuresKeepTheRows) {

@@ -415,7 +415,8 @@ const std::string* DayRows::Take(std::string_view record) {
         const bool open = !pending_.empty();
         if (open) done_.swap(pending_);
         // Appended in place: the two texts keep their room from day to day.
-        pending_.assign(FormatDayDate(ParseYmdDate(day)));
+        thread_local DayText days;
+        pending_.assign(days.Of(day));
         pending_ += ' ';
         pending_ += time.text;
         pending_ += ' ';
