@@ -309,7 +309,9 @@ void RowList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
         const QRect area = viewport()->rect();
         const QRect current = visualRect(currentIndex());
-        const QPoint at = area.contains(current.center()) ? current.center() : area.center();
+        const QPoint at = currentIndex().isValid() && area.contains(current.center())
+                              ? current.center()
+                              : area.center();
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
         contextMenuEvent(&menuEvent);
         return;
