@@ -8,6 +8,7 @@
 #include "CommandLabel.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "ListExport.h"
 #include "PrintJob.h"
 #include "QtText.h"
 #include "Record.h"
@@ -34,6 +35,8 @@ fAccountHistory::fAccountHistory(QWidget* parent)
     layout->addWidget(List1, 1);
 
     connect(bPrint, &CommandLabel::Click, this, &fAccountHistory::PrintHistory);
+    listExport::AddMenuCommand(List1, this, ToStd(windowTitle()),
+                               [this](const QString& path) { return ExportCsv(path); });
 }
 
 void fAccountHistory::Fill(const std::string& codeAndName, std::string_view replyData) {
@@ -42,6 +45,16 @@ void fAccountHistory::Fill(const std::string& codeAndName, std::string_view repl
     RowList::Filler rows(*List1);
     record::WalkRecords(replyData, history::Record().Length(), record::StopRule::WhileAnyLeft,
                         [&](std::string_view one) { rows.Add(history::Row(one)); });
+    kept_.Keep(std::string(replyData), history::Record().Length());
+}
+
+bool fAccountHistory::ExportCsv(const QString& path) {
+    if (!kept_.Fits(List1->Model())) {
+        listExport::SayNothingToExport(this);
+        return false;
+    }
+    return listExport::WriteCsv(this, path, history::Record(), List1->Model(),
+                                [this](std::size_t row) { return kept_.RecordOfRow(row); });
 }
 
 void fAccountHistory::PrintHistory() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ChildWindow.h"
+#include "ListExport.h"
 
 class CommandLabel;
 class QLabel;
@@ -19,6 +20,9 @@ class fAccountHistory : public ChildWindow {
     // The caption of lCode and one row per history record of the reply's data.
     void Fill(const std::string& codeAndName, std::string_view replyData);
     void PrintHistory();
+    // The listed entries as a CSV file of the history record's columns; false when nothing was
+    // written (the user is told why).
+    bool ExportCsv(const QString& path);
 
     QLabel* lCode;
     RowList* List1;
@@ -26,4 +30,7 @@ class fAccountHistory : public ChildWindow {
 
   protected:
     void FirstActivation() override {}
+
+  private:
+    listExport::KeptRecords kept_;  // the entries listed, one row each
 };

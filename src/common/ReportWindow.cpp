@@ -21,6 +21,7 @@
 #include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "ListExport.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "ServerRequest.h"
@@ -298,73 +299,24 @@ void ReportWindow::Print() {
 }
 
 void ReportWindow::AskAndExport() {
-    const QString folder = settings::WorkingFolder();
-    QDir().mkpath(folder);
-    const QString name = QString::fromStdString(workingFiles::SafeFileName(ToStd(windowTitle())));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export to CSV"), QDir(folder).filePath(name + QStringLiteral(".csv")),
-        QStringLiteral("CSV files (*.csv)"));
-    if (!path.isEmpty()) ExportCsv(path);
+    listExport::AskAndExport(this, ToStd(windowTitle()),
+                             [this](const QString& path) { return ExportCsv(path); });
 }
 
 bool ReportWindow::ExportCsv(const QString& path) {
-    const RowModel& rows = List1->Model();
-    const std::string where = ToStd(QDir::toNativeSeparators(path));
-    if (!setup_.exportLayout || kept_.empty() || recordOfRow_.size() != rows.FullCount()) {
-        Messages::Warning(this, "There is nothing to export: display the report first.");
+    if (!setup_.exportLayout || kept_.empty() ||
+        recordOfRow_.size() != List1->Model().FullCount()) {
+        listExport::SayNothingToExport(this);
         return false;
     }
     // A Display while events run would replace the reply being read.
     if (busy_) return false;
     const BusyWhile busy(this, busy_);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Messages::Warning(this, "The report could not be exported to " + where + ":\n" +
-                                    ToStd(file.errorString()));
-        return false;
-    }
-    const std::size_t shown = rows.Count();
-    QProgressDialog progress(QStringLiteral("Exporting..."), QStringLiteral("Cancel"), 0,
-                             static_cast<int>(std::min<std::size_t>(shown, INT32_MAX)), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    EventPump pump;
-    std::string chunk;
-    csv::AppendHeader(*setup_.exportLayout, chunk);
-    std::size_t written = 0;
-    // The file is written in chunks: memory stays the same whatever the number of rows.
-    const auto flush = [&] {
-        const bool ok = file.write(chunk.data(), static_cast<qint64>(chunk.size())) ==
-                        static_cast<qint64>(chunk.size());
-        chunk.clear();
-        return ok;
-    };
-    bool ok = true;
-    for (std::size_t i = 0; i < shown && ok; ++i) {
-        const std::uint32_t numberPlusOne = recordOfRow_[rows.FullIndex(i)];
-        if (numberPlusOne == 0) continue;
-        csv::AppendRecord(*setup_.exportLayout, KeptRecord(numberPlusOne - 1), chunk);
-        ++written;
-        if (chunk.size() >= (1u << 20)) ok = flush();
-        if (pump.Due()) {
-            progress.setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
-            pump.Run();
-            if (progress.wasCanceled()) {
-                file.cancelWriting();
-                file.commit();
-                Messages::Information(this, "The export was cancelled; no file was written.");
-                return false;
-            }
-        }
-    }
-    if (ok) ok = flush();
-    if (!ok || !file.commit()) {
-        Messages::Warning(this, "The report could not be exported to " + where + ":\n" +
-                                    ToStd(file.errorString()));
-        return false;
-    }
-    Messages::Information(this, std::to_string(written) + " rows were exported to " + where);
-    return true;
+    return listExport::WriteCsv(
+        this, path, *setup_.exportLayout, List1->Model(), [this](std::size_t fullIndex) {
+            const std::uint32_t numberPlusOne = recordOfRow_[fullIndex];
+            return numberPlusOne == 0 ? std::string_view() : KeptRecord(numberPlusOne - 1);
+        });
 }
 
 QDateEdit* ReportDatePicker(QWidget* parent, const char* objectName) {

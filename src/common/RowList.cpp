@@ -321,6 +321,17 @@ void RowList::keyPressEvent(QKeyEvent* event) {
         FindAgain();
         return;
     }
+    // Shift+F10 opens the context menu as the Menu key does, at the current row when it shows.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QRect area = viewport()->rect();
+        const QRect current = visualRect(currentIndex());
+        const QPoint at = currentIndex().isValid() && area.contains(current.center())
+                              ? current.center()
+                              : area.center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        contextMenuEvent(&menuEvent);
+        return;
+    }
     const int before = currentIndex().row();
     QListView::keyPressEvent(event);
     const int after = currentIndex().row();

@@ -49,7 +49,9 @@ bool WriteAll(const QString& path, std::string_view contents, QString& error) {
         return false;
     }
     const auto size = static_cast<qint64>(contents.size());
-    if (file.write(contents.data(), size) != size) {
+    // A short write may still sit in the file's buffer: flushed here it fails, where a commit
+    // would not notice and would put the cut file in place of the old one.
+    if (file.write(contents.data(), size) != size || !file.flush()) {
         error = file.errorString();
         file.cancelWriting();
         return false;

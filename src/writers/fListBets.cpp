@@ -9,6 +9,7 @@
 #include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "ListExport.h"
 #include "Lookups.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -39,6 +40,8 @@ fListBets::fListBets(QWidget* parent)
 
     connect(bDisplay, &CommandLabel::Click, this, &fListBets::DisplayBets);
     connect(bExport, &CommandLabel::Click, this, [this] { ExportBets(); });
+    listExport::AddMenuCommand(List1, this, ToStd(windowTitle()),
+                               [this](const QString& path) { return ExportCsv(path); });
 }
 
 void fListBets::FirstActivation() {
@@ -84,4 +87,11 @@ bool fListBets::ExportBets() {
     }
     Messages::Warning(this, "Comma Separated List Exported to\n\n" + shown);
     return true;
+}
+
+bool fListBets::ExportCsv(const QString& path) {
+    // Each row is a bet record as received: the row is its own record.
+    const RowModel& rows = List1->Model();
+    return listExport::WriteCsv(this, path, sales::bets::Record(), rows,
+                                [&rows](std::size_t row) { return rows.FullRow(row); });
 }

@@ -19,6 +19,9 @@ class fListBets : public ChildWindow {
     bool ExportBets();
     // Where the export of the chosen house and day goes.
     QString ExportPath() const;
+    // The shown lines as a CSV file of the bet record's columns (the context menu's export);
+    // false when nothing was written (the user is told why).
+    bool ExportCsv(const QString& path);
 
     QComboBox* fHouse;
     QDateEdit* fDate;

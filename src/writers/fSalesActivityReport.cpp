@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include "BusyWhile.h"
 #include "CommandLabel.h"
 #include "EventPump.h"
 #include "Exchange.h"
@@ -89,6 +90,14 @@ fSalesActivityReport::fSalesActivityReport(QWidget* parent)
         box->setText(watchAll ? QStringLiteral("66") : QString::fromLatin1(value));
     }
 
+    for (RowList* list : {List1, List2, List3}) {
+        const layout::Layout* record = nullptr;
+        KeptOf(list, record);
+        listExport::AddMenuCommand(
+            list, this, ToStd(windowTitle()) + " " + std::string(record->Name()),
+            [this, list](const QString& path) { return ExportCsv(list, path); });
+    }
+
     connect(bDisplay, &CommandLabel::Click, this, &fSalesActivityReport::DisplaySales);
     connect(bExit, &CommandLabel::Click, this, &ChildWindow::CloseWindow);
 }
@@ -128,10 +137,14 @@ bool fSalesActivityReport::ShowWriterSales() {
     request.Add("Date", PickerYmd(fDate));
     const std::optional<std::string> reply = Request(this, request);
     if (!reply) return false;
+    std::vector<std::uint32_t> recordOfRow;
     const std::vector<std::string> rows = sales::userSales::Rows(
         record::ReplyData(*reply),
-        [this](std::string_view code) { return WriterName(std::string(code)); }, &lastWriter_);
+        [this](std::string_view code) { return WriterName(std::string(code)); }, &lastWriter_,
+        &recordOfRow);
     Show(List1, rows);
+    keptSales_.Keep(std::string(record::ReplyData(*reply)), sales::userSales::Record().Length(),
+                    std::move(recordOfRow));
     return true;
 }
 
@@ -140,7 +153,10 @@ bool fSalesActivityReport::ShowTotalSales() {
     request.Add("Date", PickerYmd(fDate));
     const std::optional<std::string> reply = Request(this, request);
     if (!reply) return false;
-    Show(List2, sales::totalSales::Rows(record::ReplyData(*reply)));
+    std::vector<std::uint32_t> recordOfRow;
+    Show(List2, sales::totalSales::Rows(record::ReplyData(*reply), &recordOfRow));
+    keptTotal_.Keep(std::string(record::ReplyData(*reply)), sales::totalSales::Record().Length(),
+                    std::move(recordOfRow));
     return true;
 }
 
@@ -154,6 +170,37 @@ bool fSalesActivityReport::ShowWatchList() {
     }
     const std::optional<std::string> reply = Request(this, request);
     if (!reply) return false;
-    Show(List3, sales::watch::Rows(record::ReplyData(*reply), lastWriter_));
+    std::vector<std::uint32_t> recordOfRow;
+    Show(List3, sales::watch::Rows(record::ReplyData(*reply), lastWriter_, &recordOfRow));
+    keptWatch_.Keep(std::string(record::ReplyData(*reply)), sales::watch::Record().Length(),
+                    std::move(recordOfRow));
     return true;
+}
+
+listExport::KeptRecords* fSalesActivityReport::KeptOf(RowList* list,
+                                                      const layout::Layout*& record) {
+    if (list == List1) {
+        record = &sales::userSales::Record();
+        return &keptSales_;
+    }
+    if (list == List2) {
+        record = &sales::totalSales::Record();
+        return &keptTotal_;
+    }
+    record = &sales::watch::Record();
+    return &keptWatch_;
+}
+
+bool fSalesActivityReport::ExportCsv(RowList* list, const QString& path) {
+    const layout::Layout* record = nullptr;
+    listExport::KeptRecords* kept = KeptOf(list, record);
+    if (!kept->Fits(list->Model())) {
+        listExport::SayNothingToExport(this);
+        return false;
+    }
+    // A Display while the file is written would replace the records being read.
+    if (displaying_) return false;
+    const BusyWhile busy(this, displaying_);
+    return listExport::WriteCsv(this, path, *record, list->Model(),
+                                [kept](std::size_t row) { return kept->RecordOfRow(row); });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChildWindow.h"
+#include "ListExport.h"
 
 class CommandLabel;
 class QDateEdit;
@@ -23,6 +24,9 @@ class fSalesActivityReport : public ChildWindow {
     bool ShowTotalSales();
     bool ShowWatchList();
     std::string WriterName(const std::string& code) const;
+    // Writes the records behind the shown rows of one of the three lists to a CSV file; false
+    // when nothing was written (the user is told why).
+    bool ExportCsv(RowList* list, const QString& path);
 
     QDateEdit* fDate;
     QLineEdit* f2;
@@ -42,6 +46,12 @@ class fSalesActivityReport : public ChildWindow {
     void FirstActivation() override;
 
   private:
+    // The records each list was made of, for its export.
+    listExport::KeptRecords* KeptOf(RowList* list, const layout::Layout*& record);
+
     std::string lastWriter_;
+    listExport::KeptRecords keptSales_;
+    listExport::KeptRecords keptTotal_;
+    listExport::KeptRecords keptWatch_;
     bool displaying_ = false;
 };

@@ -13,6 +13,7 @@
 #include "CommandLabel.h"
 #include "Exchange.h"
 #include "Forms.h"
+#include "ListExport.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Record.h"
@@ -63,6 +64,8 @@ formCommissions::formCommissions(QWidget* parent)
     connect(fType, &QComboBox::activated, this, [this] { AddCommissionLine(); });
     connect(List1, &RowList::Click, this, &formCommissions::RemoveCommissionLine);
     connect(bSave, &CommandLabel::Click, this, &formCommissions::SaveCommission);
+    listExport::AddMenuCommand(List1, this, ToStd(windowTitle()),
+                               [this](const QString& path) { return ExportCsv(path); });
 }
 
 void formCommissions::FirstActivation() { LoadForwardBalances(); }
@@ -176,6 +179,22 @@ void formCommissions::SaveCommission() {
     // Each writer is settled once per loading.
     if (index >= 0 && index < fCode->count()) fCode->removeItem(index);
     fCode->setCurrentIndex(-1);
+}
+
+// Each line is written from the amount kept beside it, not from its column, which may be too
+// narrow for the whole amount.
+bool formCommissions::ExportCsv(const QString& path) {
+    const RowModel& rows = List1->Model();
+    std::string record;
+    return listExport::WriteCsv(
+        this, path, forward::line::Record(), rows, [&rows, &record](std::size_t row) {
+            const auto* amounts = rows.DataIfAny<Money>();
+            const Money amount =
+                amounts && row < amounts->items.size() ? amounts->items[row] : Money();
+            const std::string_view text = rows.FullRow(row);
+            record = forward::line::Of(amount, text.size() > 10 ? text.substr(10) : "");
+            return std::string_view(record);
+        });
 }
 
 // Leaving the balance forward for another control of the window replaces the top line. The

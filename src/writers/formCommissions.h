@@ -27,6 +27,9 @@ class formCommissions : public ChildWindow {
     void SaveCommission();
     // The sum of the lines' amounts.
     vbUDF::Money RunningBalance() const;
+    // The shown lines, each with its exact amount, as a CSV file; false when nothing was
+    // written (the user is told why).
+    bool ExportCsv(const QString& path);
 
     QComboBox* fCode;
     QLineEdit* fBalanceForward;

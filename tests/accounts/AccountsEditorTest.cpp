@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AccountsRecords.h"
 #include "CommandLabel.h"
 #include "DeleteDuringExchange.h"
+#include "ExportChecks.h"
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
@@ -205,6 +207,34 @@ TEST_F(AccountsEditor, HistoryOpensFilledForTheCodeAndPrintsFiftyLinesAPage) {
     Click(window->History()->bPrint);
     EXPECT_EQ(printer.jobs.size(), 1u);
     delete window->History();
+}
+
+// The history's export holds every entry in the record's columns, the time as received and a
+// text holding a comma quoted; a failed export leaves the earlier file whole.
+TEST_F(AccountsEditor, HistoryExportsItsEntriesOrNothing) {
+    Open("ACK");
+    window->fCode->setText("ACC7");
+    peer.Queue("ACK" + History("20261216090000", "Add On") + History("20261215173000", "Cash,Out"));
+    Click(window->bHistory);
+    QPointer<fAccountHistory> shown = window->History();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->List1->ListCount(), 2);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("history.csv");
+    ASSERT_TRUE(shown->ExportCsv(path));
+    EXPECT_EQ(ReadFile(path),
+              "when,first,second,third\r\n"
+              "20261216090000,Add On,100.00,Writer 1001\r\n"
+              "20261215173000,\"Cash,Out\",100.00,Writer 1001\r\n");
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"2 rows were exported to " +
+                                       QDir::toNativeSeparators(path).toStdString()});
+
+    ExpectFailedExportsChangeNothing(
+        "history", [shown](const QString& to) { return shown->ExportCsv(to); }, messages);
+    delete shown.data();
 }
 
 TEST_F(AccountsEditor, AuthsOpensTheDialogModallyForTheCode) {

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "CommandLabel.h"
@@ -48,6 +50,36 @@ TEST(ListTools, CopyTakesTheSelectedRowsOrAllShownRowsAsShown) {
     list.CopyRows();
     // The filter hides the first row, which holds no lower-case a.
     EXPECT_EQ(Clipboard(), "beta     200\nGamma    300\nalpha    400\n");
+}
+
+// Shift+F10 opens the context menu, at the current row, with the window's own commands after the
+// list's; choosing one with the keyboard runs it. (The Menu key's request comes from the X11
+// platform itself, which the offscreen tests do not have.)
+TEST(ListTools, ShiftF10OpensTheContextMenu) {
+    RowList list;
+    Fill(list);
+    list.show();
+    list.SetListIndex(2);
+    int exported = 0;
+    list.AddMenuCommand("Export to CSV...", [&exported] { ++exported; });
+    QStringList offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !offered.isEmpty()) return;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            offered << action->text();
+            if (action->text() == "Export to CSV...") menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    answer.start(10);
+    QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+    answer.stop();
+    EXPECT_EQ(offered, (QStringList{"Copy", "Find...", "Find Next", "Export to CSV..."}));
+    EXPECT_EQ(exported, 1);
+    EXPECT_EQ(list.ListIndex(), 2) << "the menu leaves the current row";
 }
 
 TEST(ListTools, FindGoesToTheNextRowHoldingTheTextIgnoringCaseAndGoesRound) {

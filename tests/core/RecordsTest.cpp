@@ -44,7 +44,7 @@ TEST(Layouts, FieldsTileTheirRecords) {
         {&sales::gameStats::Record(), true},     {&reports::winnings::Record(), true},
         {&reports::summary::Record(), true},     {&reports::cashier::Record(), true},
         {&reports::accountant::Record(), true},  {&reports::topup::Record(), true},
-        {&reports::times::Record(), true},
+        {&reports::times::Record(), true},       {&sales::forward::line::Record(), true},
     };
     for (const Case& c : cases) {
         const layout::Layout& record = *c.record;

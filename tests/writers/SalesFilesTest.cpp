@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "CommandLabel.h"
 #include "Database.h"
+#include "FileFaults.h"
 #include "Lookup.h"
 #include "Recorders.h"
 #include "RowList.h"
@@ -158,6 +159,23 @@ TEST_F(ListBets, AFailedExportSaysSoAndReportsNothingExported) {
     EXPECT_EQ(messages.entries[0].text.rfind("The list was not exported to\n\n", 0), 0u)
         << messages.entries[0].text;
     EXPECT_EQ(messages.entries[0].text.find("Exported to"), std::string::npos);
+}
+
+// A disk that fills part way through: the earlier export stays whole and no piece is left.
+TEST_F(ListBets, AWriteCutShortLeavesTheEarlierFileWhole) {
+    const std::string a = PadRight("10000001,1001,2,13,5", 28);
+    Display(0, "ACK" + a + a + a);
+    folder.Write("NY-2026-Dec-14.csv", "an earlier export\r\n");
+    {
+        const FileSizeLimit limit(8);
+        EXPECT_FALSE(window->ExportBets());
+    }
+    EXPECT_EQ(folder.Read("NY-2026-Dec-14.csv"), "an earlier export\r\n");
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"NY-2026-Dec-14.csv"});
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text.rfind("The list was not exported to\n\n", 0), 0u)
+        << messages.entries[0].text;
 }
 
 // The real server: the export holds exactly the lines shown.

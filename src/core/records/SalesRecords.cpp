@@ -19,6 +19,17 @@ std::string ExactAmount(Money amount, std::size_t width) {
     return FitMoney(amount, width);
 }
 
+namespace {
+// Rows not yet marked get 0 (headings, totals); then the last row gets the value when it is one
+// (1 + the number of the record it shows).
+void MarkLastRow(const std::vector<std::string>& rows, std::vector<std::uint32_t>* recordOfRow,
+                 std::uint32_t value) {
+    if (!recordOfRow) return;
+    recordOfRow->resize(rows.size(), 0);
+    if (value != 0 && !rows.empty()) recordOfRow->back() = value;
+}
+}  // namespace
+
 namespace writerList {
 
 const layout::Layout& Record() {
@@ -52,10 +63,11 @@ void CloseGroup(std::vector<std::string>& rows, Money subtotal) {
 
 std::vector<std::string> Rows(std::string_view replyData,
                               const std::function<std::string(std::string_view)>& writerName,
-                              std::string* lastWriter) {
+                              std::string* lastWriter, std::vector<std::uint32_t>* recordOfRow) {
     std::vector<std::string> rows;
     std::string current;
     Money subtotal;
+    std::uint32_t number = 0;
     record::WalkRecords(
         replyData, Record().Length(), record::StopRule::WhileAnyLeft, [&](std::string_view one) {
             const std::string_view code = kWriter.Of(one);
@@ -70,9 +82,11 @@ std::vector<std::string> Rows(std::string_view replyData,
                 subtotal = Money();
             }
             rows.emplace_back(record::Mid(one, kLabel.pos, 16));
+            MarkLastRow(rows, recordOfRow, ++number);
             subtotal += kAmount.Amount(one);
         });
     CloseGroup(rows, subtotal);
+    MarkLastRow(rows, recordOfRow, 0);
     if (lastWriter) *lastWriter = current;
     return rows;
 }
@@ -86,16 +100,19 @@ const layout::Layout& Record() {
     return record;
 }
 
-std::vector<std::string> Rows(std::string_view replyData) {
+std::vector<std::string> Rows(std::string_view replyData, std::vector<std::uint32_t>* recordOfRow) {
     std::vector<std::string> rows;
     Money total;
+    std::uint32_t number = 0;
     record::WalkRecords(replyData, Record().Length(), record::StopRule::WhileAnyLeft,
                         [&](std::string_view one) {
                             rows.emplace_back(one);
+                            MarkLastRow(rows, recordOfRow, ++number);
                             total += kAmount.Amount(one);
                         });
     rows.emplace_back(16, '-');
     rows.push_back("******" + FormatCount(total, 10));
+    MarkLastRow(rows, recordOfRow, 0);
     return rows;
 }
 
@@ -109,9 +126,11 @@ const layout::Layout& Record() {
     return record;
 }
 
-std::vector<std::string> Rows(std::string_view replyData, std::string_view startKey) {
+std::vector<std::string> Rows(std::string_view replyData, std::string_view startKey,
+                              std::vector<std::uint32_t>* recordOfRow) {
     std::vector<std::string> rows;
     std::string current(startKey);
+    std::uint32_t number = 0;
     record::WalkRecords(replyData, Record().Length(), record::StopRule::WhileAnyLeft,
                         [&](std::string_view one) {
                             const std::string_view key = kGroup.Of(one);
@@ -123,7 +142,9 @@ std::vector<std::string> Rows(std::string_view replyData, std::string_view start
                             }
                             rows.push_back(vbUDF::GameTypeName(kGame.Of(one)) + " " +
                                            std::string(record::Mid(one, kNumber.pos, 22)));
+                            MarkLastRow(rows, recordOfRow, ++number);
                         });
+    MarkLastRow(rows, recordOfRow, 0);
     return rows;
 }
 
@@ -166,6 +187,22 @@ ItemFigures FiguresOf(std::string_view item) {
 std::string Line(Money amount, std::string_view caption) {
     return FitMoney(amount, 10) + std::string(caption);
 }
+
+namespace line {
+
+const layout::Layout& Record() {
+    static const layout::Layout record("SettlementLine", 50, {&kAmount, &kCaption});
+    return record;
+}
+
+std::string Of(Money amount, std::string_view caption) {
+    return layout::RecordWriter(Record())
+        .Set(kAmount, ExactAmount(amount, kAmount.width))
+        .Set(kCaption, caption)
+        .Text();
+}
+
+}  // namespace line
 
 const std::vector<std::string>& LineTypes() {
     static const std::vector<std::string> types = {"+ Lotto Sales",

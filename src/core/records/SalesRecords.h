@@ -2,6 +2,7 @@
 // casino windows, and the rows those windows make of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,21 +34,25 @@ std::string WriterName(const std::vector<std::string>& records, std::string_view
 namespace userSales {
 inline constexpr layout::Field kWriter{"writer", 1, 4};
 inline constexpr layout::Field kLabel{"label", 5, 8};
-inline constexpr layout::Field kAmount{"amount", 13, 8};
+inline constexpr layout::Field kAmount{"amount", 13, 8, layout::Kind::Money};
 const layout::Layout& Record();
 // The rows of List1: a group per writer (heading, dashes, its lines, dashes and subtotal),
-// an empty line between groups. lastWriter receives the code of the last group.
+// an empty line between groups. lastWriter receives the code of the last group; recordOfRow,
+// per row, 1 + the number of the record it shows (0 for headings and subtotals).
 std::vector<std::string> Rows(std::string_view replyData,
                               const std::function<std::string(std::string_view)>& writerName,
-                              std::string* lastWriter = nullptr);
+                              std::string* lastWriter = nullptr,
+                              std::vector<std::uint32_t>* recordOfRow = nullptr);
 }  // namespace userSales
 
 // "SalesActivityTotal": one line of the day's total sales.
 namespace totalSales {
 inline constexpr layout::Field kLabel{"label", 1, 8};
-inline constexpr layout::Field kAmount{"amount", 9, 8};
+inline constexpr layout::Field kAmount{"amount", 9, 8, layout::Kind::Money};
 const layout::Layout& Record();
-std::vector<std::string> Rows(std::string_view replyData);
+// A row per record, then dashes and the total; recordOfRow as for the writers' sales.
+std::vector<std::string> Rows(std::string_view replyData,
+                              std::vector<std::uint32_t>* recordOfRow = nullptr);
 }  // namespace totalSales
 
 // "WatchList": a number played above its game's threshold, grouped by house.
@@ -59,7 +64,9 @@ inline constexpr layout::Field kPlayed{"played", 15, 10, layout::Kind::Money};
 inline constexpr layout::Field kBets{"bets", 25, 7, layout::Kind::Count};
 const layout::Layout& Record();
 // The rows of List3; the current group starts as startKey (the last writer code shown).
-std::vector<std::string> Rows(std::string_view replyData, std::string_view startKey);
+// recordOfRow as for the writers' sales (0 for the group headings).
+std::vector<std::string> Rows(std::string_view replyData, std::string_view startKey,
+                              std::vector<std::uint32_t>* recordOfRow = nullptr);
 }  // namespace watch
 
 // "ForwardBalances2": one writer still to settle for the day.
@@ -98,6 +105,15 @@ ItemFigures FiguresOf(std::string_view item);
 // A summary line: FormatMoney of the amount in 10, then the caption (" Lotto Sales").
 std::string Line(vbUDF::Money amount, std::string_view caption);
 inline constexpr const char* kBalanceForwardCaption = " Balance Forward";
+
+// A line of the settlement as the manager sees it, for its export: the exact amount and the
+// caption. No reply carries it; the window writes it from the line.
+namespace line {
+inline constexpr layout::Field kAmount{"amount", 1, 20, layout::Kind::Money};
+inline constexpr layout::Field kCaption{"caption", 21, 30};
+const layout::Layout& Record();
+std::string Of(vbUDF::Money amount, std::string_view caption);
+}  // namespace line
 
 // The twelve line types the manager adds, in order.
 const std::vector<std::string>& LineTypes();
