@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cstdio>
 
 #include "Clock.h"
@@ -30,6 +31,14 @@ struct PdfTarget {
     bool written = false;
 };
 PdfTarget* pdfTarget = nullptr;
+
+// A PDF written to its end closes with its end-of-file marker.
+bool EndsAsPdf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8) return false;
+    file.seek(std::max<qint64>(0, file.size() - 32));
+    return file.readAll().contains("%%EOF");
+}
 
 class PrinterJob : public PrintJob {
   public:
@@ -84,10 +93,13 @@ class PrinterJob : public PrintJob {
 
     void EndDoc() override {
         if (!painter_.isActive()) return;
-        painter_.end();
+        const bool ended = painter_.end();
         if (target_) {
-            // rename(2) replaces an earlier file in one step: it stays whole if this fails.
-            target_->written = std::rename(QFile::encodeName(pdfPath_).constData(),
+            // rename(2) replaces an earlier file in one step: it stays whole if this fails. A
+            // full disk cuts the file short unnoticed: only a file that ends as a PDF ends
+            // takes the name.
+            target_->written = ended && EndsAsPdf(pdfPath_) &&
+                               std::rename(QFile::encodeName(pdfPath_).constData(),
                                            QFile::encodeName(target_->path).constData()) == 0;
             if (target_->written) {
                 Messages::Information(owner_,

@@ -2,12 +2,8 @@
 
 #include <QDate>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
-#include <QProgressDialog>
-#include <QSaveFile>
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -16,8 +12,6 @@
 #include "BusyWhile.h"
 #include "Clock.h"
 #include "CommandLabel.h"
-#include "CsvExport.h"
-#include "EventPump.h"
 #include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
@@ -25,8 +19,6 @@
 #include "Messages.h"
 #include "QtText.h"
 #include "ServerRequest.h"
-#include "Settings.h"
-#include "WorkingFiles.h"
 #include "vbUDF.h"
 
 ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
@@ -47,7 +39,8 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
         if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, setup_.recordLength), out);
     });
     if (setup_.exportLayout) {
-        List1->AddMenuCommand(QStringLiteral("Export to CSV..."), [this] { AskAndExport(); });
+        listExport::AddMenuCommand(List1, this, ToStd(setup_.caption),
+                                   [this](const QString& path) { return ExportCsv(path); });
     }
 }
 
@@ -296,11 +289,6 @@ void ReportWindow::Print() {
         this, ToStd(windowTitle()), static_cast<std::size_t>(list->ListCount()),
         [list](std::size_t i) { return list->List(static_cast<int>(i)); }, setup_.pageHeader,
         setup_.printFontSize, setup_.rowsPerPage);
-}
-
-void ReportWindow::AskAndExport() {
-    listExport::AskAndExport(this, ToStd(windowTitle()),
-                             [this](const QString& path) { return ExportCsv(path); });
 }
 
 bool ReportWindow::ExportCsv(const QString& path) {

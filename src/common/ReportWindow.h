@@ -121,7 +121,6 @@ class ReportWindow : public ChildWindow {
     std::string_view Kept(std::size_t index) const;
 
   private:
-    void AskAndExport();
     // Display's request and walk; false when nothing was listed.
     bool RequestAndList();
     void KeepRecords(std::string reply);

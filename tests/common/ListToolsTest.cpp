@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "CommandLabel.h"
+#include "FileFaults.h"
 #include "PrintJob.h"
 #include "Recorders.h"
 #include "RowList.h"
@@ -228,6 +229,28 @@ TEST(SaveAsPdf, NothingPrintedOrNoFolderSavesNothingAndSaysSo) {
     }));
     EXPECT_FALSE(QFile::exists(lost));
     ASSERT_FALSE(messages.entries.empty());
+    EXPECT_EQ(messages.entries.back().kind, "warning");
+
+    // A disk that fills part way cuts the file short: the earlier file keeps its name.
+    const QString path = QDir(folder.path()).filePath("report.pdf");
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier file");
+    earlier.close();
+    bool saved = true;
+    {
+        const FileSizeLimit full(600);
+        saved = Printing::SaveAsPdf(nullptr, path, [] {
+            PrintReport(
+                nullptr, "Rows", 200, [](std::size_t i) { return "ROW " + std::to_string(i); },
+                PageHeader::FixedTitle("Heading"), 10, 60);
+        });
+    }
+    EXPECT_FALSE(saved);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "an earlier file");
+    EXPECT_FALSE(QFile::exists(path + ".part"));
     EXPECT_EQ(messages.entries.back().kind, "warning");
 }
 
