@@ -386,68 +386,77 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
             "--------------- -------- -------- ------"};
 }
 
-Clocking ReadTime(std::string_view six) {
-    Clocking clocking;
+int WriteTime(std::string_view six, char* out) {
     const bool digits = six.size() == 6 && std::all_of(six.begin(), six.end(),
                                                        [](char c) { return c >= '0' && c <= '9'; });
     const auto two = [six](std::size_t at) { return (six[at] - '0') * 10 + (six[at + 1] - '0'); };
     if (!digits || two(0) > 23 || two(2) > 59 || two(4) > 59) {
-        clocking.text = PadRight(six, 8);
-        return clocking;
+        const std::size_t shown = std::min<std::size_t>(six.size(), 8);
+        std::copy_n(six.data(), shown, out);
+        std::fill(out + shown, out + 8, ' ');
+        return -1;
     }
-    clocking.text = {six[0], six[1], ':', six[2], six[3], ':', six[4], six[5]};
-    clocking.minute = two(0) * 60 + two(2);
+    const char text[8] = {six[0], six[1], ':', six[2], six[3], ':', six[4], six[5]};
+    std::copy_n(text, 8, out);
+    return two(0) * 60 + two(2);
+}
+
+Clocking ReadTime(std::string_view six) {
+    Clocking clocking;
+    char text[8];
+    clocking.minute = WriteTime(six, text);
+    clocking.text.assign(text, sizeof text);
     return clocking;
 }
 
-Money Hours(const Clocking& in, const Clocking& out) {
-    const std::int64_t minutes = out.minute - in.minute;
+Money HoursBetween(int inMinute, int outMinute) {
+    const std::int64_t minutes = outMinute - inMinute;
     // Ten-thousandths of an hour, rounded half away from zero.
     const std::int64_t scaled = minutes * Money::kScale;
     const std::int64_t ticks = (scaled + (scaled < 0 ? -30 : 30)) / 60;
     return Money::FromTicks(ticks);
 }
 
+Money Hours(const Clocking& in, const Clocking& out) { return HoursBetween(in.minute, out.minute); }
+
 const std::string* DayRows::Take(std::string_view record) {
     const std::string_view day = kDay.Of(record);
-    const Clocking time = ReadTime(kTime.Of(record));
+    char time[8];
+    const int minute = WriteTime(kTime.Of(record), time);
     if (day != day_) {
-        const bool open = !pending_.empty();
-        if (open) done_.swap(pending_);
-        // Appended in place: the two texts keep their room from day to day.
+        const bool wasOpen = open_;
+        if (wasOpen) done_.assign(pending_, sizeof pending_);
         thread_local DayText days;
-        pending_.assign(days.Of(day));
-        pending_ += ' ';
-        pending_ += time.text;
-        pending_ += ' ';
-        in_ = time;
+        std::copy_n(days.Of(day).data(), 15, pending_);
+        pending_[15] = ' ';
+        std::copy_n(time, 8, pending_ + 16);
+        pending_[24] = ' ';
+        open_ = true;
+        inMinute_ = minute;
         day_.assign(day);
-        return open ? &done_ : nullptr;
+        return wasOpen ? &done_ : nullptr;
     }
     // A further record of a day already closed stands under Out, measured from the day's In.
-    if (pending_.empty()) {
-        done_.assign(25, ' ');
+    if (open_) {
+        done_.assign(pending_, sizeof pending_);
     } else {
-        done_.assign(pending_);
+        done_.assign(sizeof pending_, ' ');
     }
-    pending_.clear();
-    done_ += time.text;
-    done_ += ' ';
-    if (in_.Valid() && time.Valid()) {
-        const Money hours = Hours(in_, time);
+    open_ = false;
+    done_.append(time, sizeof time);
+    done_.append(7, ' ');
+    if (inMinute_ >= 0 && minute >= 0) {
+        const Money hours = HoursBetween(inMinute_, minute);
         total_ += hours;
-        done_.append(6, ' ');
         vbUDF::WriteFitMoney(hours, 6, done_.data() + done_.size() - 6);
-    } else {
-        done_.append(6, ' ');
     }
     return &done_;
 }
 
 const std::string* DayRows::Finish() {
-    if (pending_.empty()) return nullptr;
-    done_.swap(pending_);
-    pending_.clear();
+    if (!open_) return nullptr;
+    open_ = false;
+    done_.assign(pending_, sizeof pending_);
     return &done_;
 }
 

@@ -170,8 +170,11 @@ struct Clocking {
     bool Valid() const { return minute >= 0; }
 };
 Clocking ReadTime(std::string_view sixDigits);
+// The same written in place: eight characters of text; returns the minute, or -1.
+int WriteTime(std::string_view sixDigits, char* out8);
 // Whole minutes from in to out, in hours rounded to four places.
 Money Hours(const Clocking& in, const Clocking& out);
+Money HoursBetween(int inMinute, int outMinute);
 
 // The rows of one cashier's clockings, in day and time order: a day's first record is the
 // In, each further one an Out measured from that In. Open days show the In alone.
@@ -185,8 +188,10 @@ class DayRows {
 
   private:
     std::string day_ = "****";  // no day reads so
-    Clocking in_;
-    std::string pending_;
+    int inMinute_ = -1;
+    // The open day's row so far: its day, its In and a blank (a million days, no allocation).
+    char pending_[25] = {};
+    bool open_ = false;
     std::string done_;
     Money total_;
 };
