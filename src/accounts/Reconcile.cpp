@@ -25,8 +25,7 @@ ReportSetup ReconcileSetup() {
     setup.objectName = QStringLiteral("Reconcile");
     setup.caption = QStringLiteral("System:Writer Deposit Reconciliation");
     setup.action = "ListRec";
-    setup.recordLength = deposit::Record().Length();
-    setup.exportLayout = &deposit::Record();
+    setup.record = &deposit::Record();
     setup.keepRecords = true;  // the writer choice lists them again
     setup.rowLength = deposit::kRowLength;
     setup.listFontSize = 14.25;

@@ -11,8 +11,7 @@ ReportSetup AccountListingSetup() {
     setup.objectName = QStringLiteral("fAccountListing");
     setup.caption = QStringLiteral("Manager:Accounts");
     setup.action = "ListAccounts2";
-    setup.recordLength = balance::Record().Length();
-    setup.exportLayout = &balance::Record();
+    setup.record = &balance::Record();
     setup.rowLength = 69;
     setup.listFontSize = 13.5;
     setup.listCharacters = 70;

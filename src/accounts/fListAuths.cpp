@@ -19,8 +19,7 @@ ReportSetup ListAuthsSetup() {
     setup.objectName = QStringLiteral("fListAuths");
     setup.caption = QStringLiteral("Admin:Authorizations");
     setup.action = "ListAuth";
-    setup.recordLength = auth::Record().Length();
-    setup.exportLayout = &auth::Record();
+    setup.record = &auth::Record();
     setup.rowLength = auth::kRowLength;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.

@@ -14,8 +14,7 @@ ReportSetup ListBalancesSetup() {
     setup.objectName = QStringLiteral("fListBalances");
     setup.caption = QStringLiteral("Report:Writer Balances");
     setup.action = "ListCredits";
-    setup.recordLength = credit::Record().Length();
-    setup.exportLayout = &credit::Record();
+    setup.record = &credit::Record();
     setup.listFontSize = 13.5;
     setup.listCharacters = 57;
     return setup;

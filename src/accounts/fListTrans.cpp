@@ -20,8 +20,7 @@ ReportSetup ListTransSetup() {
     setup.objectName = QStringLiteral("fListTrans");
     setup.caption = QStringLiteral("Reports:Account Transactions");
     setup.action = "ListTrans";
-    setup.recordLength = trans::Record().Length();
-    setup.exportLayout = &trans::Record();
+    setup.record = &trans::Record();
     setup.keepRecords = true;  // the writer and type choices list them again
     setup.rowLength = trans::kRowLength;
     setup.listFontSize = 14.25;

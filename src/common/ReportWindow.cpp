@@ -22,7 +22,9 @@
 #include "vbUDF.h"
 
 ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
-    : ChildWindow(setup.objectName, setup.caption, parent), setup_(std::move(setup)) {
+    : ChildWindow(setup.objectName, setup.caption, parent),
+      setup_(std::move(setup)),
+      recordLength_(setup_.record ? setup_.record->Length() : 0) {
     List1 = forms::List(this, "List1", setup_.listFontSize);
     bDisplay = forms::Command(this, "bDisplay", QStringLiteral("Display"));
     if (setup_.print) bPrint = forms::Command(this, "bPrint", QStringLiteral("Print"));
@@ -36,9 +38,9 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     List1->Model().SetRowWriter([this](std::uint64_t offset, std::string& out) {
         // The rows of a reply since replaced are cleared with it; nothing reads past the end.
-        if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, setup_.recordLength), out);
+        if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, recordLength_), out);
     });
-    if (setup_.exportLayout) {
+    if (setup_.record) {
         listExport::AddMenuCommand(List1, this, ToStd(setup_.caption),
                                    [this](const QString& path) { return ExportCsv(path); });
     }
@@ -121,7 +123,7 @@ bool ReportWindow::RequestAndList() {
     }
     // Kept records are listed, and listed again by a filter or a choice, from the kept reply; a
     // report that exports keeps its reply too, so that each row can name its record.
-    if (setup_.keepRecords || setup_.exportLayout || setup_.rowsOnDemand) {
+    if (setup_.keepRecords || setup_.record || setup_.rowsOnDemand) {
         KeepRecords(std::move(*reply));
         if (setup_.listOnDisplay || !setup_.keepRecords) ListRecords();
         return true;
@@ -130,14 +132,14 @@ bool ReportWindow::RequestAndList() {
     List1->Clear();
     RowList::Filler rows(*List1);
     // One reservation for every row, so a million rows never regrow the buffer.
-    if (setup_.recordLength > 0) {
+    if (recordLength_ > 0) {
         // Headings and totals included: a row index that regrows doubles its memory.
-        const std::size_t count = records.size() / setup_.recordLength + 1 + kExtraRows;
-        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
+        const std::size_t count = records.size() / recordLength_ + 1 + kExtraRows;
+        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : recordLength_;
         rows.Reserve(count, count * rowLength + 4096);
     }
     BeginRows(rows);
-    record::WalkRecords(records, setup_.recordLength, setup_.stop,
+    record::WalkRecords(records, recordLength_, setup_.stop,
                         [&](std::string_view one) { AddRecord(one, rows); });
     EndRows(rows);
     return true;
@@ -184,7 +186,7 @@ void ReportWindow::KeepRecords(std::string reply) {
     kept_ = std::move(reply);
     keptData_ = record::ReplyData(kept_);
     keptOrder_.clear();
-    const std::size_t length = setup_.recordLength;
+    const std::size_t length = recordLength_;
     if (length == 0) return;
     std::size_t count = keptData_.size() / length;
     if (keptData_.size() % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
@@ -247,7 +249,7 @@ void ReportWindow::ListRecords() {
     List1->Clear();
     recordOfRow_.clear();
     // Rows a record made point back at it; the first row of a record stands for it in exports.
-    const bool mark = setup_.exportLayout != nullptr;
+    const bool mark = setup_.record != nullptr;
     const auto markRows = [&](std::uint32_t numberPlusOne) {
         if (!mark) return;
         const std::size_t rowsNow = List1->Model().FullCount();
@@ -258,7 +260,7 @@ void ReportWindow::ListRecords() {
     RowList::Filler rows(*List1);
     if (setup_.rowPerRecord) {
         const std::size_t count = keptOrder_.size() + 1 + kExtraRows;
-        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : setup_.recordLength;
+        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : recordLength_;
         rows.Reserve(count,
                      setup_.rowsOnDemand ? kExtraRows * rowLength : count * rowLength + 4096);
     }
@@ -292,8 +294,7 @@ void ReportWindow::Print() {
 }
 
 bool ReportWindow::ExportCsv(const QString& path) {
-    if (!setup_.exportLayout || kept_.empty() ||
-        recordOfRow_.size() != List1->Model().FullCount()) {
+    if (!setup_.record || kept_.empty() || recordOfRow_.size() != List1->Model().FullCount()) {
         listExport::SayNothingToExport(this);
         return false;
     }
@@ -301,7 +302,7 @@ bool ReportWindow::ExportCsv(const QString& path) {
     if (busy_) return false;
     const BusyWhile busy(this, busy_);
     return listExport::WriteCsv(
-        this, path, *setup_.exportLayout, List1->Model(), [this](std::size_t fullIndex) {
+        this, path, *setup_.record, List1->Model(), [this](std::size_t fullIndex) {
             const std::uint32_t numberPlusOne = recordOfRow_[fullIndex];
             return numberPlusOne == 0 ? std::string_view() : KeptRecord(numberPlusOne - 1);
         });

@@ -25,7 +25,9 @@ struct ReportSetup {
     QString objectName;
     QString caption;
     std::string action;
-    std::size_t recordLength = 0;
+    // The reply's record layout: its length walks the reply, and the list exports as CSV in its
+    // columns, one line per shown row that a record made.
+    const layout::Layout* record = nullptr;
     record::StopRule stop = record::StopRule::WhileAnyLeft;
     std::size_t rowLength = 0;  // the longest row a record makes (0: the record's length)
     double listFontSize = 12;
@@ -55,9 +57,6 @@ struct ReportSetup {
     double printFontSize = 12;
     std::size_t rowsPerPage = 50;
     PageHeader pageHeader = PageHeader::FromList(0);
-    // The reply's record layout: the list can then be exported as CSV, one line per shown row
-    // that a record made, in the layout's columns.
-    const layout::Layout* exportLayout = nullptr;
 };
 
 class ReportWindow : public ChildWindow {
@@ -127,11 +126,11 @@ class ReportWindow : public ChildWindow {
     void ListRecords();
     // A kept record by its number in the order received.
     std::string_view KeptRecord(std::uint32_t number) const {
-        return keptData_.substr(static_cast<std::size_t>(number) * setup_.recordLength,
-                                setup_.recordLength);
+        return keptData_.substr(static_cast<std::size_t>(number) * recordLength_, recordLength_);
     }
 
     ReportSetup setup_;
+    std::size_t recordLength_;              // of the layout's records (0 without one)
     std::string kept_;                      // the whole reply, "ACK" included
     std::string_view keptData_;             // its records
     std::vector<std::uint32_t> keptOrder_;  // record numbers in listing order

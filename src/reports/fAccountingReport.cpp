@@ -16,8 +16,7 @@ ReportSetup AccountingSetup() {
     setup.objectName = QStringLiteral("fAccountingReport");
     setup.caption = QStringLiteral("Admin:Accountant Report");
     setup.action = "CashierSalesReport";
-    setup.recordLength = accountant::Record().Length();
-    setup.exportLayout = &accountant::Record();
+    setup.record = &accountant::Record();
     setup.rowLength = accountant::kRowLength;
     setup.rowsOnDemand = true;
     setup.listCharacters = 40;

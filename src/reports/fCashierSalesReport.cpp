@@ -16,8 +16,7 @@ ReportSetup CashierSalesSetup() {
     setup.objectName = QStringLiteral("fCashierSalesReport");
     setup.caption = QStringLiteral("Admin:Cash Sales Report");
     setup.action = "CashierSalesReport2";
-    setup.recordLength = cashier::Record().Length();
-    setup.exportLayout = &cashier::Record();
+    setup.record = &cashier::Record();
     setup.rowLength = cashier::kRowLength;
     setup.rowsOnDemand = true;
     setup.listCharacters = 60;

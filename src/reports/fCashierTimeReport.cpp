@@ -16,8 +16,7 @@ ReportSetup CashierTimeSetup() {
     setup.objectName = QStringLiteral("fCashierTimeReport");
     setup.caption = QStringLiteral("Reports:Cashier Time Report");
     setup.action = "ListTimes";
-    setup.recordLength = times::Record().Length();
-    setup.exportLayout = &times::Record();
+    setup.record = &times::Record();
     setup.rowLength = 40;
     setup.listCharacters = 42;
     setup.failure = ReportSetup::Failure::ContactWarning;

@@ -19,8 +19,7 @@ ReportSetup GameSummarySetup() {
     setup.objectName = QStringLiteral("fGameSummary");
     setup.caption = QStringLiteral("Reports:Game Summary");
     setup.action = "GameSummary";
-    setup.recordLength = summary::Record().Length();
-    setup.exportLayout = &summary::Record();
+    setup.record = &summary::Record();
     setup.rowLength = summary::kRowLength;
     setup.rowsOnDemand = true;
     // Its rows per record depend on the houses: BeginRows reserves them.

@@ -18,8 +18,7 @@ ReportSetup TopUpSetup() {
     setup.objectName = QStringLiteral("fTopUpReport");
     setup.caption = QStringLiteral("Admin:Top Up Report");
     setup.action = "TopUpReport2";
-    setup.recordLength = topup::Record().Length();
-    setup.exportLayout = &topup::Record();
+    setup.record = &topup::Record();
     // A short rest is no transaction.
     setup.stop = record::StopRule::WhileFullRecord;
     setup.rowLength = topup::kRowLength;

@@ -34,8 +34,7 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.objectName = kind.objectName;
     setup.caption = kind.caption;
     setup.action = kind.action;
-    setup.recordLength = winnings::Record().Length();
-    setup.exportLayout = &winnings::Record();
+    setup.record = &winnings::Record();
     setup.rowLength = winnings::kRowLength;
     setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;

@@ -14,8 +14,7 @@ ReportSetup GameStatsSetup() {
     setup.objectName = QStringLiteral("CasinoGameStats");
     setup.caption = QStringLiteral("Reports:Casino Game Stats");
     setup.action = "GameStats";
-    setup.recordLength = stats::Record().Length();
-    setup.exportLayout = &stats::Record();
+    setup.record = &stats::Record();
     setup.rowLength = 5 * 70;  // a record's four lines and the empty one
     setup.listCharacters = 70;
     setup.failure = ReportSetup::Failure::ErrorMessage;

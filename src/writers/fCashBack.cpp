@@ -22,8 +22,7 @@ ReportSetup CashBackSetup() {
     setup.objectName = QStringLiteral("fCashBack");
     setup.caption = QStringLiteral("Reports:Cash Back Promotion");
     setup.action = "CashBack";
-    setup.recordLength = cashBack::Record().Length();
-    setup.exportLayout = &cashBack::Record();
+    setup.record = &cashBack::Record();
     // Kept whole, listed once the writer choice is filled, and again for each choice.
     setup.keepRecords = true;
     setup.listOnDisplay = false;

@@ -30,8 +30,7 @@ ReportSetup TransReviewSetup() {
     setup.objectName = QStringLiteral("fTransReview");
     setup.caption = QStringLiteral("Admin:Transaction Review");
     setup.action = "TransactionReview";
-    setup.recordLength = review::Record().Length();
-    setup.exportLayout = &review::Record();
+    setup.record = &review::Record();
     setup.rowLength = 54;
     setup.listCharacters = 56;
     setup.failure = ReportSetup::Failure::ErrorMessage;
