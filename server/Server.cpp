@@ -105,11 +105,11 @@ struct Server::Http {
             : connection(to), sending(std::move(first)), rest(std::move(stream)) {}
 
         MHD_Connection* const connection;
-        std::mutex mutex;
-        std::string sending;  // the event loop's alone
+        std::mutex mutex;     // guards what follows but `cancelled` and `rest`
+        std::string sending;  // the piece going out
         std::size_t sent = 0;
-        std::string ready;                   // the next piece, when readyFilled
-        bool readyFilled = false;            // guarded by mutex, as are the flags below
+        std::string ready;  // the next piece, when readyFilled
+        bool readyFilled = false;
         bool reading = false;                // a job is queued or running for the next piece
         bool last = false;                   // the rest has given its last piece
         bool failed = false;                 // the rest failed, or the server stops: no more pieces
@@ -222,6 +222,16 @@ struct Server::Http {
         if (!stream->reading) stream->failed = true;
     }
 
+    // With the stream's lock held, the piece before sent: the ready piece goes out next, and a
+    // job reads the one after into the sent piece's buffer.
+    void SendReadyPiece(const std::shared_ptr<Streaming>& stream) {
+        stream->sending.swap(stream->ready);
+        stream->ready.clear();
+        stream->readyFilled = false;
+        stream->sent = 0;
+        if (!stream->last && !stream->failed) ReadNextPiece(stream);
+    }
+
     // The library is done with the stream: its statement, snapshot and connection are let
     // go on an action thread, at once or when the job reading for it ends.
     void LetGo(const std::shared_ptr<Streaming>& stream) noexcept {
@@ -255,14 +265,7 @@ struct Server::Http {
             const std::lock_guard<std::mutex> lock(streaming.mutex);
             while (streaming.sent == streaming.sending.size()) {
                 if (streaming.readyFilled) {
-                    // The sent piece's buffer takes the piece after next.
-                    streaming.sending.swap(streaming.ready);
-                    streaming.ready.clear();
-                    streaming.readyFilled = false;
-                    streaming.sent = 0;
-                    if (!streaming.last && !streaming.failed) {
-                        handle->http.ReadNextPiece(handle->stream);
-                    }
+                    handle->http.SendReadyPiece(handle->stream);
                     continue;
                 }
                 if (streaming.failed) return MHD_CONTENT_READER_END_WITH_ERROR;
@@ -292,7 +295,8 @@ struct Server::Http {
     // An action thread reads one piece of a stream and ends, so that other requests are served
     // between pieces. The piece is read outside the lock: while `reading`, the rest is this
     // job's alone.
-    void ReadPiece(Streaming& stream) {
+    void ReadPiece(const std::shared_ptr<Streaming>& shared) {
+        Streaming& stream = *shared;
         std::string piece;
         {
             const std::lock_guard<std::mutex> lock(stream.mutex);
@@ -322,8 +326,11 @@ struct Server::Http {
             }
             if (stream.cancelled || stream.failed || stream.last) done = std::move(stream.rest);
             // A suspended connection is never closed, so it is still there to resume; a
-            // cancelled one was never left suspended.
+            // cancelled one was never left suspended. It has sent all it had: the piece goes
+            // out at once, and the next is queued from here, so that a free action thread
+            // goes on reading without waiting for the connection's thread.
             if (stream.suspended) {
+                if (stream.readyFilled) SendReadyPiece(shared);
                 stream.suspended = false;
                 MHD_resume_connection(stream.connection);
             }
@@ -496,7 +503,7 @@ struct Server::Http {
                 AnswerRequest(job);
                 break;
             case Job::Kind::ReadPiece:
-                ReadPiece(*job.stream);
+                ReadPiece(job.stream);
                 break;
             case Job::Kind::Release:
                 ReleaseStream(*job.stream);
