@@ -214,11 +214,15 @@ struct Server::Http {
 
     // With the stream's lock held: a job reads the next piece, or, once the server stops,
     // there is none (the reply then ends broken).
-    void ReadNextPiece(const std::shared_ptr<Streaming>& stream) {
-        Job job;
-        job.kind = Job::Kind::ReadPiece;
-        job.stream = stream;
-        stream->reading = Enqueue(std::move(job));
+    void ReadNextPiece(const std::shared_ptr<Streaming>& stream) noexcept {
+        try {
+            Job job;
+            job.kind = Job::Kind::ReadPiece;
+            job.stream = stream;
+            stream->reading = Enqueue(std::move(job));
+        } catch (const std::exception&) {
+            stream->reading = false;  // out of memory: the reply ends broken
+        }
         if (!stream->reading) stream->failed = true;
     }
 
