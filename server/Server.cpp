@@ -3,6 +3,12 @@
 // complete request is answered at once when it is a short read by a verified caller, or else
 // handed to a small pool of action threads (the connection is suspended meanwhile); replies go
 // out in request order, and anything that did not arrive whole is never acted on.
+//
+// A long reply is read on the action threads too, one piece ahead of the socket: while a piece
+// goes out, a job reads the next and ends, so short requests queued meanwhile are served
+// between pieces. The event loops only copy bytes that are ready; a connection whose next
+// piece is not ready yet is suspended until its job has read it. The database is never touched
+// on an event loop, and a stream holds at most two pieces.
 #include "Server.h"
 
 #include <arpa/inet.h>
@@ -91,12 +97,26 @@ struct Server::Http {
         std::unique_ptr<ReplyStream> rest;  // a streamed reply's remainder
     };
 
-    // A streamed reply as it goes out: the piece being sent and the stream that reads on.
+    // A streamed reply as it goes out, shared by the library's response (the event loop sends
+    // `sending`) and the job reading the next piece into `ready`. The library may let go of
+    // the response while a job reads: the job then finds it cancelled and lets go of the rest.
     struct Streaming {
-        std::string piece;
+        Streaming(MHD_Connection* to, std::string first, std::unique_ptr<ReplyStream> stream)
+            : connection(to), sending(std::move(first)), rest(std::move(stream)) {}
+
+        MHD_Connection* const connection;
+        std::mutex mutex;     // guards what follows but `cancelled` and `rest`
+        std::string sending;  // the piece going out
         std::size_t sent = 0;
-        std::unique_ptr<ReplyStream> rest;  // reset as soon as it has given its last piece
-        std::size_t pieceBytes;             // read this much at a time
+        std::string ready;  // the next piece, when readyFilled
+        bool readyFilled = false;
+        bool reading = false;                // a job is queued or running for the next piece
+        bool last = false;                   // the rest has given its last piece
+        bool failed = false;                 // the rest failed, or the server stops: no more pieces
+        bool suspended = false;              // the event loop waits for the next piece
+        std::atomic<bool> cancelled{false};  // the library is done with the response
+        // Read only by the job while `reading`; let go of on an action thread.
+        std::unique_ptr<ReplyStream> rest;
     };
 
     // A connection as the deadline sweep sees it.
@@ -107,10 +127,14 @@ struct Server::Http {
         bool cut = false;
     };
 
+    // A request to answer, the next piece of a stream to read, or a stream to let go of.
     struct Job {
-        MHD_Connection* connection;
-        Exchange* exchange;
+        enum class Kind { Request, ReadPiece, Release };
+        Kind kind = Kind::Request;
+        MHD_Connection* connection = nullptr;
+        Exchange* exchange = nullptr;
         std::string address;
+        std::shared_ptr<Streaming> stream;
     };
 
     explicit Http(Server& owner) : server(owner) {}
@@ -126,16 +150,17 @@ struct Server::Http {
     std::mutex jobsMutex;
     std::condition_variable jobsChanged;
     std::deque<Job> jobs;
-    int activeJobs = 0;
     bool stopping = false;
     std::vector<std::thread> workers;
     std::thread sweeper;
+    // Streams holding a database connection and snapshot.
+    std::atomic<std::size_t> openStreams{0};
 
     std::mutex runMutex;
     std::condition_variable runChanged;
 
-    // A streamed reply is read this much at a time: the memory it holds however long it is,
-    // and the work done per turn of a connection thread's loop.
+    // A streamed reply is read this much at a time: half the memory it holds however long it
+    // is, and the work of one job on an action thread.
     std::size_t PieceBytes() const {
         return std::max<std::size_t>(server.options_.streamPieceBytes, 1);
     }
@@ -164,42 +189,197 @@ struct Server::Http {
         return queued;
     }
 
-    // Called by the library on the thread serving the connection whenever the socket can take
-    // more. A failure after the first bytes cannot become a refusal any more: the connection
-    // is closed without the closing chunk, so the client sees a broken reply, never a short one.
-    static ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t max) {
-        auto* streaming = static_cast<Streaming*>(cls);
+    // Queues a job for the action threads. While the server stops only releases are taken:
+    // they cost nothing, and one left over when the threads have ended is run by Stop.
+    bool Enqueue(Job job) {
+        {
+            const std::lock_guard<std::mutex> lock(jobsMutex);
+            if (stopping && job.kind != Job::Kind::Release) return false;
+            jobs.push_back(std::move(job));
+        }
+        jobsChanged.notify_one();
+        return true;
+    }
+
+    bool Stopping() {
+        const std::lock_guard<std::mutex> lock(jobsMutex);
+        return stopping;
+    }
+
+    // What the library holds for a streamed response.
+    struct StreamHandle {
+        Http& http;
+        std::shared_ptr<Streaming> stream;
+    };
+
+    // With the stream's lock held: a job reads the next piece, or, once the server stops,
+    // there is none (the reply then ends broken).
+    void ReadNextPiece(const std::shared_ptr<Streaming>& stream) noexcept {
         try {
-            while (streaming->sent == streaming->piece.size()) {
-                if (!streaming->rest) return MHD_CONTENT_READER_END_OF_STREAM;
-                streaming->piece.clear();
-                streaming->sent = 0;
-                if (!streaming->rest->More(streaming->piece, streaming->pieceBytes)) {
-                    streaming->rest.reset();
+            Job job;
+            job.kind = Job::Kind::ReadPiece;
+            job.stream = stream;
+            stream->reading = Enqueue(std::move(job));
+        } catch (const std::exception&) {
+            stream->reading = false;  // out of memory: the reply ends broken
+        }
+        if (!stream->reading) stream->failed = true;
+    }
+
+    // With the stream's lock held, the piece before sent: the ready piece goes out next, and a
+    // job reads the one after into the sent piece's buffer.
+    void SendReadyPiece(const std::shared_ptr<Streaming>& stream) {
+        stream->sending.swap(stream->ready);
+        stream->ready.clear();
+        stream->readyFilled = false;
+        stream->sent = 0;
+        if (!stream->last && !stream->failed) ReadNextPiece(stream);
+    }
+
+    // The library is done with the stream: its statement, snapshot and connection are let
+    // go on an action thread, at once or when the job reading for it ends.
+    void LetGo(const std::shared_ptr<Streaming>& stream) noexcept {
+        stream->cancelled = true;
+        try {
+            Job job;
+            job.kind = Job::Kind::Release;
+            job.stream = stream;
+            Enqueue(std::move(job));
+        } catch (const std::exception&) {
+            // Out of memory: let go here rather than never.
+            const std::lock_guard<std::mutex> lock(stream->mutex);
+            if (!stream->reading) Release(std::move(stream->rest));
+        }
+    }
+
+    void Release(std::unique_ptr<ReplyStream> rest) noexcept {
+        if (!rest) return;
+        rest.reset();
+        --openStreams;
+    }
+
+    // Called by the library on the thread serving the connection whenever the socket can take
+    // more: copies what is ready, and never reads the database. A failure after the first
+    // bytes cannot become a refusal any more: the connection is closed without the closing
+    // chunk, so the client sees a broken reply, never a short one.
+    static ssize_t ReadStream(void* cls, std::uint64_t, char* buffer, std::size_t max) {
+        auto* handle = static_cast<StreamHandle*>(cls);
+        Streaming& streaming = *handle->stream;
+        try {
+            const std::lock_guard<std::mutex> lock(streaming.mutex);
+            while (streaming.sent == streaming.sending.size()) {
+                if (streaming.readyFilled) {
+                    handle->http.SendReadyPiece(handle->stream);
+                    continue;
                 }
+                if (streaming.failed) return MHD_CONTENT_READER_END_WITH_ERROR;
+                if (streaming.last) return MHD_CONTENT_READER_END_OF_STREAM;
+                // Not read yet: the job resumes the connection when its piece is in. Zero
+                // with the connection suspended is no busy loop; the library asks again then.
+                streaming.suspended = true;
+                MHD_suspend_connection(streaming.connection);
+                return 0;
             }
+            const std::size_t count = std::min(max, streaming.sending.size() - streaming.sent);
+            std::memcpy(buffer, streaming.sending.data() + streaming.sent, count);
+            streaming.sent += count;
+            return static_cast<ssize_t>(count);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "kaz-server: a streamed reply failed: %s\n", error.what());
             return MHD_CONTENT_READER_END_WITH_ERROR;
         }
-        const std::size_t count = std::min(max, streaming->piece.size() - streaming->sent);
-        std::memcpy(buffer, streaming->piece.data() + streaming->sent, count);
-        streaming->sent += count;
-        return static_cast<ssize_t>(count);
     }
 
-    // The first piece in hand, the rest read while it is sent (chunked: the length is unknown).
-    // The library frees the stream, and with it the statement, snapshot and connection it
-    // holds, when the reply is done or the client has gone.
+    static void FreeStream(void* cls) {
+        auto* handle = static_cast<StreamHandle*>(cls);
+        handle->http.LetGo(handle->stream);
+        delete handle;
+    }
+
+    // An action thread reads one piece of a stream and ends, so that other requests are served
+    // between pieces. The piece is read outside the lock: while `reading`, the rest is this
+    // job's alone.
+    void ReadPiece(const std::shared_ptr<Streaming>& shared) {
+        Streaming& stream = *shared;
+        std::string piece;
+        {
+            const std::lock_guard<std::mutex> lock(stream.mutex);
+            piece = std::move(stream.ready);  // the buffer of a piece already sent
+        }
+        piece.clear();
+        bool read = false;
+        bool more = false;
+        if (!stream.cancelled && !Stopping() && stream.rest) {
+            try {
+                more = stream.rest->More(piece, PieceBytes());
+                read = true;
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "kaz-server: a streamed reply failed: %s\n", error.what());
+            }
+        }
+        std::unique_ptr<ReplyStream> done;
+        {
+            const std::lock_guard<std::mutex> lock(stream.mutex);
+            stream.reading = false;
+            if (read) {
+                stream.ready = std::move(piece);
+                stream.readyFilled = true;
+                stream.last = !more;
+            } else {
+                stream.failed = true;
+            }
+            if (stream.cancelled || stream.failed || stream.last) done = std::move(stream.rest);
+            // A suspended connection is never closed, so it is still there to resume; a
+            // cancelled one was never left suspended. It has sent all it had: the piece goes
+            // out at once, and the next is queued from here, so that a free action thread
+            // goes on reading without waiting for the connection's thread.
+            if (stream.suspended) {
+                if (stream.readyFilled) SendReadyPiece(shared);
+                stream.suspended = false;
+                MHD_resume_connection(stream.connection);
+            }
+        }
+        Release(std::move(done));
+    }
+
+    void ReleaseStream(Streaming& stream) {
+        std::unique_ptr<ReplyStream> done;
+        {
+            const std::lock_guard<std::mutex> lock(stream.mutex);
+            // A job still reading lets go itself when it finds the stream cancelled.
+            if (!stream.reading) done = std::move(stream.rest);
+        }
+        Release(std::move(done));
+    }
+
+    // The first piece in hand, the rest read on the action threads while it is sent (chunked:
+    // the length is unknown). The library frees its handle when the reply is done or the
+    // client has gone; the stream lives on until no job needs it.
     MHD_Result AnswerStream(MHD_Connection* connection, std::string first,
                             std::unique_ptr<ReplyStream> rest) {
-        auto* streaming = new Streaming{std::move(first), 0, std::move(rest), PieceBytes()};
-        MHD_Response* response = MHD_create_response_from_callback(
-            MHD_SIZE_UNKNOWN, streaming->pieceBytes, &ReadStream, streaming,
-            [](void* cls) { delete static_cast<Streaming*>(cls); });
-        if (!response) {
-            delete streaming;
+        std::shared_ptr<Streaming> stream;
+        StreamHandle* handle = nullptr;
+        try {
+            stream = std::make_shared<Streaming>(connection, std::move(first), std::move(rest));
+            handle = new StreamHandle{*this, stream};
+        } catch (const std::exception&) {
+            if (stream) {
+                LetGo(stream);
+            } else {
+                Release(std::move(rest));
+            }
             return MHD_NO;
+        }
+        MHD_Response* response = MHD_create_response_from_callback(
+            MHD_SIZE_UNKNOWN, PieceBytes(), &ReadStream, handle, &FreeStream);
+        if (!response) {
+            delete handle;
+            LetGo(stream);
+            return MHD_NO;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(stream->mutex);
+            ReadNextPiece(stream);
         }
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
         const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
@@ -290,7 +470,10 @@ struct Server::Http {
         } catch (const std::exception&) {
             return AnswerNow(connection, MHD_HTTP_OK, refusal::kServerError);
         }
-        Job job{connection, exchange, std::move(address)};
+        Job job;
+        job.connection = connection;
+        job.exchange = exchange;
+        job.address = std::move(address);
         {
             const std::lock_guard<std::mutex> lock(jobsMutex);
             if (stopping)
@@ -306,32 +489,45 @@ struct Server::Http {
 
     void Work() {
         for (;;) {
-            Job job{};
+            Job job;
             {
                 std::unique_lock<std::mutex> lock(jobsMutex);
                 jobsChanged.wait(lock, [this] { return stopping || !jobs.empty(); });
                 if (jobs.empty()) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
-                ++activeJobs;
             }
-            Dispatcher::Reply reply;
-            try {
-                reply = server.dispatcher_.HandleStreamed(
-                    job.exchange->body, server.options_.clock(), job.address, PieceBytes());
-            } catch (const std::exception&) {
-                reply = {refusal::kServerError, nullptr};
-            }
-            job.exchange->reply = std::move(reply.text);
-            job.exchange->rest = std::move(reply.rest);
-            job.exchange->answered = true;
-            MHD_resume_connection(job.connection);
-            {
-                const std::lock_guard<std::mutex> lock(jobsMutex);
-                --activeJobs;
-            }
-            jobsChanged.notify_all();
+            Run(job);
         }
+    }
+
+    void Run(Job& job) {
+        switch (job.kind) {
+            case Job::Kind::Request:
+                AnswerRequest(job);
+                break;
+            case Job::Kind::ReadPiece:
+                ReadPiece(job.stream);
+                break;
+            case Job::Kind::Release:
+                ReleaseStream(*job.stream);
+                break;
+        }
+    }
+
+    void AnswerRequest(Job& job) {
+        Dispatcher::Reply reply;
+        try {
+            reply = server.dispatcher_.HandleStreamed(job.exchange->body, server.options_.clock(),
+                                                      job.address, PieceBytes());
+        } catch (const std::exception&) {
+            reply = {refusal::kServerError, nullptr};
+        }
+        if (reply.rest) ++openStreams;
+        job.exchange->reply = std::move(reply.text);
+        job.exchange->rest = std::move(reply.rest);
+        job.exchange->answered = true;
+        MHD_resume_connection(job.connection);
     }
 
     // Cuts connections whose request has not arrived whole in time. shutdown() leaves the
@@ -372,8 +568,17 @@ struct Server::Http {
     }
 
     void Completed(MHD_Connection* connection, void** context) {
-        delete static_cast<Exchange*>(*context);
+        std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(*context));
         *context = nullptr;
+        // A stream whose reply never went out (the client left first) is let go like any.
+        if (exchange && exchange->rest) {
+            try {
+                LetGo(std::make_shared<Streaming>(connection, std::string(),
+                                                  std::move(exchange->rest)));
+            } catch (const std::exception&) {
+                Release(std::move(exchange->rest));
+            }
+        }
         // The next request on a kept-alive connection has its own deadline.
         SetBusy(connection, false);
     }
@@ -493,12 +698,14 @@ void Server::Stop() {
     Http& http = *http_;
     if (!http.daemon) return;
     {
-        // Requests already handed on are answered; later ones are turned away.
-        std::unique_lock<std::mutex> lock(http.jobsMutex);
+        // Requests already handed on are answered; later ones are turned away. Streams in
+        // flight get no further piece: their replies end broken, and each job still queued
+        // for one resumes its connection, so none is left suspended. The action threads end
+        // once nothing else is queued.
+        const std::lock_guard<std::mutex> lock(http.jobsMutex);
         http.stopping = true;
-        http.jobsChanged.notify_all();
-        http.jobsChanged.wait(lock, [&http] { return http.jobs.empty() && http.activeJobs == 0; });
     }
+    http.jobsChanged.notify_all();
     for (auto& worker : http.workers) worker.join();
     http.workers.clear();
     {
@@ -511,9 +718,18 @@ void Server::Stop() {
     MHD_stop_daemon(http.daemon);
     http.daemon = nullptr;
     http.listenFd = MHD_INVALID_SOCKET;
+    // Streams closed by the stop are let go here, the action threads having ended.
+    std::deque<Http::Job> left;
+    {
+        const std::lock_guard<std::mutex> lock(http.jobsMutex);
+        left.swap(http.jobs);
+    }
+    for (auto& job : left) http.Run(job);
 }
 
 bool Server::IsRunning() const { return http_->running; }
+
+std::size_t Server::OpenStreams() const { return http_->openStreams; }
 
 std::string Server::Handle(std::string_view body) {
     return dispatcher_.Handle(body, options_.clock());

@@ -30,8 +30,8 @@ struct ServerOptions {
     // threads that run every other action (hashing, writing, long reports).
     int connectionThreads = 2;
     int actionThreads = 8;
-    // A long reply (a report) is read and sent this much at a time: the memory it holds
-    // however many rows it has. Tests make it small to send many pieces.
+    // A long reply (a report) is read and sent this much at a time: the memory it holds (two
+    // pieces at most) however many rows it has. Tests make it small to send many pieces.
     std::size_t streamPieceBytes = 64 * 1024;
     // The socket send buffer of each connection; 0 leaves the system's own (which grows to
     // megabytes). Tests make it small, so that a reply cannot hide whole in the socket.
@@ -59,6 +59,8 @@ class Server {
     void Stop();
     // True from a successful Bind until Stop().
     bool IsRunning() const;
+    // Long replies under way, each holding a database connection and read snapshot.
+    std::size_t OpenStreams() const;
 
     // The answer to one posted body, without HTTP (used by tests and fuzzing).
     std::string Handle(std::string_view body);

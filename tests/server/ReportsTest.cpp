@@ -11,7 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -573,6 +577,22 @@ bool ReaderHoldsOn(const std::string& path) {
     return checkpoint.Step() && checkpoint.Int(0) != 0;
 }
 
+// The transaction review of every demo day, and the whole HTTP request that asks for it.
+std::string ReviewBody() {
+    return form::Encode({{"akShun", "TransactionReview"},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential("MANAGER")},
+                         {"passWord", WireCredential("MGR123")},
+                         {"From", kFirstDay},
+                         {"To", kToday}});
+}
+
+std::string HttpRequest(const std::string& body) {
+    return "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 // A server whose socket buffers are small and whose request deadline is short, over a demo
 // whose whole transaction review is over a megabyte.
 class ReportStreams : public ::testing::Test {
@@ -585,19 +605,12 @@ class ReportStreams : public ::testing::Test {
             server.streamPieceBytes = 4096;
             server.sendBufferBytes = 16384;
             server.requestDeadlineSeconds = 1;
+            server.actionThreads = 2;  // fewer than the streams of one test
         };
         server_ = new TestServer(options);
-        body_ = form::Encode({{"akShun", "TransactionReview"},
-                              {"deVice", kTestDevice},
-                              {"userId", WireCredential("MANAGER")},
-                              {"passWord", WireCredential("MGR123")},
-                              {"From", kFirstDay},
-                              {"To", kToday}});
+        body_ = ReviewBody();
         whole_ = server_->Instance().Handle(body_);
-        request_ =
-            "POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-            std::to_string(body_.size()) + "\r\n\r\n" + body_;
+        request_ = HttpRequest(body_);
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -615,22 +628,40 @@ std::string ReportStreams::body_;
 std::string ReportStreams::whole_;
 std::string ReportStreams::request_;
 
-// The body of a chunked reply; empty when the closing chunk never came.
-std::string Unchunked(const std::string& message) {
-    std::size_t at = message.find("\r\n\r\n");
-    if (at == std::string::npos) return {};
+// The body of the chunked reply that starts at `at`, and where the next begins; nothing when
+// the closing chunk never came.
+std::optional<std::string> UnchunkedAt(const std::string& message, std::size_t& at) {
+    at = message.find("\r\n\r\n", at);
+    if (at == std::string::npos) return std::nullopt;
     at += 4;
     std::string body;
     for (;;) {
         const std::size_t lineEnd = message.find("\r\n", at);
-        if (lineEnd == std::string::npos) return {};
+        if (lineEnd == std::string::npos) return std::nullopt;
         const std::size_t size = std::stoul(message.substr(at, lineEnd - at), nullptr, 16);
         at = lineEnd + 2;
-        if (size == 0) return body;
-        if (at + size > message.size()) return {};
+        if (size == 0) {
+            at += 2;
+            return body;
+        }
+        if (at + size > message.size()) return std::nullopt;
         body.append(message, at, size);
         at += size + 2;
     }
+}
+
+// The body of a chunked reply; empty when the closing chunk never came.
+std::string Unchunked(const std::string& message) {
+    std::size_t at = 0;
+    return UnchunkedAt(message, at).value_or(std::string());
+}
+
+// The bodies of the complete chunked replies, one after the other, on one connection.
+std::vector<std::string> Replies(const std::string& message) {
+    std::vector<std::string> bodies;
+    std::size_t at = 0;
+    while (auto body = UnchunkedAt(message, at)) bodies.push_back(std::move(*body));
+    return bodies;
 }
 
 // The request deadline is for requests arriving, not for replies going out: a client that
@@ -687,6 +718,221 @@ TEST_F(ReportStreams, AClientThatGoesAwayMidReplyLeavesTheServerServingOthers) {
     }
     EXPECT_EQ(server.Request("ListHouses", "MANAGER", "MGR123").substr(0, 3), "ACK");
     EXPECT_EQ(server.PostBody(body), whole);
+}
+
+// One client of a streamed reply, read a little at a time over a plain socket.
+class StreamReader {
+  public:
+    StreamReader(int port, const std::string& request) : fd_(Connect(port)) {
+        if (fd_ >= 0 && ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+                            static_cast<ssize_t>(request.size())) {
+            Close();
+        }
+    }
+    ~StreamReader() { Close(); }
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    // Reads up to `most` bytes, waiting at most `wait` for the first; false once the server
+    // has closed the connection or the time is up with nothing read.
+    bool Read(std::size_t most, std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
+        if (fd_ < 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+        std::string buffer(most, '\0');
+        const ssize_t n = ::recv(fd_, buffer.data(), most, 0);
+        if (n <= 0) {
+            closed_ = true;
+            return false;
+        }
+        message_.append(buffer, 0, static_cast<std::size_t>(n));
+        return true;
+    }
+    // Reads until the closing chunk or the end of the connection.
+    void ReadToEnd(std::size_t step = 16384) {
+        while (!Complete() && Read(step, std::chrono::milliseconds(20000))) {
+        }
+    }
+    bool Complete() const {
+        return message_.size() >= 5 && message_.compare(message_.size() - 5, 5, "0\r\n\r\n") == 0;
+    }
+    bool Closed() const { return closed_; }
+    const std::string& Message() const { return message_; }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+    bool closed_ = false;
+    std::string message_;
+};
+
+// Waits for the server to let go of every stream; a generous limit, only against a hang.
+bool AllStreamsLetGo(const Server& server) {
+    for (int i = 0; i < 400 && server.OpenStreams() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return server.OpenStreams() == 0;
+}
+
+// Several long replies read slowly at once, by more clients than there are action threads:
+// each piece is read by a job of its own, so requests that need an action thread, and those
+// answered by the event loops, are still answered while every reply is under way.
+TEST_F(ReportStreams, SlowStreamsLeaveShortRequestsAnswered) {
+    std::vector<std::unique_ptr<StreamReader>> readers;
+    for (int i = 0; i < 6; ++i) {
+        readers.push_back(std::make_unique<StreamReader>(server_->Port(), request_));
+        ASSERT_TRUE(readers.back()->Open());
+    }
+    for (int round = 0; round < 4; ++round) {
+        for (auto& reader : readers) {
+            for (int n = 0; n < 3; ++n) ASSERT_TRUE(reader->Read(2048)) << "round " << round;
+        }
+        EXPECT_EQ(server_->Request("GetSys", "SYSTEM", "SYS123").substr(0, 3), "ACK")
+            << "round " << round;
+        EXPECT_EQ(server_->Request("ListHouses", "MANAGER", "MGR123").substr(0, 3), "ACK")
+            << "round " << round;
+        Execute(server_->DatabasePath(), "UPDATE system_settings SET footer5 = ?1",
+                {"slow " + std::to_string(round)});
+    }
+    for (auto& reader : readers) EXPECT_FALSE(reader->Complete()) << "meant to be under way";
+    for (auto& reader : readers) {
+        reader->ReadToEnd();
+        EXPECT_EQ(Unchunked(reader->Message()), whole_);
+    }
+    EXPECT_TRUE(AllStreamsLetGo(server_->Instance()));
+}
+
+// Wherever a client leaves, before its reply is read, on its first bytes or half-way, the
+// statement, snapshot and connection of its stream are let go.
+TEST_F(ReportStreams, ClientsLeavingAtAnyPointLetTheirStreamsGo) {
+    struct Case {
+        const char* when;
+        std::size_t readBeforeLeaving;
+    };
+    const Case cases[] = {{"before reading", 0}, {"on the first bytes", 1}, {"half-way", 500000}};
+    for (const Case& leave : cases) {
+        std::vector<std::unique_ptr<StreamReader>> readers;
+        for (int i = 0; i < 4; ++i) {
+            readers.push_back(std::make_unique<StreamReader>(server_->Port(), request_));
+            ASSERT_TRUE(readers.back()->Open()) << leave.when;
+        }
+        for (auto& reader : readers) {
+            while (reader->Message().size() < leave.readBeforeLeaving && reader->Read(4096)) {
+            }
+            ASSERT_GE(reader->Message().size(), leave.readBeforeLeaving) << leave.when;
+            EXPECT_FALSE(reader->Complete()) << leave.when;
+        }
+        Execute(server_->DatabasePath(), "UPDATE system_settings SET footer5 = ?1",
+                {std::string("left ") + leave.when});
+        readers.clear();
+        EXPECT_TRUE(AllStreamsLetGo(server_->Instance())) << leave.when;
+        EXPECT_FALSE(ReaderHoldsOn(server_->DatabasePath())) << leave.when;
+    }
+    EXPECT_EQ(server_->PostBody(body_), whole_);
+}
+
+// Byte for byte whatever the size of the pieces, down to one record each, with several
+// clients at once on the same reply, two replies asked for on one connection, and an HTTP/1.0
+// client (no chunks: the end of the connection ends the reply).
+TEST(ReportStreamPieces, EveryByteArrivesWhateverThePieceSize) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
+        TestServerOptions options;
+        options.clock = [] { return LocalTime(2024, 3, 15, 12); };
+        options.configure = [piece](ServerOptions& server) {
+            server.streamPieceBytes = piece;
+            server.sendBufferBytes = 4096;
+            server.actionThreads = 2;
+        };
+        TestServer server(options);
+        const std::string body = ReviewBody();
+        const std::string whole = server.Instance().Handle(body);
+        ASSERT_GT(whole.size(), 4 * 4096) << "long enough for several pieces of any size here";
+        const std::string request = HttpRequest(body);
+
+        std::vector<std::unique_ptr<StreamReader>> readers;
+        for (int i = 0; i < 4; ++i) {
+            readers.push_back(std::make_unique<StreamReader>(server.Port(), request));
+        }
+        for (bool going = true; going;) {
+            going = false;
+            for (auto& reader : readers) {
+                if (!reader->Complete() && reader->Read(1500)) going = true;
+            }
+        }
+        for (auto& reader : readers) {
+            EXPECT_EQ(Unchunked(reader->Message()), whole) << "pieces of " << piece;
+        }
+
+        StreamReader twice(server.Port(), request + request);
+        while (Replies(twice.Message()).size() < 2 && twice.Read(16384)) {
+        }
+        EXPECT_EQ(Replies(twice.Message()), (std::vector<std::string>{whole, whole}))
+            << "pieces of " << piece;
+
+        std::string old = request;
+        old.replace(old.find("HTTP/1.1"), 8, "HTTP/1.0");
+        StreamReader http10(server.Port(), old);
+        while (http10.Read(65536)) {
+        }
+        EXPECT_TRUE(http10.Closed());
+        const std::size_t headEnd = http10.Message().find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos) << "pieces of " << piece;
+        EXPECT_EQ(http10.Message().substr(headEnd + 4), whole) << "pieces of " << piece;
+        EXPECT_TRUE(AllStreamsLetGo(server.Instance())) << "pieces of " << piece;
+    }
+}
+
+// Stopping with replies under way, some waiting on their clients, some whose clients never
+// read a byte: the stop neither hangs nor crashes, every stream is let go, and no client takes
+// a cut reply for a whole one.
+TEST(ReportStreamStop, StoppingWithStreamsInFlightEndsThemBroken) {
+    TestServerOptions options;
+    options.clock = [] { return LocalTime(2024, 3, 15, 12); };
+    options.demoScale = 10;
+    options.configure = [](ServerOptions& server) {
+        server.streamPieceBytes = 512;
+        server.sendBufferBytes = 4096;
+        server.actionThreads = 2;
+    };
+    TestServer server(options);
+    const std::string body = ReviewBody();
+    const std::string whole = server.Instance().Handle(body);
+    ASSERT_GT(whole.size(), 200'000u);
+    const std::string request = HttpRequest(body);
+    std::vector<std::unique_ptr<StreamReader>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<StreamReader>(server.Port(), request));
+        ASSERT_TRUE(readers.back()->Open());
+    }
+    for (std::size_t i = 0; i < 6; ++i) {
+        while (readers[i]->Message().size() < 20000 * (i + 1) && readers[i]->Read(4096)) {
+        }
+    }
+    ASSERT_GT(server.Instance().OpenStreams(), 0u);
+
+    auto stopped = std::async(std::launch::async, [&server] { server.Instance().Stop(); });
+    // While it stops, some clients keep reading.
+    for (int n = 0; n < 20; ++n) {
+        for (std::size_t i = 0; i < 3; ++i) readers[i]->Read(4096, std::chrono::milliseconds(10));
+    }
+    if (stopped.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the server did not stop";
+        std::abort();  // a hung stop cannot be recovered from here
+    }
+    stopped.get();
+    EXPECT_EQ(server.Instance().OpenStreams(), 0u);
+    for (auto& reader : readers) {
+        while (reader->Read(16384)) {
+        }
+        EXPECT_TRUE(reader->Closed());
+        if (reader->Complete()) {
+            EXPECT_EQ(Unchunked(reader->Message()), whole);
+        }
+    }
 }
 
 }  // namespace
