@@ -36,10 +36,8 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     if (bPrint) connect(bPrint, &CommandLabel::Click, this, &ReportWindow::Print);
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
-    List1->Model().SetRowWriter([this](std::uint64_t offset, std::string& out) {
-        // The rows of a reply since replaced are cleared with it; nothing reads past the end.
-        if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, recordLength_), out);
-    });
+    List1->Model().SetRowWriter(
+        [this](std::uint64_t key, std::string& out) { WriteKeyedRow(key, out); });
     if (setup_.record) {
         listExport::AddMenuCommand(List1, this, ToStd(setup_.caption),
                                    [this](const QString& path) { return ExportCsv(path); });
@@ -73,6 +71,12 @@ void ReportWindow::BeginRows(RowList::Filler&) {}
 void ReportWindow::EndRows(RowList::Filler&) {}
 void ReportWindow::RowsShown() {}
 void ReportWindow::WriteRow(std::string_view record, std::string& out) const { out.append(record); }
+
+void ReportWindow::WriteKeyedRow(std::uint64_t offset, std::string& out) const {
+    // Rows are written from the reply they were listed from (KeepRecords sees to it); nothing
+    // reads past its end.
+    if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, recordLength_), out);
+}
 
 void ReportWindow::AddRecordRow(RowList::Filler& rows, std::string_view record) {
     const std::less<const char*> before;
@@ -139,8 +143,11 @@ bool ReportWindow::RequestAndList() {
         rows.Reserve(count, count * rowLength + 4096);
     }
     BeginRows(rows);
-    record::WalkRecords(records, recordLength_, setup_.stop,
-                        [&](std::string_view one) { AddRecord(one, rows); });
+    listedIndex_ = 0;
+    record::WalkRecords(records, recordLength_, setup_.stop, [&](std::string_view one) {
+        AddRecord(one, rows);
+        ++listedIndex_;
+    });
     EndRows(rows);
     return true;
 }
@@ -181,8 +188,15 @@ std::uint64_t SortKey(std::string_view text) {
 }  // namespace
 
 void ReportWindow::KeepRecords(std::string reply) {
-    // Rows written from the reply being replaced would read the new one.
-    if (List1->Model().AnyOnDemand()) List1->Clear();
+    // Rows written from the reply being replaced would read the new one: a report listing
+    // the new reply at once clears them, one that keeps its rows until a choice stores them.
+    if (List1->Model().AnyOnDemand()) {
+        if (setup_.listOnDisplay) {
+            List1->Clear();
+        } else {
+            List1->Model().StoreOnDemandRows();
+        }
+    }
     kept_ = std::move(reply);
     keptData_ = record::ReplyData(kept_);
     keptOrder_.clear();
@@ -277,6 +291,7 @@ void ReportWindow::ListRecords() {
             __builtin_prefetch(ahead.data() + ahead.size() - 1);
         }
         const std::uint32_t number = keptOrder_[i];
+        listedIndex_ = i;
         AddRecord(KeptRecord(number), rows);
         markRows(number + 1);
     }

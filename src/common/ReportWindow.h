@@ -105,6 +105,12 @@ class ReportWindow : public ChildWindow {
     // AddRecordRow and this writes it whenever the row is painted, copied, found or printed.
     virtual void WriteRow(std::string_view record, std::string& out) const;
     void AddRecordRow(RowList::Filler& rows, std::string_view record);
+    // A report whose rows stand for more than one record stages its own keys (below 2^40)
+    // with rows.AddOnDemand and writes their rows here; by default a key is a record's place
+    // in the kept reply, as AddRecordRow stages it.
+    virtual void WriteKeyedRow(std::uint64_t key, std::string& out) const;
+    // The place in the listing (as Kept reads it) of the record AddRecord is given.
+    std::size_t ListedIndex() const { return listedIndex_; }
     // After the rows are shown (filters, combo boxes filled once).
     virtual void RowsShown();
     // Reports load on Display only unless they say otherwise.
@@ -139,6 +145,7 @@ class ReportWindow : public ChildWindow {
     std::vector<std::uint32_t> recordOfRow_;
     QGridLayout* grid_;
     int nextRow_ = 0;
+    std::size_t listedIndex_ = 0;
     bool busy_ = false;  // a Display or a listing is running
 };
 

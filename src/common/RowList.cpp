@@ -46,6 +46,21 @@ void RowModel::StageOnDemand(std::uint64_t key) {
     if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
 }
 
+void RowModel::StoreOnDemandRows() {
+    if (built_ == 0) return;
+    std::string text;
+    for (Span& span : spans_) {
+        if (!span.Built()) continue;
+        text.clear();
+        if (writer_) writer_(span.Start(), text);
+        const std::size_t start = buffer_.size();
+        const std::size_t length = std::min(text.size(), kMaxRow);
+        buffer_.append(text, 0, length);
+        span = Span::Of(start, length);
+    }
+    built_ = 0;
+}
+
 void RowModel::StageShared(std::string_view row) {
     for (const Span span : shared_) {
         if (std::string_view(buffer_).substr(span.Start(), span.Length()) == row) {

@@ -90,6 +90,9 @@ class RowModel : public QAbstractListModel {
     void SetRowWriter(RowWriter writer) { writer_ = std::move(writer); }
     void StageOnDemand(std::uint64_t key);
     bool AnyOnDemand() const { return built_ > 0; }
+    // Writes every such row once and stores its text: the rows then outlive what they were
+    // written from.
+    void StoreOnDemandRows();
     void Reserve(std::size_t rows, std::size_t bytes);
     void Commit();
     void Insert(std::size_t shown, std::string_view row);

@@ -26,12 +26,22 @@ ReportSetup CashierTimeSetup() {
     setup.sortRecords = true;
     setup.listOnDisplay = false;
     setup.rowPerRecord = false;
+    setup.rowsOnDemand = true;
     setup.print = true;
     setup.exit = true;
     setup.printFontSize = 12;
     setup.rowsPerPage = 50;
     setup.pageHeader = PageHeader::FromList(6);
     return setup;
+}
+
+// A row stands for the In's place in the listing (32 bits), how far on its Out is, whether it
+// has one and whether the In is shown beside it.
+constexpr std::size_t kMaxAhead = 63;
+std::uint64_t KeyOf(const times::DayRow& row) {
+    const std::uint64_t ahead = row.hasOut ? row.out - row.in : 0;
+    return static_cast<std::uint64_t>(row.in) << 8 | ahead << 2 |
+           static_cast<std::uint64_t>(row.hasOut) << 1 | static_cast<std::uint64_t>(row.showIn);
 }
 
 }  // namespace
@@ -66,7 +76,7 @@ void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
     std::size_t records = 0;
     for (std::size_t i = 0; i < KeptCount(); ++i) records += Kept(i).substr(0, 4) == cashier_;
     const std::size_t expected = records / 2 + 10;
-    rows.Reserve(expected, expected * 40);
+    rows.Reserve(expected, 4096);
     for (const std::string& row : times::Heading(cashier_, PickerDate(fStart), PickerDate(fEnd))) {
         rows.Add(row);
     }
@@ -74,10 +84,34 @@ void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
 
 void fCashierTimeReport::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (record.substr(0, 4) != cashier_) return;
-    if (const std::string* row = days_.Take(record)) rows.Add(*row);
+    if (const auto row = days_.Take(ListedIndex(), record)) AddDayRow(*row, rows);
+}
+
+// Written when read from the kept records, but for a day whose Out lies too far on (other
+// cashiers' records between, their codes the same but for case): that row is stored.
+void fCashierTimeReport::AddDayRow(const times::DayRow& row, RowList::Filler& rows) {
+    const bool near = !row.hasOut || row.out - row.in <= kMaxAhead;
+    if (near && row.in < (std::size_t{1} << 32)) {
+        rows.AddOnDemand(KeyOf(row));
+        return;
+    }
+    rows.Build([&](std::string& out) { WriteDayRow(row, out); });
+}
+
+void fCashierTimeReport::WriteDayRow(const times::DayRow& row, std::string& out) const {
+    times::AppendRow(out, Kept(row.in), row.hasOut ? Kept(row.out) : std::string_view(), row);
+}
+
+void fCashierTimeReport::WriteKeyedRow(std::uint64_t key, std::string& out) const {
+    times::DayRow row;
+    row.in = static_cast<std::size_t>(key >> 8);
+    row.out = row.in + static_cast<std::size_t>(key >> 2 & kMaxAhead);
+    row.hasOut = (key & 2) != 0;
+    row.showIn = (key & 1) != 0;
+    WriteDayRow(row, out);
 }
 
 void fCashierTimeReport::EndRows(RowList::Filler& rows) {
-    if (const std::string* row = days_.Finish()) rows.Add(*row);
+    if (const auto row = days_.Finish()) AddDayRow(*row, rows);
     for (const std::string& row : times::ClosingRows(days_.Total())) rows.Add(row);
 }

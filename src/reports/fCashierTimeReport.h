@@ -28,8 +28,12 @@ class fCashierTimeReport : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
 
   private:
+    void AddDayRow(const reports::times::DayRow& row, RowList::Filler& rows);
+    void WriteDayRow(const reports::times::DayRow& row, std::string& out) const;
+
     std::string cashier_;
     reports::times::DayRows days_;
 };

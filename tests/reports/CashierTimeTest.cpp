@@ -84,12 +84,12 @@ TEST_F(CashierTime, ChoosingACashierListsTheDaysOfTheKeptRecords) {
             "Fri 01-Mar-2024 09:00:00 17:00:00   8.00", std::string(40, '-'),
             std::string(24, ' ') + "*** Total   8.00", std::string(40, '=')}));
 
-    // A new Display leaves the list; the next choice lists from the new records.
-    const std::size_t shown = window->List1->ListCount();
+    // A new Display leaves the list as it was; the next choice lists from the new records.
+    const std::vector<std::string> shown = Rows(window->List1);
     peer.Queue("ACK" + Clocking("1002", "20240302", "080059") +
                Clocking("1002", "20240302", "080100"));
     Click(window->bDisplay);
-    EXPECT_EQ(static_cast<std::size_t>(window->List1->ListCount()), shown);
+    EXPECT_EQ(Rows(window->List1), shown);
     Choose(window->fCode, 1);
     EXPECT_EQ(window->List1->List(6), "Sat 02-Mar-2024 08:00:59 08:01:00   0.02");
     EXPECT_EQ(window->List1->List(8), std::string(24, ' ') + "*** Total   0.02");
@@ -101,6 +101,26 @@ TEST_F(CashierTime, ChoosingACashierListsTheDaysOfTheKeptRecords) {
         (std::vector<std::string>{std::string(40, '-'), std::string(24, ' ') + "*** Total   0.00",
                                   std::string(40, '=')}));
     EXPECT_TRUE(messages.entries.empty());
+}
+
+// Codes the same but for case sort together: a day's Out may stand far past its In, with the
+// other cashier's records between; its row still pairs the two.
+TEST_F(CashierTime, OutFarPastItsInAmongAnotherCashiersRecords) {
+    std::string reply = "ACK" + Clocking("ab01", "20240301", "080000");
+    for (int minute = 0; minute < 70; ++minute) {
+        const std::string two = std::to_string(10 + minute % 50);
+        reply += Clocking("AB01", "20240301", std::to_string(10 + minute / 50) + two + "00");
+    }
+    reply += Clocking("ab01", "20240301", "170000") + Clocking("ab01", "20240302", "080000");
+    peer.Queue(reply);
+    Click(window->bDisplay);
+    window->fCode->addItem(QStringLiteral("ab01 Lower Case"));
+    Choose(window->fCode, 2);
+    EXPECT_EQ(Tail(Rows(window->List1), 6),
+              (std::vector<std::string>{"Fri 01-Mar-2024 08:00:00 17:00:00   9.00",
+                                        "Sat 02-Mar-2024 08:00:00 ", std::string(40, '-'),
+                                        std::string(24, ' ') + "*** Total   9.00",
+                                        std::string(40, '=')}));
 }
 
 TEST_F(CashierTime, RefusedDisplayWarnsAndKeepsBothLists) {

@@ -238,9 +238,16 @@ std::string Clock(const std::string& writer, const std::string& day, const std::
 TEST(CashierTimeRows, DaysInOutOpenAndFurtherRecords) {
     namespace t = reports::times;
     t::DayRows days;
+    std::vector<std::string> records;
     std::vector<std::string> rows;
+    const auto write = [&](const t::DayRow& row) {
+        std::string text;
+        t::AppendRow(text, records[row.in], row.hasOut ? records[row.out] : std::string(), row);
+        rows.push_back(text);
+    };
     const auto take = [&](const std::string& record) {
-        if (const std::string* row = days.Take(record)) rows.push_back(*row);
+        records.push_back(record);
+        if (const auto row = days.Take(records.size() - 1, record)) write(*row);
     };
     take(Clock("1001", "20240301", "080000"));
     take(Clock("1001", "20240301", "163000"));
@@ -251,7 +258,7 @@ TEST(CashierTimeRows, DaysInOutOpenAndFurtherRecords) {
     take(Clock("1001", "20240304", "08:00 "));  // no time of day: shown, counts nothing
     take(Clock("1001", "20240304", "120000"));
     take(Clock("1001", "20240305", "070000"));
-    if (const std::string* row = days.Finish()) rows.push_back(*row);
+    if (const auto row = days.Finish()) write(*row);
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "Fri 01-Mar-2024 08:00:00 16:30:00   8.50",
                         "Sat 02-Mar-2024 09:00:00 ",

@@ -419,45 +419,50 @@ Money HoursBetween(int inMinute, int outMinute) {
 
 Money Hours(const Clocking& in, const Clocking& out) { return HoursBetween(in.minute, out.minute); }
 
-const std::string* DayRows::Take(std::string_view record) {
-    const std::string_view day = kDay.Of(record);
-    char time[8];
-    const int minute = WriteTime(kTime.Of(record), time);
-    if (day != day_) {
-        const bool wasOpen = open_;
-        if (wasOpen) done_.assign(pending_, sizeof pending_);
+void AppendRow(std::string& text, std::string_view in, std::string_view out, const DayRow& row) {
+    RowText<40> line;
+    char inTime[8];
+    const int inMinute = WriteTime(kTime.Of(in), inTime);
+    if (row.showIn) {
         thread_local DayText days;
-        std::copy_n(days.Of(day).data(), 15, pending_);
-        pending_[15] = ' ';
-        std::copy_n(time, 8, pending_ + 16);
-        pending_[24] = ' ';
-        open_ = true;
-        inMinute_ = minute;
-        day_.assign(day);
-        return wasOpen ? &done_ : nullptr;
+        line.Put(0, days.Of(kDay.Of(in)), 15);
+        line.Put(16, std::string_view(inTime, sizeof inTime), 8);
     }
-    // A further record of a day already closed stands under Out, measured from the day's In.
-    if (open_) {
-        done_.assign(pending_, sizeof pending_);
-    } else {
-        done_.assign(sizeof pending_, ' ');
+    if (!row.hasOut) {
+        text.append(line.At(0), 25);
+        return;
     }
-    open_ = false;
-    done_.append(time, sizeof time);
-    done_.append(7, ' ');
-    if (inMinute_ >= 0 && minute >= 0) {
-        const Money hours = HoursBetween(inMinute_, minute);
-        total_ += hours;
-        vbUDF::WriteFitMoney(hours, 6, done_.data() + done_.size() - 6);
+    const int outMinute = WriteTime(kTime.Of(out), line.At(25));
+    if (inMinute >= 0 && outMinute >= 0) {
+        vbUDF::WriteFitMoney(HoursBetween(inMinute, outMinute), 6, line.At(34));
     }
-    return &done_;
+    line.AppendTo(text);
 }
 
-const std::string* DayRows::Finish() {
-    if (!open_) return nullptr;
+std::optional<DayRow> DayRows::Take(std::size_t place, std::string_view record) {
+    const std::string_view day = kDay.Of(record);
+    char shown[8];
+    const int minute = WriteTime(kTime.Of(record), shown);
+    if (day != day_) {
+        std::optional<DayRow> ended;
+        if (open_) ended = DayRow{in_, 0, false, true};
+        in_ = place;
+        inMinute_ = minute;
+        open_ = true;
+        day_.assign(day);
+        return ended;
+    }
+    // A further record of a day already closed stands under Out, measured from the day's In.
+    const DayRow row{in_, place, true, open_};
     open_ = false;
-    done_.assign(pending_, sizeof pending_);
-    return &done_;
+    if (inMinute_ >= 0 && minute >= 0) total_ += HoursBetween(inMinute_, minute);
+    return row;
+}
+
+std::optional<DayRow> DayRows::Finish() {
+    if (!open_) return std::nullopt;
+    open_ = false;
+    return DayRow{in_, 0, false, true};
 }
 
 std::vector<std::string> ClosingRows(Money total) {

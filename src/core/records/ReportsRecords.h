@@ -1,6 +1,7 @@
 // Reply records of the report windows, and the rows the windows make of them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,23 +177,33 @@ int WriteTime(std::string_view sixDigits, char* out8);
 Money Hours(const Clocking& in, const Clocking& out);
 Money HoursBetween(int inMinute, int outMinute);
 
+// One row of the report, by the places of its records in the listing: a day's In alone (an
+// open day), or an Out with the day's In it is measured from, the In shown beside it only when
+// the Out is the day's second record.
+struct DayRow {
+    std::size_t in = 0;
+    std::size_t out = 0;
+    bool hasOut = false;
+    bool showIn = true;
+};
+// The row's text from its records (out is not read without an Out): 25 or 40 characters.
+void AppendRow(std::string& text, std::string_view in, std::string_view out, const DayRow& row);
+
 // The rows of one cashier's clockings, in day and time order: a day's first record is the
 // In, each further one an Out measured from that In. Open days show the In alone.
 class DayRows {
   public:
-    // The row this record completes (an Out, or the open day it ends), or nullptr.
-    const std::string* Take(std::string_view record);
-    // The open day left at the end, or nullptr.
-    const std::string* Finish();
+    // The row the record at this place completes (an Out, or the open day it ends), if any.
+    std::optional<DayRow> Take(std::size_t place, std::string_view record);
+    // The open day left at the end, if any.
+    std::optional<DayRow> Finish();
     Money Total() const { return total_; }
 
   private:
     std::string day_ = "****";  // no day reads so
+    std::size_t in_ = 0;
     int inMinute_ = -1;
-    // The open day's row so far: its day, its In and a blank (a million days, no allocation).
-    char pending_[25] = {};
     bool open_ = false;
-    std::string done_;
     Money total_;
 };
 std::vector<std::string> ClosingRows(Money total);
