@@ -78,13 +78,19 @@ void ReportWindow::WriteKeyedRow(std::uint64_t offset, std::string& out) const {
     if (offset < keptData_.size()) WriteRow(keptData_.substr(offset, recordLength_), out);
 }
 
-void ReportWindow::AddRecordRow(RowList::Filler& rows, std::string_view record) {
+bool ReportWindow::KeptOffset(std::string_view record, std::uint64_t& offset) const {
     const std::less<const char*> before;
     const char* first = keptData_.data();
-    const bool kept = !keptData_.empty() && !before(record.data(), first) &&
+    const bool kept = !keptData_.empty() && !record.empty() && !before(record.data(), first) &&
                       before(record.data(), first + keptData_.size());
-    if (kept) {
-        rows.AddOnDemand(static_cast<std::uint64_t>(record.data() - first));
+    if (kept) offset = static_cast<std::uint64_t>(record.data() - first);
+    return kept;
+}
+
+void ReportWindow::AddRecordRow(RowList::Filler& rows, std::string_view record) {
+    std::uint64_t offset = 0;
+    if (KeptOffset(record, offset)) {
+        rows.AddOnDemand(offset);
     } else {
         rows.Build([&](std::string& out) { WriteRow(record, out); });
     }

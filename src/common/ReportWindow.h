@@ -109,6 +109,12 @@ class ReportWindow : public ChildWindow {
     // with rows.AddOnDemand and writes their rows here; by default a key is a record's place
     // in the kept reply, as AddRecordRow stages it.
     virtual void WriteKeyedRow(std::uint64_t key, std::string& out) const;
+    // The place in the kept reply of a record it holds; false for any other text.
+    bool KeptOffset(std::string_view record, std::uint64_t& offset) const;
+    // The kept records from that place on (empty past the end).
+    std::string_view KeptFrom(std::uint64_t offset) const {
+        return offset < keptData_.size() ? keptData_.substr(offset) : std::string_view();
+    }
     // The place in the listing (as Kept reads it) of the record AddRecord is given.
     std::size_t ListedIndex() const { return listedIndex_; }
     // After the rows are shown (filters, combo boxes filled once).

@@ -34,6 +34,9 @@ ReportSetup GameSummarySetup() {
     return setup;
 }
 
+// A house's subtotal row stands for the place of its first record, marked so.
+constexpr std::uint64_t kSubtotal = std::uint64_t{1} << 39;
+
 }  // namespace
 
 fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), parent) {
@@ -66,9 +69,9 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
         const QString item = fHouse->itemText(i);
         names_.emplace(ToStd(item.right(8)), ToStd(item.left(40)));
     }
-    // Room for every row at once: a game row per record (written when read), and per house
-    // its name, a subtotal and four rows that take no room of their own (blanks, the shared
-    // heading and rule).
+    // Room for every row at once: a game row per record and per house its subtotal (both
+    // written when read), its name, and four rows that take no room of their own (blanks, the
+    // shared heading and rule).
     std::size_t houses = 0;
     std::string_view last;
     for (std::size_t i = 0; i < KeptCount(); ++i) {
@@ -77,8 +80,9 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
         last = house;
     }
     const std::size_t records = KeptCount();
-    rows.Reserve(records + houses * 7 + 8, (houses + 2) * summary::kRowLength + houses * 40 + 4096);
+    rows.Reserve(records + houses * 7 + 8, houses * 40 + 8 * summary::kRowLength + 4096);
     house_.clear();
+    houseFirst_ = {};
     anyRows_ = false;
     houseSums_ = grandSums_ = summary::Figures();
 }
@@ -89,9 +93,10 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
         house_.assign(house);
         if (anyRows_) {
             rows.AddShared(summary::kRule);
-            rows.Add(summary::SubtotalRow(houseSums_));
+            AddSubtotal(rows);
             rows.Add("");
         }
+        houseFirst_ = record;
         if (const auto name = names_.find(house_); name != names_.end()) rows.Add(name->second);
         rows.Add("");
         rows.AddShared(summary::kHeading);
@@ -109,9 +114,41 @@ void fGameSummary::WriteRow(std::string_view record, std::string& out) const {
     summary::AppendRow(out, record, summary::Read(record));
 }
 
+// Written when read, from the house's records: a million records make no subtotal text.
+void fGameSummary::AddSubtotal(RowList::Filler& rows) {
+    std::uint64_t offset = 0;
+    if (KeptOffset(houseFirst_, offset) && offset < kSubtotal) {
+        rows.AddOnDemand(kSubtotal | offset);
+    } else {
+        rows.Add(summary::SubtotalRow(houseSums_));
+    }
+}
+
+void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
+    if ((key & kSubtotal) == 0) {
+        ReportWindow::WriteKeyedRow(key, out);
+        return;
+    }
+    // The records the walk summed: those after the first while the house stays the same.
+    const std::string_view from = KeptFrom(key & ~kSubtotal);
+    const std::size_t length = summary::Record().Length();
+    const std::string_view house = summary::kHouse.Of(from);
+    summary::Figures sums;
+    for (std::size_t at = 0; at < from.size(); at += length) {
+        const std::string_view record = from.substr(at, length);
+        if (summary::kHouse.Of(record) != house) break;
+        sums += summary::Read(record);
+    }
+    out += summary::SubtotalRow(sums);
+}
+
 void fGameSummary::EndRows(RowList::Filler& rows) {
     rows.Add(summary::kRule);
-    rows.Add(summary::SubtotalRow(houseSums_));
+    if (anyRows_) {
+        AddSubtotal(rows);
+    } else {
+        rows.Add(summary::SubtotalRow(houseSums_));
+    }
     rows.Add(summary::kRule);
     rows.Add("");
     rows.Add(summary::TotalRow(grandSums_));

@@ -30,11 +30,15 @@ class fGameSummary : public ReportWindow {
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
     void WriteRow(std::string_view record, std::string& out) const override;
+    void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
 
   private:
+    void AddSubtotal(RowList::Filler& rows);
+
     // House code -> name row, from the first fHouse item of that code; built once per Display.
     std::unordered_map<std::string, std::string> names_;
     std::string house_;
+    std::string_view houseFirst_;  // the house's first record, in the kept reply
     bool anyRows_ = false;
     reports::summary::Figures houseSums_;
     reports::summary::Figures grandSums_;
