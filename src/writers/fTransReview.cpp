@@ -32,6 +32,7 @@ ReportSetup TransReviewSetup() {
     setup.action = "TransactionReview";
     setup.record = &review::Record();
     setup.rowLength = 54;
+    setup.rowsOnDemand = true;
     setup.listCharacters = 56;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.close = true;
@@ -90,7 +91,11 @@ void fTransReview::AddRecord(std::string_view record, RowList::Filler& rows) {
         lastWriter_.assign(writer);
         if (knownKeys_.insert(lastWriter_.substr(0, 4)).second) found_.emplace_back(writer);
     }
-    rows.Build([record](std::string& out) { review::AppendRow(out, record); });
+    AddRecordRow(rows, record);
+}
+
+void fTransReview::WriteRow(std::string_view record, std::string& out) const {
+    review::AppendRow(out, record);
 }
 
 // fRunna is a sorted list, filled once per display: each new code goes to its place, so

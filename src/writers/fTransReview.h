@@ -34,6 +34,7 @@ class fTransReview : public ReportWindow {
     void AddCriteria(ServerRequest& request) override;
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void WriteRow(std::string_view record, std::string& out) const override;
     void RowsShown() override;
 
   private:
