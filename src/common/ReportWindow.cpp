@@ -44,6 +44,10 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     }
 }
 
+// The list outlives this part of the window (it goes with the widget's children): from here
+// on its rows have nothing to be written from.
+ReportWindow::~ReportWindow() { List1->Model().SetRowWriter({}); }
+
 void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
     forms::AddRow(grid_, nextRow_++, caption, control);
 }

@@ -83,6 +83,8 @@ class ReportWindow : public ChildWindow {
         return kept_.capacity() + (keptOrder_.capacity() + recordOfRow_.capacity()) * 4;
     }
 
+    ~ReportWindow() override;
+
   protected:
     explicit ReportWindow(ReportSetup setup, QWidget* parent = nullptr);
 
