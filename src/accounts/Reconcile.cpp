@@ -26,7 +26,6 @@ ReportSetup ReconcileSetup() {
     setup.caption = QStringLiteral("System:Writer Deposit Reconciliation");
     setup.action = "ListRec";
     setup.record = &deposit::Record();
-    setup.keepRecords = true;  // the writer choice lists them again
     setup.rowLength = deposit::kRowLength;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.

@@ -21,7 +21,6 @@ ReportSetup ListTransSetup() {
     setup.caption = QStringLiteral("Reports:Account Transactions");
     setup.action = "ListTrans";
     setup.record = &trans::Record();
-    setup.keepRecords = true;  // the writer and type choices list them again
     setup.rowLength = trans::kRowLength;
     setup.listFontSize = 14.25;
     setup.listCharacters = 75;

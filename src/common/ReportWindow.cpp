@@ -135,30 +135,10 @@ bool ReportWindow::RequestAndList() {
         }
         return false;
     }
-    // Kept records are listed, and listed again by a filter or a choice, from the kept reply; a
-    // report that exports keeps its reply too, so that each row can name its record.
-    if (setup_.keepRecords || setup_.record || setup_.rowsOnDemand) {
-        KeepRecords(std::move(*reply));
-        if (setup_.listOnDisplay || !setup_.keepRecords) ListRecords();
-        return true;
-    }
-    const std::string_view records = record::ReplyData(*reply);
-    List1->Clear();
-    RowList::Filler rows(*List1);
-    // One reservation for every row, so a million rows never regrow the buffer.
-    if (recordLength_ > 0) {
-        // Headings and totals included: a row index that regrows doubles its memory.
-        const std::size_t count = records.size() / recordLength_ + 1 + kExtraRows;
-        const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : recordLength_;
-        rows.Reserve(count, count * rowLength + 4096);
-    }
-    BeginRows(rows);
-    listedIndex_ = 0;
-    record::WalkRecords(records, recordLength_, setup_.stop, [&](std::string_view one) {
-        AddRecord(one, rows);
-        ++listedIndex_;
-    });
-    EndRows(rows);
+    // The reply stays with the window: a filter or a choice lists it again without a request,
+    // an export names the record behind each row, and rows are written from it when read.
+    KeepRecords(std::move(*reply));
+    if (setup_.listOnDisplay) ListRecords();
     return true;
 }
 

@@ -36,9 +36,6 @@ struct ReportSetup {
     // A failed request leaves the rows as they were; some reports also say so: "Error:" and
     // the reply as a plain message, or "Error Contacting Server" and the reply as a warning.
     enum class Failure { Silent, ErrorMessage, ContactWarning } failure = Failure::Silent;
-    // The records of the last successful reply stay with the window, so that a filter or a
-    // choice lists them again without a request (ListKept).
-    bool keepRecords = false;
     // Kept records are walked in ascending text order without regard to case, equal records
     // in the order received: the order of a sorted list box.
     bool sortRecords = false;

@@ -22,7 +22,6 @@ ReportSetup CashierSalesSetup() {
     setup.listCharacters = 60;
     setup.failure = ReportSetup::Failure::ContactWarning;
     // The records are listed by day, then by type: the order of a sorted list.
-    setup.keepRecords = true;
     setup.sortRecords = true;
     setup.print = true;
     setup.exit = true;

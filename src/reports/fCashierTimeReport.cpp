@@ -22,7 +22,6 @@ ReportSetup CashierTimeSetup() {
     setup.failure = ReportSetup::Failure::ContactWarning;
     // Display only keeps the records, in cashier, day and time order; a chosen cashier lists
     // some of them.
-    setup.keepRecords = true;
     setup.sortRecords = true;
     setup.listOnDisplay = false;
     setup.rowPerRecord = false;

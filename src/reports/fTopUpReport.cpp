@@ -26,7 +26,6 @@ ReportSetup TopUpSetup() {
     setup.listCharacters = 68;
     setup.failure = ReportSetup::Failure::ContactWarning;
     // Listed by transaction number: the order of a sorted list.
-    setup.keepRecords = true;
     setup.sortRecords = true;
     setup.print = true;
     setup.exit = true;

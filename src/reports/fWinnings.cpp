@@ -40,7 +40,6 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.listFontSize = 14.25;
     setup.listCharacters = 88;  // the totals line runs past the last column
     setup.failure = ReportSetup::Failure::ErrorMessage;
-    setup.keepRecords = kind.filters;
     setup.print = true;
     setup.exit = true;
     setup.printFontSize = 11;

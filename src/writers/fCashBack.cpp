@@ -24,7 +24,6 @@ ReportSetup CashBackSetup() {
     setup.action = "CashBack";
     setup.record = &cashBack::Record();
     // Kept whole, listed once the writer choice is filled, and again for each choice.
-    setup.keepRecords = true;
     setup.listOnDisplay = false;
     setup.rowLength = 64;
     setup.listCharacters = 66;

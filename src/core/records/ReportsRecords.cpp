@@ -109,9 +109,8 @@ std::vector<std::string> Heading(std::string_view title, const CivilDate& from,
             kRule};
 }
 
-TicketMoney AppendRow(std::string& out, std::string_view record, Amounts amounts) {
+void AppendRow(std::string& out, std::string_view record, Amounts amounts) {
     thread_local DayText days;
-    const TicketMoney money{kWon.Amount(record), kPaid.Amount(record)};
     RowText<kRowLength> row;
     row.Put(0, kTransNo.Of(record), 8);
     row.Put(9, kWriter.Of(record), 4);
@@ -120,15 +119,14 @@ TicketMoney AppendRow(std::string& out, std::string_view record, Amounts amounts
     row.Put(32, kNumber.Of(record), 4);
     row.Put(37, days.Of(kDate.Of(record)), 15);
     if (amounts == Amounts::WholeUnits) {
-        vbUDF::WriteFitCount(money.won, 10, row.At(53));
-        vbUDF::WriteFitCount(money.paid, 10, row.At(64));
+        vbUDF::WriteFitCount(kWon.Amount(record), 10, row.At(53));
+        vbUDF::WriteFitCount(kPaid.Amount(record), 10, row.At(64));
     } else {
         row.Put(53, kWon.Of(record), 10);
         row.Put(64, kPaid.Of(record), 10);
     }
     row.Put(75, kBy.Of(record), 4);
     row.AppendTo(out);
-    return money;
 }
 
 std::string Row(std::string_view record, Amounts amounts) {
@@ -252,7 +250,7 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
             "--------------- -------- ---------- ---------- ----------"};
 }
 
-Takings AppendRow(std::string& out, std::string_view record) {
+void AppendRow(std::string& out, std::string_view record) {
     thread_local DayText days;
     const Money sales = kSales.Amount(record);
     const Money commission = kCommission.Amount(record);
@@ -263,7 +261,6 @@ Takings AppendRow(std::string& out, std::string_view record) {
     vbUDF::WriteFitMoney(commission, 10, row.At(36));
     vbUDF::WriteFitMoney(sales + commission, 10, row.At(47));
     row.AppendTo(out);
-    return {sales, commission};
 }
 
 std::string Row(std::string_view record) {
@@ -295,14 +292,12 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
     return rows;
 }
 
-Money AppendRow(std::string& out, std::string_view record) {
+void AppendRow(std::string& out, std::string_view record) {
     thread_local DayText days;
-    const Money sales = kSales.Amount(record);
     RowText<kRowLength> row;
     row.Put(0, days.Of(kDay.Of(record)), 15);
-    vbUDF::WriteFitMoney(sales, 10, row.At(16));
+    vbUDF::WriteFitMoney(kSales.Amount(record), 10, row.At(16));
     row.AppendTo(out);
-    return sales;
 }
 
 std::string Row(std::string_view record) {
@@ -346,16 +341,14 @@ std::string_view PhoneShown(std::string_view phone) {
 
 std::string PhoneText(std::string_view phone) { return PadRight(PhoneShown(phone), 12); }
 
-Money AppendRow(std::string& out, std::string_view record) {
-    const Money amount = kAmount.Amount(record);
+void AppendRow(std::string& out, std::string_view record) {
     RowText<kRowLength> row;
     row.Put(0, kTransNo.Of(record), 8);
     row.Put(9, kWriter.Of(record), 4);
     vbUDF::WriteTimestamp(kStamp.Of(record), row.At(14));
     row.Put(42, PhoneShown(kPhone.Of(record)), 12);
-    vbUDF::WriteFitMoney(amount, 10, row.At(55));
+    vbUDF::WriteFitMoney(kAmount.Amount(record), 10, row.At(55));
     row.AppendTo(out);
-    return amount;
 }
 
 std::string Row(std::string_view record) {

@@ -46,12 +46,7 @@ extern const char* const kRule;
 // The six heading rows.
 std::vector<std::string> Heading(std::string_view title, const CivilDate& from,
                                  const CivilDate& to);
-// What a ticket row shows of the money, read once for the row and the totals.
-struct TicketMoney {
-    Money won;
-    Money paid;
-};
-TicketMoney AppendRow(std::string& out, std::string_view record, Amounts amounts);
+void AppendRow(std::string& out, std::string_view record, Amounts amounts);
 std::string Row(std::string_view record, Amounts amounts);
 // 53 blanks, then won, paid and still unpaid, each in width 10.
 std::string TotalsRow(Money won, Money paid, Amounts amounts);
@@ -106,12 +101,8 @@ const layout::Layout& Record();
 inline constexpr std::size_t kRowLength = 58;
 std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
                                  const CivilDate& to);
-// Day, type, sales, commission and their sum; returns sales and commission as read.
-struct Takings {
-    Money sales;
-    Money commission;
-};
-Takings AppendRow(std::string& out, std::string_view record);
+// Day, type, sales, commission and their sum.
+void AppendRow(std::string& out, std::string_view record);
 std::string Row(std::string_view record);
 std::vector<std::string> ClosingRows(Money sales, Money commission);
 }  // namespace cashier
@@ -128,8 +119,7 @@ inline constexpr std::size_t kRowLength = 26;
 // Five heading rows when the two days are the same, six when they differ.
 std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
                                  const CivilDate& to);
-// Returns the sales as read.
-Money AppendRow(std::string& out, std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 std::string Row(std::string_view record);
 std::vector<std::string> ClosingRows(Money sales);
 }  // namespace accountant
@@ -146,8 +136,8 @@ const layout::Layout& Record();
 inline constexpr std::size_t kRowLength = 66;
 std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
                                  const CivilDate& to);
-// Trans, User, Date and time, Phone, Amount; returns the amount as read.
-Money AppendRow(std::string& out, std::string_view record);
+// Trans, User, Date and time, Phone, Amount.
+void AppendRow(std::string& out, std::string_view record);
 std::string Row(std::string_view record);
 // The phone column: a number loses its leading zeros; any other text is shown as sent.
 std::string PhoneText(std::string_view phone);
