@@ -236,16 +236,6 @@ void ConnectionPool::Return(std::unique_ptr<Database> db) {
     idle_.push_back(std::move(db));
 }
 
-void EnsureSchema(Database& db) {
-    WriteTransaction transaction(db);
-    db.ExecuteScript(kSchemaSql);
-    if (!db.Prepare("SELECT 1 FROM schema_version").Step()) {
-        db.Prepare("INSERT INTO schema_version (version) VALUES (1)").Run();
-    }
-    db.Prepare("INSERT OR IGNORE INTO system_settings (id) VALUES (1)").Run();
-    transaction.Commit();
-}
-
 bool IsEmpty(Database& db) { return !db.Prepare("SELECT 1 FROM users LIMIT 1").Step(); }
 
 }  // namespace kazserver

@@ -146,7 +146,8 @@ class ConnectionPool {
     std::vector<std::unique_ptr<Database>> idle_;
 };
 
-// Creates the tables when missing (the embedded schema) and the system record.
+// Creates the tables when missing (the embedded schema) and the system record, or upgrades an
+// older schema; refuses a newer one (Schema.h, where it is defined).
 void EnsureSchema(Database& db);
 // True when no user exists yet: a fresh database that the demo may fill.
 bool IsEmpty(Database& db);

@@ -13,9 +13,11 @@
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
+#include <sqlite3.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +28,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -35,6 +39,7 @@
 
 #include "Context.h"
 #include "Demo.h"
+#include "Schema.h"
 
 namespace kazserver {
 
@@ -51,6 +56,8 @@ constexpr unsigned kMaxHeaderLines = 64;
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
 constexpr const char* kScript = "/do-it.php";
+constexpr const char* kHealth = "/health";
+constexpr const char* kMetrics = "/metrics";
 
 bool EqualsNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -95,6 +102,11 @@ struct Server::Http {
         bool answered = false;
         std::string reply;
         std::unique_ptr<ReplyStream> rest;  // a streamed reply's remainder
+        // For the log and the metrics.
+        Clock::time_point started = Clock::now();
+        unsigned status = MHD_HTTP_OK;
+        bool health = false;      // GET /health, answered by an action thread
+        bool operations = false;  // /health or /metrics: logged at debug only
     };
 
     // A streamed reply as it goes out, shared by the library's response (the event loop sends
@@ -117,6 +129,8 @@ struct Server::Http {
         std::atomic<bool> cancelled{false};  // the library is done with the response
         // Read only by the job while `reading`; let go of on an action thread.
         std::unique_ptr<ReplyStream> rest;
+        // Bytes handed to the socket, for the request's log line.
+        std::shared_ptr<std::atomic<std::size_t>> sentBytes;
     };
 
     // A connection as the deadline sweep sees it.
@@ -125,11 +139,16 @@ struct Server::Http {
         Clock::time_point since;
         bool busy = false;  // an action runs or a reply is going out: no receive deadline
         bool cut = false;
+        // The reply of the request under way, as queued.
+        unsigned status = 0;
+        std::size_t bytes = 0;
+        Outcome outcome = Outcome::Aborted;
+        std::shared_ptr<std::atomic<std::size_t>> streamed;
     };
 
     // A request to answer, the next piece of a stream to read, or a stream to let go of.
     struct Job {
-        enum class Kind { Request, ReadPiece, Release };
+        enum class Kind { Request, ReadPiece, Release, Health };
         Kind kind = Kind::Request;
         MHD_Connection* connection = nullptr;
         Exchange* exchange = nullptr;
@@ -173,7 +192,8 @@ struct Server::Http {
         found->second.since = Clock::now();
     }
 
-    static MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string text) {
+    static MHD_Result Answer(MHD_Connection* connection, unsigned status, std::string text,
+                             const char* type = "text/plain") {
         // The text moves to the heap and is freed by the library when the reply is done.
         auto* owned = new std::string(std::move(text));
         MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
@@ -183,7 +203,7 @@ struct Server::Http {
             delete owned;
             return MHD_NO;
         }
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
         const MHD_Result queued = MHD_queue_response(connection, status, response);
         MHD_destroy_response(response);
         return queued;
@@ -283,6 +303,7 @@ struct Server::Http {
             const std::size_t count = std::min(max, streaming.sending.size() - streaming.sent);
             std::memcpy(buffer, streaming.sending.data() + streaming.sent, count);
             streaming.sent += count;
+            if (streaming.sentBytes) *streaming.sentBytes += count;
             return static_cast<ssize_t>(count);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "kaz-server: a streamed reply failed: %s\n", error.what());
@@ -356,11 +377,13 @@ struct Server::Http {
     // the length is unknown). The library frees its handle when the reply is done or the
     // client has gone; the stream lives on until no job needs it.
     MHD_Result AnswerStream(MHD_Connection* connection, std::string first,
-                            std::unique_ptr<ReplyStream> rest) {
+                            std::unique_ptr<ReplyStream> rest,
+                            std::shared_ptr<std::atomic<std::size_t>> sentBytes = nullptr) {
         std::shared_ptr<Streaming> stream;
         StreamHandle* handle = nullptr;
         try {
             stream = std::make_shared<Streaming>(connection, std::move(first), std::move(rest));
+            stream->sentBytes = std::move(sentBytes);
             handle = new StreamHandle{*this, stream};
         } catch (const std::exception&) {
             if (stream) {
@@ -390,6 +413,7 @@ struct Server::Http {
     // Answers at once, from the thread serving the connection.
     MHD_Result AnswerNow(MHD_Connection* connection, unsigned status, std::string text) {
         SetBusy(connection, true);
+        NoteReply(connection, status, text);
         return Answer(connection, status, std::move(text));
     }
 
@@ -399,6 +423,9 @@ struct Server::Http {
         if (!exchange) {
             exchange = new Exchange;
             *context = exchange;
+            if (const auto answered = AnswerOperations(connection, url, method, *exchange)) {
+                return *answered;
+            }
             if (std::strcmp(url, kScript) != 0) {
                 return AnswerNow(connection, MHD_HTTP_NOT_FOUND, "Not found");
             }
@@ -448,14 +475,17 @@ struct Server::Http {
         // The whole body has arrived: only now is anything acted on.
         if (exchange->answered) {
             exchange->answered = false;  // queue once
+            auto sentBytes = NoteReply(connection, exchange->status, exchange->reply,
+                                       exchange->rest != nullptr);
             if (exchange->rest) {
                 return AnswerStream(connection, std::move(exchange->reply),
-                                    std::move(exchange->rest));
+                                    std::move(exchange->rest), std::move(sentBytes));
             }
-            return Answer(connection, MHD_HTTP_OK, std::move(exchange->reply));
+            return Answer(connection, exchange->status, std::move(exchange->reply));
         }
         if (exchange->handedOn) return MHD_YES;
         if (exchange->tooLarge) return AnswerNow(connection, MHD_HTTP_OK, refusal::kTooLarge);
+        if (exchange->health) return HandOn(connection, *exchange, Job::Kind::Health);
 
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -487,6 +517,139 @@ struct Server::Http {
         return MHD_YES;
     }
 
+    // Keeps what the request's log line and metrics need of its reply; a streamed reply counts
+    // its bytes as they go out.
+    std::shared_ptr<std::atomic<std::size_t>> NoteReply(MHD_Connection* connection,
+                                                         unsigned status, std::string_view text,
+                                                         bool streamed = false) {
+        std::shared_ptr<std::atomic<std::size_t>> counter;
+        if (streamed) counter = std::make_shared<std::atomic<std::size_t>>(0);
+        const std::lock_guard<std::mutex> lock(trackedMutex);
+        const auto found = tracked.find(connection);
+        if (found != tracked.end()) {
+            found->second.status = status;
+            found->second.bytes = text.size();
+            found->second.outcome = OutcomeOf(status, text);
+            found->second.streamed = counter;
+        }
+        return counter;
+    }
+
+    // One log line and the metrics of a request that ends, answered or not.
+    void Account(MHD_Connection* connection, const Exchange& exchange,
+                 MHD_RequestTerminationCode code) {
+        unsigned status = 0;
+        std::size_t bytes = 0;
+        Outcome outcome = Outcome::Aborted;
+        {
+            const std::lock_guard<std::mutex> lock(trackedMutex);
+            const auto found = tracked.find(connection);
+            if (found != tracked.end()) {
+                Tracked& state = found->second;
+                status = state.status;
+                bytes = state.streamed ? state.streamed->load() : state.bytes;
+                outcome = state.outcome;
+                state.status = 0;
+                state.bytes = 0;
+                state.outcome = Outcome::Aborted;
+                state.streamed.reset();
+            }
+        }
+        // A reply the client did not get whole is no answer.
+        if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK) outcome = Outcome::Aborted;
+        const double seconds =
+            std::chrono::duration<double>(Clock::now() - exchange.started).count();
+        RequestLabels labels;
+        if (exchange.operations) {
+            labels.action = exchange.health ? "health" : "metrics";
+        } else {
+            labels = LabelsOf(exchange.body);
+            server.metrics_.Record(labels.action, outcome, seconds);
+        }
+        const LogLevel level = server.options_.logLevel;
+        if (level == LogLevel::Quiet || (exchange.operations && level != LogLevel::Debug)) return;
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        server.Log(RequestLine(AddressText(info ? info->client_addr : nullptr), labels, outcome,
+                               status, seconds, bytes));
+    }
+
+    // GET /health (any client) and GET /metrics (the allowed addresses); nothing for any other
+    // path.
+    std::optional<MHD_Result> AnswerOperations(MHD_Connection* connection, const char* url,
+                                               const char* method, Exchange& exchange) {
+        const bool health = std::strcmp(url, kHealth) == 0;
+        if (!health && std::strcmp(url, kMetrics) != 0) return std::nullopt;
+        exchange.operations = true;
+        exchange.health = health;
+        if (!health) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            if (!server.metricsAllow_.Allows(AddressText(info ? info->client_addr : nullptr)))
+                return AnswerNow(connection, MHD_HTTP_FORBIDDEN, "Forbidden");
+        }
+        if (!EqualsNoCase(method, "GET") && !EqualsNoCase(method, "HEAD")) {
+            exchange.health = false;
+            return AnswerNow(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only");
+        }
+        // The health check reads the database, never on this thread: it is answered by an
+        // action thread once the request has arrived whole.
+        if (health) return MHD_YES;
+        Metrics::Gauges gauges;
+        {
+            const std::lock_guard<std::mutex> lock(trackedMutex);
+            gauges.openConnections = tracked.size();
+        }
+        gauges.openStreams = openStreams;
+        struct stat info {};
+        if (::stat(server.options_.dbPath.c_str(), &info) == 0) gauges.databaseBytes = info.st_size;
+        if (::stat((server.options_.dbPath + "-wal").c_str(), &info) == 0)
+            gauges.walBytes = info.st_size;
+        std::string text = server.metrics_.Text(gauges);
+        SetBusy(connection, true);
+        NoteReply(connection, MHD_HTTP_OK, text);
+        return Answer(connection, MHD_HTTP_OK, std::move(text),
+                      "text/plain; version=0.0.4; charset=utf-8");
+    }
+
+    // Suspends the connection while an action thread answers.
+    MHD_Result HandOn(MHD_Connection* connection, Exchange& exchange, Job::Kind kind) {
+        Job job;
+        job.kind = kind;
+        job.connection = connection;
+        job.exchange = &exchange;
+        {
+            const std::lock_guard<std::mutex> lock(jobsMutex);
+            if (stopping)
+                return AnswerNow(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "Server stopping");
+            SetBusy(connection, true);
+            exchange.handedOn = true;
+            MHD_suspend_connection(connection);
+            jobs.push_back(std::move(job));
+        }
+        jobsChanged.notify_one();
+        return MHD_YES;
+    }
+
+    // "ok" while the database answers a query, soon: a load balancer asks often and waits little.
+    void AnswerHealth(Job& job) {
+        bool ok = false;
+        try {
+            auto db = server.pool_.Acquire();
+            sqlite3_busy_timeout(db->Handle(), 1000);
+            try {
+                ok = db->Prepare("SELECT version FROM schema_version").Step();
+            } catch (const DatabaseError&) {
+            }
+            sqlite3_busy_timeout(db->Handle(), 10000);
+        } catch (const std::exception&) {
+        }
+        job.exchange->status = ok ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
+        job.exchange->reply = ok ? "ok" : "database unavailable";
+        job.exchange->answered = true;
+        MHD_resume_connection(job.connection);
+    }
+
     void Work() {
         for (;;) {
             Job job;
@@ -511,6 +674,9 @@ struct Server::Http {
                 break;
             case Job::Kind::Release:
                 ReleaseStream(*job.stream);
+                break;
+            case Job::Kind::Health:
+                AnswerHealth(job);
                 break;
         }
     }
@@ -565,6 +731,13 @@ struct Server::Http {
         } else {
             tracked.erase(connection);
         }
+        if (server.options_.logLevel == LogLevel::Debug) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            server.Log(std::string(code == MHD_CONNECTION_NOTIFY_STARTED ? "connection opened"
+                                                                          : "connection closed") +
+                       " address=" + AddressText(info ? info->client_addr : nullptr));
+        }
     }
 
     void Completed(MHD_Connection* connection, void** context) {
@@ -590,8 +763,10 @@ struct Server::Http {
                                                context);
     }
     static void CompletedThunk(void* cls, MHD_Connection* connection, void** context,
-                               MHD_RequestTerminationCode) {
-        static_cast<Http*>(cls)->Completed(connection, context);
+                               MHD_RequestTerminationCode code) {
+        auto* http = static_cast<Http*>(cls);
+        if (*context) http->Account(connection, *static_cast<Exchange*>(*context), code);
+        http->Completed(connection, context);
     }
     static void NotifyThunk(void* cls, MHD_Connection* connection, void**,
                             MHD_ConnectionNotificationCode code) {
@@ -604,15 +779,32 @@ Server::Server(ServerOptions options)
       pool_(options_.dbPath),
       dispatcher_(pool_, options_.hashStrength),
       http_(std::make_unique<Http>(*this)) {
+    if (!metricsAllow_.Parse(options_.metricsAllow)) {
+        throw std::invalid_argument("not a list of addresses: " + options_.metricsAllow);
+    }
+    std::string backup;
+    PrepareSchema(options_.dbPath, &backup);
+    if (!backup.empty()) {
+        std::fprintf(stderr,
+                     "kaz-server: %s upgraded to schema version %d; the database as it was is "
+                     "kept in %s\n",
+                     options_.dbPath.c_str(), kSchemaVersion, backup.c_str());
+    }
     auto db = pool_.Acquire();
-    EnsureSchema(*db);
-    if (IsEmpty(*db)) {
+    if (IsEmpty(*db) && options_.demo) {
         DemoOptions demo;
         demo.today = RequestTime::FromTime(options_.clock()).date;
         demo.scale = options_.demoScale;
         demo.strength = options_.hashStrength;
         FillDemo(*db, demo);
         demoFilled_ = true;
+    } else if (IsEmpty(*db)) {
+        std::error_code ignored;
+        const std::string path = std::filesystem::absolute(options_.dbPath, ignored).string();
+        std::fprintf(stderr,
+                     "kaz-server: %s holds no user yet, so every login is refused. Create the "
+                     "first administrator with:\n  kaz-server init-admin --db %s USER\n",
+                     path.c_str(), path.c_str());
     } else if (options_.demo) {
         std::fprintf(stderr,
                      "kaz-server: %s already holds data; the demo was not loaded (remove the "
@@ -728,6 +920,14 @@ void Server::Stop() {
 }
 
 bool Server::IsRunning() const { return http_->running; }
+
+void Server::Log(const std::string& line) const {
+    if (options_.logLine) {
+        options_.logLine(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
 
 std::size_t Server::OpenStreams() const { return http_->openStreams; }
 

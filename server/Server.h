@@ -8,13 +8,19 @@
 
 #include "Database.h"
 #include "Dispatch.h"
+#include "Monitoring.h"
 #include "Passwords.h"
 
 namespace kazserver {
 
+// What goes to stderr besides warnings and failures: nothing more (Quiet), one line per request
+// (Info), or also health checks, metrics reads and connections (Debug).
+enum class LogLevel { Quiet, Info, Debug };
+
 struct ServerOptions {
     std::string dbPath;
-    // Fill the demo when the database holds no users yet (a first start always does).
+    // Fill the demo data and its logins into a database that holds no users yet. Without it a
+    // new database gets the schema only, and every login is refused until init-admin has run.
     bool demo = false;
     int demoScale = 1;
     HashStrength hashStrength = HashStrength::Interactive;
@@ -41,11 +47,17 @@ struct ServerOptions {
     std::string tlsKeyPem;
     // The request clock; tests may pin it.
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+    LogLevel logLevel = LogLevel::Info;
+    // Receives each log line (without its newline); empty: stderr.
+    std::function<void(const std::string&)> logLine;
+    // Client addresses and networks (ADDRESS/BITS), comma-separated, that may read /metrics.
+    std::string metricsAllow = "127.0.0.0/8,::1";
 };
 
 class Server {
   public:
-    // Opens the database, creates the schema and, when asked or on a fresh file, the demo.
+    // Opens the database, creates or upgrades the schema (Schema.h: a newer one throws
+    // SchemaTooNew) and, when asked, fills the demo into a database without users.
     explicit Server(ServerOptions options);
     ~Server();
     Server(const Server&) = delete;
@@ -70,11 +82,15 @@ class Server {
     struct Http;  // the HTTP layer, kept out of this header
 
   private:
+    void Log(const std::string& line) const;
+
     ServerOptions options_;
     ConnectionPool pool_;
     Dispatcher dispatcher_;
     std::unique_ptr<Http> http_;
     bool demoFilled_ = false;
+    Metrics metrics_;
+    AddressList metricsAllow_;
 };
 
 }  // namespace kazserver

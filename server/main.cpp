@@ -1,4 +1,6 @@
 // kaz-server --listen HOST:PORT --db FILE [--demo] [--demo-scale N] [--tls-cert F --tls-key F]
+//            [--metrics-allow LIST] [--log-level quiet|info|debug]
+// kaz-server init-admin ... | backup ...   (Commands.cpp)
 #include <pthread.h>
 #include <signal.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "Commands.h"
+#include "Schema.h"
 #include "Server.h"
 
 namespace {
@@ -19,13 +23,20 @@ namespace {
 void Usage() {
     std::fprintf(stderr,
                  "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
-                 "                  [--tls-cert FILE --tls-key FILE]\n"
+                 "                  [--tls-cert FILE --tls-key FILE] [--metrics-allow LIST]\n"
+                 "                  [--log-level quiet|info|debug]\n"
+                 "       kaz-server init-admin --db FILE [--device CODE] USER\n"
+                 "       kaz-server backup --db FILE --to COPY\n"
                  "  --listen      address to serve on (default 127.0.0.1:8765)\n"
-                 "  --db          SQLite database file, created with the demo data when missing\n"
-                 "  --demo        fill the demo data into an empty database\n"
+                 "  --db          SQLite database file, created with its schema when missing\n"
+                 "  --demo        fill the demo data and logins into a database without users\n"
                  "  --demo-scale  N times more demo tickets (benchmarks)\n"
                  "  --tls-cert    PEM certificate (chain): serve HTTPS instead of HTTP\n"
-                 "  --tls-key     PEM private key of that certificate\n");
+                 "  --tls-key     PEM private key of that certificate\n"
+                 "  --metrics-allow  addresses or networks (ADDRESS/BITS), comma-separated, that\n"
+                 "                may read GET /metrics (default 127.0.0.0/8,::1)\n"
+                 "  --log-level   quiet (warnings only), info (a line per request, the default)\n"
+                 "                or debug (also health checks, metrics reads, connections)\n");
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -54,6 +65,7 @@ bool SplitAddress(const std::string& address, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && kazserver::IsCommand(argv[1])) return kazserver::RunCommand(argc, argv);
     std::string listen = "127.0.0.1:8765";
     kazserver::ServerOptions options;
     std::string tlsCert;
@@ -78,6 +90,24 @@ int main(int argc, char** argv) {
             tlsCert = argv[++i];
         } else if (arg == "--tls-key" && hasValue) {
             tlsKey = argv[++i];
+        } else if (arg == "--metrics-allow" && hasValue) {
+            options.metricsAllow = argv[++i];
+            if (!kazserver::AddressList().Parse(options.metricsAllow)) {
+                std::fprintf(stderr, "kaz-server: --metrics-allow wants addresses or networks\n");
+                return 2;
+            }
+        } else if (arg == "--log-level" && hasValue) {
+            const std::string level = argv[++i];
+            if (level == "quiet") {
+                options.logLevel = kazserver::LogLevel::Quiet;
+            } else if (level == "info") {
+                options.logLevel = kazserver::LogLevel::Info;
+            } else if (level == "debug") {
+                options.logLevel = kazserver::LogLevel::Debug;
+            } else {
+                std::fprintf(stderr, "kaz-server: --log-level wants quiet, info or debug\n");
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -149,6 +179,9 @@ int main(int argc, char** argv) {
         server.Run();
         const std::lock_guard<std::mutex> lock(serverLock);
         running = nullptr;
+    } catch (const kazserver::SchemaTooNew& error) {
+        std::fprintf(stderr, "kaz-server: %s\n", error.what());
+        return kazserver::kExitSchemaTooNew;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kaz-server: %s\n", error.what());
         return 1;
