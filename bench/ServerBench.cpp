@@ -202,6 +202,8 @@ int main(int argc, char** argv) {
     options.dbPath = folder + "/kaz.db";
     options.demo = true;
     options.hashStrength = kazserver::HashStrength::Fast;
+    // nginx runs without its access log too.
+    options.logLevel = kazserver::LogLevel::Quiet;
     kazserver::Server server(options);
     const int serverPort = server.Bind("127.0.0.1", 0);
     std::thread serving([&] { server.Run(); });

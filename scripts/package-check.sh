@@ -45,19 +45,53 @@ control="$(mktemp -d)"
 dpkg-deb -e "${server[0]}" "$control"
 grep -qx '/etc/default/kaz-server' "$control/conffiles" || fail "defaults file is not a conffile"
 grep -q 'useradd --system' "$control/postinst" || fail "postinst does not create the service user"
+grep -q 'kaz-server init-admin' "$control/postinst" || fail "postinst does not say how to create the first administrator"
 rm -rf "$control"
+# The service never fills the demo: its logins are published.
+! grep -hv '^#' "$unit" "$root/etc/default/kaz-server" | grep -q -- '--demo' || fail "the service starts with --demo"
+grep -qx 'RestartPreventExitStatus=3' "$unit" || fail "the service restarts on a newer database"
 
-# The unpacked server starts and keeps its database to its owner.
+# The unpacked server starts on a new database without any user: every login is refused until
+# init-admin has run, then the program's login is accepted. The database stays its owner's.
 db="$root/kaz.db"
 port=$((20000 + RANDOM % 20000))
 "$root/usr/bin/kaz-server" --listen "127.0.0.1:$port" --db "$db" >"$root/server.out" 2>&1 &
 pid=$!
+trap 'kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
 for _ in $(seq 1 300); do
   grep -q '^listening on' "$root/server.out" && break
   sleep 0.1
 done
+grep -q '^listening on' "$root/server.out" || fail "the packaged server did not start: $(cat "$root/server.out")"
+grep -q "kaz-server init-admin --db $db USER" "$root/server.out" || fail "no word on how to create the first administrator"
+# Posts a login as the program does (its built-in device) and prints the reply's body.
+login() {
+  local body="akShun=LogMeIn&deVice=BRENLOW1&userId=$1&passWord=$2" reply
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'POST /do-it.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s' \
+    "${#body}" "$body" >&3
+  reply=$(cat <&3)
+  exec 3<&-
+  printf '%s' "${reply##*$'\r\n\r\n'}"
+}
+health() {
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+  head -n 1 <&3 | tr -d '\r'
+  exec 3<&-
+}
+[ "$(health)" = "HTTP/1.1 200 OK" ] || fail "GET /health does not answer 200"
+for demo in SYSTEM:SYS123 MANAGER:MGR123 ADMIN:ADM123; do
+  reply=$(login "${demo%:*}" "${demo#*:}")
+  [ -n "$reply" ] && [ "${reply:0:3}" != 999 ] || fail "a new database answers the demo login $demo: $reply"
+done
+printf 'Boss1234\n' | "$root/usr/bin/kaz-server" init-admin --db "$db" boss 2>"$root/init.out" ||
+  fail "init-admin failed: $(cat "$root/init.out")"
+[ "$(login BOSS%20%20%20%20 BOSS1234)" = "999S" ] || fail "the administrator's login is refused"
+printf 'Other123\n' | "$root/usr/bin/kaz-server" init-admin --db "$db" boss 2>/dev/null &&
+  fail "init-admin replaced an existing user"
+[ "$(login BOSS BOSS1234)" = "999S" ] || fail "a second init-admin changed the administrator"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
-grep -q '^listening on' "$root/server.out" || fail "the packaged server did not start: $(cat "$root/server.out")"
 [ "$(stat -c %a "$db")" = 600 ] || fail "database readable beyond its owner"
 echo "packages: $(basename "${client[0]}") $(basename "${server[0]}") hold what they should"

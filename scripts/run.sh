@@ -17,7 +17,7 @@ server_pid=""
 if (exec 3<>"/dev/tcp/$host/$port") 2>/dev/null; then
   echo "A server already listens on $address; using it."
 else
-  "$build/server/kaz-server" --listen "$address" --db "$database" &
+  "$build/server/kaz-server" --listen "$address" --db "$database" --demo &
   server_pid=$!
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
   # A first start fills the demo database, which takes a few seconds.

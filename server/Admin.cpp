@@ -77,7 +77,8 @@ void CopyPages(const Connection& from, const Connection& to, const std::string& 
     }
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE || finished != SQLITE_OK) {
-        throw AdminError("cannot copy " + dbPath + ": " + sqlite3_errstr(rc != SQLITE_DONE ? rc : finished));
+        throw AdminError("cannot copy " + dbPath + ": " +
+                         sqlite3_errstr(rc != SQLITE_DONE ? rc : finished));
     }
 }
 
@@ -187,7 +188,8 @@ void BackupDatabase(const std::string& dbPath, const std::string& copyPath) {
             CheckCopy(to, temporary);
         }
         // The copy is one file: its pages are in it, whatever journal mode its header names.
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((temporary + suffix).c_str());
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            ::unlink((temporary + suffix).c_str());
         ::chmod(temporary.c_str(), 0600);
         SyncFile(temporary, false);
         if (::rename(temporary.c_str(), copyPath.c_str()) != 0) {
@@ -195,7 +197,8 @@ void BackupDatabase(const std::string& dbPath, const std::string& copyPath) {
         }
         SyncFile(FolderOf(copyPath), true);
     } catch (...) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((temporary + suffix).c_str());
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((temporary + suffix).c_str());
         throw;
     }
 }

@@ -126,8 +126,8 @@ int InitAdmin(int argc, char** argv) {
     ActAsOwner(db);
     admin.password = ReadPassword(admin.user);
     CreateAdministrator(db, admin);
-    std::fprintf(stderr, "kaz-server: %s can log in now (level S, device %s)\n",
-                 admin.user.c_str(), admin.device.c_str());
+    std::fprintf(stderr, "kaz-server: %s can log in now (level S, device %s)\n", admin.user.c_str(),
+                 admin.device.c_str());
     return 0;
 }
 

@@ -194,8 +194,7 @@ std::string Metrics::Text(const Gauges& gauges) const {
         out += '\n';
     };
     const std::lock_guard<std::mutex> lock(mutex_);
-    add("kaz_requests_total", "counter",
-        "Requests answered (or given up), by action and outcome.");
+    add("kaz_requests_total", "counter", "Requests answered (or given up), by action and outcome.");
     for (const auto& [key, count] : requests_) {
         std::snprintf(line, sizeof line, "kaz_requests_total{action=\"%s\",outcome=\"%s\"} %llu\n",
                       key.first.c_str(), OutcomeName(key.second),

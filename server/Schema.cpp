@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <iterator>
 
@@ -23,8 +24,9 @@ struct Step {
 
 constexpr Step kSteps[] = {
     // The forward balances sum each writer's deposits over a range of days.
-    {2, "CREATE INDEX IF NOT EXISTS writer_deposits_by_writer "
-        "ON writer_deposits (writer, deposited_at);"},
+    {2,
+     "CREATE INDEX IF NOT EXISTS writer_deposits_by_writer "
+     "ON writer_deposits (writer, deposited_at);"},
 };
 static_assert(std::size(kSteps) == kSchemaVersion - 1, "one step for each version after the first");
 
@@ -52,7 +54,8 @@ int ReadVersion(sqlite3* db, const std::string& path) {
     if (none) {
         single("SELECT 1 FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", none);
         if (none) return 0;
-        throw DatabaseError(path + " holds tables but no schema version: not a kaz-server database");
+        throw DatabaseError(path +
+                            " holds tables but no schema version: not a kaz-server database");
     }
     const std::int64_t version = single("SELECT MAX(version) FROM schema_version", none);
     if (none || version < 1) throw DatabaseError(path + " records no schema version");
@@ -81,8 +84,22 @@ std::string Stamp() {
 int StoredSchemaVersion(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) return 0;
+    // A file at rest (no write-ahead log beside it: no connection has it open) is read as
+    // immutable, so that not even a shared-memory file is left beside a database refused.
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    if (::stat((path + "-wal").c_str(), &info) != 0) uri += "?immutable=1";
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         throw DatabaseError("cannot open " + path + ": " + message);
@@ -105,7 +122,9 @@ void EnsureSchema(Database& db) {
     if (version > kSchemaVersion) throw SchemaTooNew(TooNewMessage("the database", version));
     if (version == 0) {
         db.ExecuteScript(kSchemaSql);
-        db.Prepare("INSERT INTO schema_version (version) VALUES (?1)").Bind(1, kSchemaVersion).Run();
+        db.Prepare("INSERT INTO schema_version (version) VALUES (?1)")
+            .Bind(1, kSchemaVersion)
+            .Run();
     } else if (version < kSchemaVersion) {
         for (const Step& step : kSteps) {
             if (step.version > version) db.ExecuteScript(step.sql);

@@ -13,9 +13,9 @@
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
-#include <sqlite3.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -475,8 +475,8 @@ struct Server::Http {
         // The whole body has arrived: only now is anything acted on.
         if (exchange->answered) {
             exchange->answered = false;  // queue once
-            auto sentBytes = NoteReply(connection, exchange->status, exchange->reply,
-                                       exchange->rest != nullptr);
+            auto sentBytes =
+                NoteReply(connection, exchange->status, exchange->reply, exchange->rest != nullptr);
             if (exchange->rest) {
                 return AnswerStream(connection, std::move(exchange->reply),
                                     std::move(exchange->rest), std::move(sentBytes));
@@ -519,9 +519,9 @@ struct Server::Http {
 
     // Keeps what the request's log line and metrics need of its reply; a streamed reply counts
     // its bytes as they go out.
-    std::shared_ptr<std::atomic<std::size_t>> NoteReply(MHD_Connection* connection,
-                                                         unsigned status, std::string_view text,
-                                                         bool streamed = false) {
+    std::shared_ptr<std::atomic<std::size_t>> NoteReply(MHD_Connection* connection, unsigned status,
+                                                        std::string_view text,
+                                                        bool streamed = false) {
         std::shared_ptr<std::atomic<std::size_t>> counter;
         if (streamed) counter = std::make_shared<std::atomic<std::size_t>>(0);
         const std::lock_guard<std::mutex> lock(trackedMutex);
@@ -554,6 +554,10 @@ struct Server::Http {
                 state.outcome = Outcome::Aborted;
                 state.streamed.reset();
             }
+        }
+        if (exchange.operations && status != 0) {
+            outcome = status == MHD_HTTP_OK ? Outcome::Ok
+                                            : (status >= 500 ? Outcome::Error : Outcome::Rejected);
         }
         // A reply the client did not get whole is no answer.
         if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK) outcome = Outcome::Aborted;
@@ -735,7 +739,7 @@ struct Server::Http {
             const MHD_ConnectionInfo* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             server.Log(std::string(code == MHD_CONNECTION_NOTIFY_STARTED ? "connection opened"
-                                                                          : "connection closed") +
+                                                                         : "connection closed") +
                        " address=" + AddressText(info ? info->client_addr : nullptr));
         }
     }

@@ -24,6 +24,8 @@ TestServer::TestServer(TestServerOptions options) {
     serverOptions.demo = true;
     serverOptions.demoScale = options.demoScale;
     serverOptions.hashStrength = options.hashStrength;
+    // Tests read replies, not request lines; a test of the log sets its own.
+    serverOptions.logLevel = LogLevel::Quiet;
     if (options.clock) serverOptions.clock = options.clock;
     if (options.configure) options.configure(serverOptions);
     tls_ = !serverOptions.tlsCertPem.empty();

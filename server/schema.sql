@@ -215,6 +215,7 @@ CREATE TABLE IF NOT EXISTS writer_deposits (
     reconciled_by TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS writer_deposits_by_time ON writer_deposits (deposited_at);
+CREATE INDEX IF NOT EXISTS writer_deposits_by_writer ON writer_deposits (writer, deposited_at);
 
 -- Every money movement booked for accounts and writers.
 -- C cash drop off, D writer deposit, P add on, S sale, T ticket payout, W withdrawal.
