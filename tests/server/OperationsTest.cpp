@@ -3,9 +3,13 @@
 // request log; and the command line an administrator types.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -735,10 +739,21 @@ TEST(Operations, TheServerSaysHowToBeginAndRefusesANewerDatabaseWithItsOwnCode) 
         << newer.err;
     EXPECT_EQ(RunServer("init-admin --db " + db + " BOSS", "Pass1\n", folder).code, 3);
 
-    // A new database: the exact command, then the first start goes on serving (stopped here by
-    // a port it cannot bind, after the message).
+    // A new database: the exact command, then the first start goes on to serve (stopped here,
+    // after the message, by a port already taken).
+    const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
     const std::string fresh = folder.File("fresh.db");
-    auto started = RunServer("--listen 256.0.0.1:1 --db " + fresh, "", folder);
+    auto started = RunServer("--listen 127.0.0.1:" + port + " --db " + fresh, "", folder);
+    close(taken);
+    EXPECT_EQ(started.code, 1);
     EXPECT_NE(started.err.find("holds no user yet, so every login is refused"), std::string::npos)
         << started.err;
     EXPECT_NE(started.err.find("kaz-server init-admin --db " + fresh + " USER"), std::string::npos)
