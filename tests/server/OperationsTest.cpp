@@ -1,9 +1,9 @@
 // The server as an operation installs and keeps it: no demo unless asked, the first
 // administrator, online copies under write load, schema versions, health, metrics and the
 // request log; and the command line an administrator types.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -727,20 +727,7 @@ TEST(Operations, TheCommandLineCreatesTheAdministratorAndCopiesTheDatabase) {
 
 TEST(Operations, TheServerSaysHowToBeginAndRefusesANewerDatabaseWithItsOwnCode) {
     TempFolder folder;
-    const std::string db = folder.File("kaz.db");
-    LoadFixture(db);
-    {
-        Database handle(db);
-        handle.Prepare("UPDATE schema_version SET version = 99").Run();
-    }
-    auto newer = RunServer("--listen 127.0.0.1:1 --db " + db, "", folder);
-    EXPECT_EQ(newer.code, 3);
-    EXPECT_NE(newer.err.find("schema version 99, newer than this server's"), std::string::npos)
-        << newer.err;
-    EXPECT_EQ(RunServer("init-admin --db " + db + " BOSS", "Pass1\n", folder).code, 3);
-
-    // A new database: the exact command, then the first start goes on to serve (stopped here,
-    // after the message, by a port already taken).
+    // A port already taken: a server that got as far as listening stops there.
     const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -750,6 +737,20 @@ TEST(Operations, TheServerSaysHowToBeginAndRefusesANewerDatabaseWithItsOwnCode) 
     ASSERT_EQ(listen(taken, 1), 0);
     ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string port = std::to_string(ntohs(address.sin_port));
+    const std::string db = folder.File("kaz.db");
+    LoadFixture(db);
+    {
+        Database handle(db);
+        handle.Prepare("UPDATE schema_version SET version = 99").Run();
+    }
+    auto newer = RunServer("--listen 127.0.0.1:" + port + " --db " + db, "", folder);
+    EXPECT_EQ(newer.code, 3);
+    EXPECT_NE(newer.err.find("schema version 99, newer than this server's"), std::string::npos)
+        << newer.err;
+    EXPECT_EQ(RunServer("init-admin --db " + db + " BOSS", "Pass1\n", folder).code, 3);
+
+    // A new database: the exact command, then the first start goes on to serve (stopped here,
+    // after the message, by a port already taken).
     const std::string fresh = folder.File("fresh.db");
     auto started = RunServer("--listen 127.0.0.1:" + port + " --db " + fresh, "", folder);
     close(taken);
