@@ -57,7 +57,7 @@ db="$root/kaz.db"
 port=$((20000 + RANDOM % 20000))
 "$root/usr/bin/kaz-server" --listen "127.0.0.1:$port" --db "$db" >"$root/server.out" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$root"' EXIT
 for _ in $(seq 1 300); do
   grep -q '^listening on' "$root/server.out" && break
   sleep 0.1
