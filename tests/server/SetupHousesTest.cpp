@@ -207,7 +207,10 @@ TEST_F(SetupHousesTest, ListsTheLimitsOfOneGameType) {
 TEST_F(SetupHousesTest, SavesLimitsByTheirFourPartKey) {
     // New key, then the same key again: one record with the later whole amount.
     ASSERT_EQ(System("PutLimits", LimitForm("1001    Marie", "MORNING", "3", "123", " 40")), "ACK");
-    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12500.75")), "ACK");
+    // Limits are whole amounts: a fraction is refused, never rounded into another limit.
+    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12500.75")),
+              "Amount must be in whole units: Amount");
+    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12501")), "ACK");
     ASSERT_EQ(System("PutLimits", LimitForm("*OFFLINE", "*ALL", "3", "*ALL", " 0")), "ACK");
     ASSERT_EQ(System("PutLimits", LimitForm("*SYSTEM*", "*ALL", "3", "*ALL", " 5000")), "ACK");
     EXPECT_EQ(Limits("3"),
