@@ -24,15 +24,17 @@ using vbUDF::Money;
 using vbUDF::Trim;
 
 // Limits and postings stay within what the records show exactly: ten characters of a limit
-// ("9999999.99") and eight of a ledger amount in whole units.
+// ("9999999.99") and eight of a ledger amount in whole units; a posting is further held to what
+// the listings that show it hold exactly.
 const Money kLargestLimit = Money::FromTicks(99'999'999'900);
 const Money kLargestMovement = Money::FromWhole(9'999'999);
 
-// A plain number as the program posts it (" 25", "-12.5", ".5"); refuses anything else.
-Money RequireAmount(const Context& ctx, std::string_view field, std::string_view caption) {
+// A plain number as the program posts it (" 25", "-12.5", ".5"); refuses anything else, and
+// any figure a stored amount would not hold exactly.
+Money RequireAmount(const Context& ctx, std::string_view field) {
     Money amount;
-    if (!Money::FromDecimal(Trim(ctx.Require(field, 32)), amount)) {
-        throw Refusal("Invalid " + std::string(caption));
+    if (!Money::FromExactDecimal(Trim(ctx.Require(field, 32)), amount)) {
+        throw Refusal("Invalid amount: " + std::string(field));
     }
     return amount;
 }
@@ -96,10 +98,10 @@ std::string FreeApprovalCode(Database& db) {
 // "PAuth" and "CAuth": checked and stored in one transaction; the number goes back.
 std::string CreateAuthorization(Context& ctx, char type) {
     const std::string writer = CodeOf(ctx.Require("Writer", 64).substr(0, 4));
-    const Money amount = RequireAmount(ctx, "Amount", "amount");
+    const Money amount = RequireAmount(ctx, "Amount");
     const std::string accountCode = CodeOf(ctx.Require("Account", 64).substr(0, 8));
     if (amount <= Money()) throw Refusal("Amount must be above zero");
-    if (!WholeCents(amount)) throw Refusal("Amount must be in whole cents");
+    if (!WholeCents(amount)) throw Refusal("Amount must be in whole cents: Amount");
     if (amount.DecimalText().size() > ::accounts::auth::kAmount.width) {
         throw Refusal("Amount too large for an authorization (at most 999999 or 9999.99)");
     }
@@ -182,14 +184,8 @@ std::string PutAccounts3(Context& ctx) {
     if (!pin.empty() && (pin.size() != 4 || !AllDigits(pin))) {
         throw Refusal("PIN must be four digits");
     }
-    const Money addOn = RequireAmount(ctx, "PLimit", "add-on limit");
-    const Money withdraw = RequireAmount(ctx, "CLimit", "withdraw limit");
-    for (const auto& [limit, caption] :
-         {std::pair{addOn, "Add-on limit"}, std::pair{withdraw, "Withdraw limit"}}) {
-        if (limit < Money() || limit > kLargestLimit || !WholeCents(limit)) {
-            throw Refusal(std::string(caption) + " must be between 0 and 9,999,999.99");
-        }
-    }
+    const Money addOn = RequireMoney(ctx, "PLimit", Money(), kLargestLimit);
+    const Money withdraw = RequireMoney(ctx, "CLimit", Money(), kLargestLimit);
 
     // Hashing is slow on purpose: do it before the write lock is taken.
     const std::string passwordHash =
@@ -374,17 +370,21 @@ struct Movement {
 // "Amount", "TrxUser" and "Description" of a posting, checked.
 Movement RequireMovement(const Context& ctx) {
     Movement movement;
-    movement.amount = RequireAmount(ctx, "Amount", "amount");
+    // Balances are listed in cents: a finer amount would make the listings disagree with the
+    // ledger.
+    movement.amount = RequireMoney(ctx, "Amount", -kLargestMovement, kLargestMovement);
     movement.code = CodeOf(ctx.Require("TrxUser", 64));
     movement.description = vbUDF::TrimRight(ctx.Require("Description", 64));
     if (movement.description.size() > 30) throw Refusal("Field too long: Description");
     if (movement.amount == Money()) throw Refusal("Amount must not be zero");
-    const Money magnitude = movement.amount < Money() ? -movement.amount : movement.amount;
-    if (magnitude > kLargestMovement) throw Refusal("Amount above 9,999,999");
-    // Balances are listed in cents: a finer amount would make the listings disagree with the
-    // ledger.
-    if (!WholeCents(movement.amount)) throw Refusal("Amount must be in whole cents");
     return movement;
+}
+
+// A ledger row's amount as the account transactions list it.
+void RequireInTransactionList(Money amount) {
+    namespace record = ::accounts::trans;
+    RequireListedExactly(::accounts::PlainAmount(amount, record::kAmount.width), amount,
+                         "Amount");
 }
 
 }  // namespace
@@ -393,6 +393,10 @@ Movement RequireMovement(const Context& ctx) {
 // amount as posted.
 std::string AccountPayment(Context& ctx) {
     const Movement movement = RequireMovement(ctx);
+    RequireInTransactionList(movement.amount);
+    // The account's history shows the change to its balance, which is the amount as posted.
+    RequireListedExactly(vbUDF::FitMoney(movement.amount, ::accounts::history::kSecond.width),
+                         movement.amount, "Amount");
     WriteTransaction transaction(ctx.db);
     if (!FindAccount(ctx.db, movement.code)) throw Refusal("Unknown account: " + movement.code);
     ledger::Entry entry;
@@ -414,6 +418,10 @@ std::string AccountPayment(Context& ctx) {
 std::string WriterDeposit(Context& ctx) {
     const Movement movement = RequireMovement(ctx);
     const Money handedIn = -movement.amount;
+    // The reconciliation list and the ledger row both show the money handed in.
+    RequireListedExactly(
+        ::accounts::PlainAmount(handedIn, ::accounts::deposit::kAmount.width), handedIn, "Amount");
+    RequireInTransactionList(handedIn);
     WriteTransaction transaction(ctx.db);
     if (!Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", movement.code)) {
         throw Refusal("Unknown writer: " + movement.code);

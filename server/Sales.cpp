@@ -24,6 +24,9 @@ using vbUDF::Money;
 using vbUDF::Trim;
 
 constexpr std::string_view kOnlineChannel = "ZNET";
+// The widest balances whose exact text fits ten characters ("-999999.99", "9999999.99").
+const Money kLargestNegativeBalance = Money::FromTicks(9'999'999'900);
+const Money kLargestPositiveBalance = Money::FromTicks(99'999'999'900);
 // Longest summary a settlement keeps: a screenful of lines many times over.
 constexpr std::size_t kMaxSummary = 16000;
 
@@ -51,26 +54,6 @@ std::optional<Settlement> LastSettlementBefore(Database& db, const std::string& 
     if (!query.Step()) return std::nullopt;
     return Settlement{vbUDF::ParseYmdDate(query.Text(0)), Money::FromTicks(query.Int(1)),
                       query.Text(2)};
-}
-
-// A plain number as typed ("5", "5.00", ".5"); blank counts as zero.
-std::optional<Money> NumberOf(std::string_view text) {
-    const std::string trimmed = Trim(text);
-    if (trimmed.empty()) return Money();
-    Money number;
-    if (!Money::FromDecimal(trimmed, number)) return std::nullopt;
-    return number;
-}
-
-// A share of an amount: amount times percent / 100, rounded half away from zero to 4 places.
-Money PercentOf(Money amount, Money percent) {
-    __extension__ typedef __int128 Wide;
-    const Wide product = static_cast<Wide>(amount.Ticks()) * percent.Ticks();
-    const Wide divisor = static_cast<Wide>(Money::kScale) * 100;
-    Wide quotient = product / divisor;
-    const Wide remainder = product % divisor;
-    if ((remainder < 0 ? -remainder : remainder) * 2 >= divisor) quotient += product < 0 ? -1 : 1;
-    return Money::FromTicks(static_cast<std::int64_t>(quotient));
 }
 
 }  // namespace
@@ -194,7 +177,7 @@ std::string WatchList(Context& ctx) {
     for (const Threshold& t : kThresholds) {
         const std::string text = Trim(ctx.Require(t.field, 32));
         Money limit;
-        if (text.empty() || !Money::FromDecimal(text, limit)) {
+        if (text.empty() || !Money::FromExactDecimal(text, limit)) {
             throw Refusal("Watch list threshold for " + Trim(vbUDF::GameTypeName(t.game)) +
                           " is not a number");
         }
@@ -271,10 +254,9 @@ std::string dCommissions(Context& ctx) {
     const CivilDate day = RequireDate(ctx, "Date");
     const std::string_view summary = ctx.Require("Data", kMaxSummary);
     const std::string writer = CodeOf(ctx.Require("Writer", 16));
-    Money balance;
-    if (!Money::FromDecimal(Trim(ctx.Require("NewBal", 32)), balance)) {
-        throw Refusal("Invalid new balance");
-    }
+    // The balance comes back as the next day's balance forward, an exact text of ten characters.
+    const Money balance =
+        RequireMoney(ctx, "NewBal", -kLargestNegativeBalance, kLargestPositiveBalance);
     const std::string cellular = Trim(ctx.Require("Cellular", 64));
     if (cellular.size() > ::sales::forward::kCellular.width) {
         throw Refusal("Field too long: Cellular");
@@ -310,6 +292,24 @@ std::string dCommissions(Context& ctx) {
     return "ACK";
 }
 
+namespace {
+
+// The stake at the end of a bet line: exact when it fits the line's 28 characters, else by the
+// fitting rule (no separators, then no cents, then stars), never cut to another figure.
+std::string StakeText(Money stake, std::size_t leadLength) {
+    const std::size_t width = ::sales::bets::kLine.width;
+    const std::size_t room = leadLength < width ? width - leadLength : 0;
+    std::string exact = stake.DecimalText();
+    if (exact.size() <= room) return exact;
+    std::string fitted;
+    for (const char c : vbUDF::FitMoney(stake, room == 0 ? 1 : room)) {
+        if (c != ' ' && c != ',') fitted += c;  // a comma would split the field
+    }
+    return fitted;
+}
+
+}  // namespace
+
 // The bets of a house's draw on a day, tickets not voided, one comma-separated line each:
 // ticket, writer, game, number, stake.
 std::string ListBets(Context& ctx) {
@@ -322,8 +322,9 @@ std::string ListBets(Context& ctx) {
     query.Bind(1, house).Bind(2, day.Ymd());
     std::string reply = "ACK";
     while (query.Step()) {
-        const std::string line = query.Text(0) + "," + query.Text(1) + "," + query.Text(2) + "," +
-                                 query.Text(3) + "," + Money::FromTicks(query.Int(4)).DecimalText();
+        const std::string lead =
+            query.Text(0) + "," + query.Text(1) + "," + query.Text(2) + "," + query.Text(3) + ",";
+        const std::string line = lead + StakeText(Money::FromTicks(query.Int(4)), lead.size());
         layout::RecordWriter(::sales::bets::Record())
             .Set(::sales::bets::kLine, line)
             .AppendTo(reply);
@@ -354,13 +355,14 @@ struct NumberSetting {
     const layout::Field* field;
     const char* column;
     bool percent;
+    bool cents;  // shown with two decimals; the second-chance rate is a multiplier of 4
 };
 constexpr std::array<NumberSetting, 5> kNumbers = {
-    {{&sys::kScRate, "second_chance_rate", false},
-     {&sys::kWriterMinimum, "cashback_writer_minimum", false},
-     {&sys::kWriterRate, "cashback_writer_rate", true},
-     {&sys::kWebMinimum, "cashback_web_minimum", false},
-     {&sys::kWebRate, "cashback_web_rate", true}}};
+    {{&sys::kScRate, "second_chance_rate", false, false},
+     {&sys::kWriterMinimum, "cashback_writer_minimum", false, true},
+     {&sys::kWriterRate, "cashback_writer_rate", true, true},
+     {&sys::kWebMinimum, "cashback_web_minimum", false, true},
+     {&sys::kWebRate, "cashback_web_rate", true, true}}};
 
 constexpr std::string_view kSystemRow =
     "SELECT name, header1, header2, header3, header4, header5, footer1, footer2, footer3, "
@@ -397,14 +399,21 @@ std::string PutSys(Context& ctx) {
     for (std::size_t i = 0; i < kNumbers.size(); ++i) {
         const NumberSetting& setting = kNumbers[i];
         const std::string_view name = setting.field->name;
-        const std::optional<Money> number = NumberOf(ctx.Require(name, 64));
-        if (!number || *number < Money() || (setting.percent && *number > Money::FromWhole(100))) {
+        const std::string text = Trim(ctx.Require(name, 64));
+        Money number;
+        if (!text.empty() &&
+            (!Money::FromExactDecimal(text, number) || number < Money() ||
+             (setting.percent && number > Money::FromWhole(100)))) {
             throw Refusal("Invalid value: " + std::string(name));
         }
-        if (sys::NumberField(*number, setting.field->width).empty()) {
+        if (sys::NumberField(number, setting.field->width).empty()) {
             throw Refusal("Field too long: " + std::string(name));
         }
-        numbers[i] = *number;
+        // Shown with two decimals, a finer figure would be stored as one never shown.
+        if (setting.cents && number.Ticks() % (Money::kScale / 100) != 0) {
+            throw Refusal("Amount must be in whole cents: " + std::string(name));
+        }
+        numbers[i] = number;
     }
 
     WriteTransaction transaction(ctx.db);
@@ -438,39 +447,30 @@ std::string PutSys(Context& ctx) {
     return "ACK";
 }
 
-// Tickets of the range whose total reaches the minimum of their channel (writers, or the web
-// for tickets of an account) earn that channel's rate; voided ones are sent marked "V".
+// The tickets of the range with the cash back recorded on them at sale: a past day stays what
+// it paid whatever the system record says today. Voiding takes a ticket's cash back away, so
+// a voided ticket is not listed.
 std::string CashBack(Context& ctx) {
     namespace record = ::sales::cashBack;
     const CivilDate from = RequireDate(ctx, "From");
     const CivilDate to = RequireDate(ctx, "To");
-    auto settings = ctx.db.Prepare(
-        "SELECT cashback_writer_minimum, cashback_writer_rate, cashback_web_minimum, "
-        "cashback_web_rate FROM system_settings WHERE id = 1");
-    if (!settings.Step()) throw Refusal("The system record is missing");
-    const Money writerMinimum = Money::FromTicks(settings.Int(0));
-    const Money writerRate = Money::FromTicks(settings.Int(1));
-    const Money webMinimum = Money::FromTicks(settings.Int(2));
-    const Money webRate = Money::FromTicks(settings.Int(3));
     auto tickets = ctx.db.Prepare(
-        "SELECT writer, trans_no, sale_date, sale_time, total, voided, account IS NOT NULL "
-        "FROM tickets WHERE sale_date BETWEEN ?1 AND ?2 ORDER BY sale_date, sale_time, trans_no");
+        "SELECT writer, trans_no, sale_date, sale_time, total, cash_back, voided FROM tickets "
+        "WHERE sale_date BETWEEN ?1 AND ?2 AND cash_back > 0 "
+        "ORDER BY sale_date, sale_time, trans_no");
     tickets.Bind(1, from.Ymd()).Bind(2, to.Ymd());
     std::string reply = "ACK";
     while (tickets.Step()) {
-        const bool web = tickets.Int(6) != 0;
-        const Money total = Money::FromTicks(tickets.Int(4));
-        if (total < (web ? webMinimum : writerMinimum)) continue;
-        const Money back = PercentOf(total, web ? webRate : writerRate);
-        if (!(back > Money())) continue;
         layout::RecordWriter(record::Record())
             .Set(record::kWriter, tickets.Text(0))
             .Set(record::kTransNo, tickets.Text(1))
             .Set(record::kDate, tickets.Text(2))
             .Set(record::kTime, tickets.Text(3))
-            .Set(record::kAmount, ::sales::ExactAmount(total, record::kAmount.width))
-            .Set(record::kCashBack, ::sales::ExactAmount(back, record::kCashBack.width))
-            .Set(record::kStatus, tickets.Int(5) != 0 ? "V" : " ")
+            .Set(record::kAmount,
+                 ::sales::ExactAmount(Money::FromTicks(tickets.Int(4)), record::kAmount.width))
+            .Set(record::kCashBack,
+                 ::sales::ExactAmount(Money::FromTicks(tickets.Int(5)), record::kCashBack.width))
+            .Set(record::kStatus, tickets.Int(6) != 0 ? "V" : " ")
             .AppendTo(reply);
     }
     return reply;

@@ -44,7 +44,7 @@ std::string RateField(Money rate) {
 Money RequireRate(const Context& ctx, std::string_view name) {
     const std::string text = Trim(ctx.Require(name, 40));
     Money rate;
-    if (!Money::FromDecimal(text, rate)) throw Refusal("Invalid rate: " + std::string(name));
+    if (!Money::FromExactDecimal(text, rate)) throw Refusal("Invalid rate: " + std::string(name));
     if (rate < Money()) throw Refusal("Rate cannot be negative: " + std::string(name));
     if (ExactRate(rate).size() > kRateWidth) {
         throw Refusal("Rate does not fit 6 characters: " + std::string(name));
@@ -74,6 +74,7 @@ std::string RequirePlayDays(const Context& ctx, std::string_view name) {
 std::string RequireCode(const Context& ctx, std::string_view name, std::size_t width) {
     const std::string code = CodeOf(ctx.Require(name, width));
     if (code.empty()) throw Refusal("Missing value: " + std::string(name));
+    RequirePrintableCode(code, name);
     return code;
 }
 
@@ -235,12 +236,14 @@ std::string ListLimits(Context& ctx) {
 std::string PutLimits(Context& ctx) {
     const LimitKey key = RequireLimitKey(ctx);
     Money amount;
-    if (!Money::FromDecimal(Trim(ctx.Require("Amount", 40)), amount)) {
+    if (!Money::FromExactDecimal(Trim(ctx.Require("Amount", 40)), amount)) {
         throw Refusal("Invalid amount");
     }
     const std::int64_t whole = amount.RoundedUnits();
     if (whole < 0) throw Refusal("Amount cannot be negative");
     if (whole > 999999) throw Refusal("Amount too large");
+    // Listed in whole units: a fraction would be stored as a limit nobody set.
+    if (Money::FromWhole(whole) != amount) throw Refusal("Amount must be in whole units: Amount");
 
     WriteTransaction transaction(ctx.db);
     CheckLimitKey(ctx.db, key);

@@ -38,6 +38,7 @@ std::string KnownHouse(const Context& ctx) {
 std::string CodeField(const Context& ctx, std::string_view what) {
     const std::string code = CodeOf(ctx.Require("Code", 8));
     if (code.empty()) throw Refusal(std::string(what) + " code is empty");
+    RequirePrintableCode(code, "Code");
     return code;
 }
 
@@ -54,13 +55,16 @@ Money LimitField(const Context& ctx, std::string_view name, std::string_view wha
     const std::string text = Trim(ctx.Require(name, 20));
     Money amount;
     if (text.empty()) return amount;
-    if (!Money::FromDecimal(text, amount))
+    if (!Money::FromExactDecimal(text, amount))
         throw Refusal(std::string(what) + " is not a number: " + text);
     if (amount < Money()) throw Refusal(std::string(what) + " cannot be negative");
     // The user list shows a limit in 10 characters; a larger one would list cut short and come
     // back smaller on the next save.
     if (amount > Money::FromWhole(1000000) - Money::FromTicks(100))
         throw Refusal(std::string(what) + " is too large (at most 999,999.99): " + text);
+    // Shown with two decimals, a finer limit would be kept as a figure nobody sees.
+    if (amount.Ticks() % (Money::kScale / 100) != 0)
+        throw Refusal("Amount must be in whole cents: " + std::string(name));
     return amount;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "AccountsRecords.h"
 #include "Actions.h"
 #include "Audit.h"
 #include "Checks.h"
@@ -24,6 +25,7 @@ constexpr std::size_t kMaxFieldLength = 40;
 constexpr std::size_t kAmountWidth = ::writers::check::kWon.width;
 
 constexpr const char* kUnknownTicket = "Unknown ticket";
+const Money kLargestPayment = Money::FromWhole(9'999'999);
 
 struct Ticket {
     std::string transNo;
@@ -192,10 +194,15 @@ std::string CheckTicket(Context& ctx) {
 std::string PayTicket(Context& ctx) {
     const std::string_view writer = ctx.Require("Writer", kMaxFieldLength);
     const std::string_view transNo = ctx.Require("TransNo", kMaxFieldLength);
-    const std::string amountText = Trim(ctx.Require("Amount", kMaxFieldLength));
-    Money amount;
-    if (!Money::FromDecimal(amountText, amount)) throw Refusal("Invalid amount");
+    // Payments are booked and listed in cents; a figure the ledger rows cannot show exactly is
+    // refused rather than listed as another one.
+    const Money amount = AmountOf(ctx.Require("Amount", kMaxFieldLength), "Amount",
+                                  -kLargestPayment, kLargestPayment);
     if (amount <= Money()) throw Refusal("Amount must be above zero");
+    RequireListedExactly(::accounts::PlainAmount(amount, ::accounts::trans::kAmount.width), amount,
+                         "Amount");
+    RequireListedExactly(vbUDF::FitMoney(amount, ::accounts::history::kSecond.width), amount,
+                         "Amount");
 
     // The check and the payment are one step: two payments of the same ticket at once cannot
     // both pass the check.

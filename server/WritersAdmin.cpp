@@ -19,19 +19,6 @@ using vbUDF::Trim;
 constexpr std::size_t kNameWidth = ::writers::writer::kName.width;
 constexpr std::size_t kPasswordWidth = ::writers::writer::kPassword.width;
 
-bool FitsWithSeparators(Money amount, std::size_t width) {
-    return Trim(vbUDF::FormatMoney(amount, 32)).size() <= width;
-}
-
-// A plain number as the program posts it ("88.88", ".5", "10"); refuses anything else.
-Money RequireAmount(const Context& ctx, std::string_view field, std::string_view caption) {
-    Money amount;
-    if (!Money::FromDecimal(Trim(ctx.Require(field, 32)), amount)) {
-        throw Refusal("Invalid " + std::string(caption));
-    }
-    return amount;
-}
-
 std::string RequireFlag(const Context& ctx, std::string_view field, std::string_view yes,
                         std::string_view no) {
     const std::string value = Trim(ctx.Require(field, 8));
@@ -79,19 +66,13 @@ std::string PutWritersV2(Context& ctx) {
         throw Refusal("Field too long: UserPassWord");
     }
     const bool disabled = RequireFlag(ctx, "Disable", "1", "0") == "1";
-    const Money rate = RequireAmount(ctx, "Rate", "rate");
-    if (rate < Money() || rate >= Money::FromWhole(100)) {
-        throw Refusal("Rate must be between 0 and 99.99");
-    }
+    // The list shows each figure with two decimals: finer ones would come back changed.
+    const Money rate = RequireMoney(ctx, "Rate", Money(), Money::FromTicks(999'900));
     const std::string type = RequireFlag(ctx, "Type", "0", "1");
-    const Money spin = RequireAmount(ctx, "PLimit", "spin %");
-    const Money reserved = RequireAmount(ctx, "CLimit", "reserved amount");
-    for (const auto& [amount, caption] :
-         {std::pair{spin, "Spin %"}, std::pair{reserved, "Reserved"}}) {
-        if (amount < Money() || !FitsWithSeparators(amount, 10)) {
-            throw Refusal(std::string(caption) + " must be between 0 and 999,999.99");
-        }
-    }
+    // 999,999.99: the widest figure the list's ten characters show with separators.
+    const Money kLargestFigure = Money::FromTicks(9'999'999'900);
+    const Money spin = RequireMoney(ctx, "PLimit", Money(), kLargestFigure);
+    const Money reserved = RequireMoney(ctx, "CLimit", Money(), kLargestFigure);
     const bool topup = RequireFlag(ctx, "TopUp", "Y", "N") == "Y";
 
     // Hashing is slow on purpose: do it before the write lock is taken.

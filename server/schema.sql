@@ -316,6 +316,13 @@ CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_delete BEFORE DELETE ON audit_log
 BEGIN
     SELECT RAISE(ABORT, 'audit rows cannot be removed');
 END;
+-- INSERT OR REPLACE deletes the row it replaces without a delete trigger firing (recursive
+-- triggers are off): an insert over an existing row is refused here instead.
+CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_replace BEFORE INSERT ON audit_log
+WHEN EXISTS (SELECT 1 FROM audit_log WHERE id = NEW.id)
+BEGIN
+    SELECT RAISE(ABORT, 'audit rows cannot be replaced');
+END;
 
 -- The ledger's effect on balances, defined once. An account's balance is what the operation owes
 -- its holder: add-ons, cash drop-offs and online payouts raise it, online stakes and withdrawals

@@ -88,6 +88,7 @@ void PostingWindow::PostEntry() {
         // The movement is booked: the entry clears, so the same click cannot post it again.
         ClearEntry();
     } else {
-        Messages::Warning(this, "Error Updating!");
+        // The refusal names the field at fault (an amount its listings cannot show exactly).
+        Messages::Warning(this, "Error Updating!\n" + *reply);
     }
 }

@@ -9,8 +9,19 @@ std::string Literal(std::string_view value) {
     out.reserve(value.size() + 2);
     out += '\'';
     for (const char c : value) {
-        if (c == '\'') out += '\'';
-        out += c;
+        switch (c) {
+            case '\0': out += "\\0"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\x1a': out += "\\Z"; break;
+            case '\\':
+            case '\'':
+            case '"':
+                out += '\\';
+                out += c;
+                break;
+            default: out += c;
+        }
     }
     out += '\'';
     return out;
@@ -18,8 +29,24 @@ std::string Literal(std::string_view value) {
 
 std::string Statement(std::string_view phone, std::string_view transNo, std::string_view amount,
                       std::string_view date) {
-    return "INSERT INTO vlttrx (phoneno, transno, amount, date) VALUES (" + Literal(phone) + ", " +
-           Literal(transNo) + ", " + Literal(amount) + ", " + Literal(date) + ");\r\n";
+    return "INSERT INTO vlttrx SET phoneno = " + Literal(phone) + ", transno = " +
+           Literal(transNo) + ", amount = " + Literal(amount) + ", date = " + Literal(date) +
+           ";\r\n";
+}
+
+std::string WrittenText(const Conversion& conversion) {
+    return std::to_string(conversion.written) +
+           (conversion.written == 1 ? " statement" : " statements") + " written";
+}
+
+std::string Summary(const Conversion& conversion) {
+    std::string text = WrittenText(conversion) + ".";
+    if (conversion.stoppedEarly) {
+        text += " The import stopped at line " + std::to_string(conversion.stopLine) +
+                ": it has fewer than six comma-separated fields, and the rows from there on "
+                "were not read.";
+    }
+    return text;
 }
 
 namespace {
@@ -44,7 +71,9 @@ Conversion Convert(std::string_view input, const std::function<void(const Progre
     const std::string text = ReadableInput(input);
     std::string_view rest = text;
     Conversion result;
+    std::size_t line = 0;
     while (rest.size() > 10) {
+        ++line;
         const std::size_t lineEnd = rest.find('\n');
         const std::size_t rowLength = lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1;
         const std::string_view row = rest.substr(0, rowLength);
@@ -64,6 +93,7 @@ Conversion Convert(std::string_view input, const std::function<void(const Progre
         }
         if (!enoughCommas) {
             result.stoppedEarly = true;
+            result.stopLine = line;
             break;
         }
         fields[5] = row.substr(start);

@@ -9,11 +9,14 @@
 
 namespace topup {
 
-// A text literal the database reads back unchanged: quoted, with every quote doubled. A
-// backslash is an ordinary character inside such a literal and cannot end it.
+// A text literal the provider's database reads back unchanged: quoted, with the backslash, both
+// quotes, NUL, carriage return, line feed and Ctrl-Z escaped by a backslash, as that
+// database's own escaping function writes them. A value ending in a backslash cannot run on
+// into the next literal.
 std::string Literal(std::string_view value);
 
-// One statement line for a row's four values, ending in carriage return and line feed.
+// One statement line for a row's four values, the columns assigned by name
+// ("INSERT INTO vlttrx SET phoneno = '...', ..."), ending in carriage return and line feed.
 std::string Statement(std::string_view phone, std::string_view transNo, std::string_view amount,
                       std::string_view date);
 
@@ -26,7 +29,13 @@ struct Conversion {
     std::string statements;  // what the output file holds
     std::size_t written = 0;
     bool stoppedEarly = false;  // a row with too few commas ended the import
+    std::size_t stopLine = 0;   // that row's line in the file (from 1), when it did
 };
+
+// What the import did, for the window to say once it is done: "3 statements written", and
+// the summary adds, when a short row ended the import, at which line.
+std::string WrittenText(const Conversion& conversion);
+std::string Summary(const Conversion& conversion);
 
 // Rows end with a line feed; a carriage return just before it belongs to the line end. Input
 // is read up to the first other carriage return. A row with fewer than five commas ends the

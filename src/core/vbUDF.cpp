@@ -160,6 +160,20 @@ bool Money::FromDecimal(std::string_view text, Money& out) {
     return true;
 }
 
+bool Money::FromExactDecimal(std::string_view text, Money& out) {
+    const std::size_t point = text.find('.');
+    if (point != std::string_view::npos && text.size() > point + 5 &&
+        text.find_first_not_of('0', point + 5) != std::string_view::npos) {
+        return false;
+    }
+    Money value;
+    if (!FromDecimal(text, value)) return false;
+    // The largest magnitude is where FromDecimal saturates: no amount of a request reaches it.
+    if (value.ticks_ == kMaxTicks || value.ticks_ == -kMaxTicks) return false;
+    out = value;
+    return true;
+}
+
 std::int64_t Money::RoundedUnits() const { return DivideRounded(ticks_, kScale); }
 
 std::string Money::DecimalText() const {

@@ -19,6 +19,9 @@ class Money {
     static constexpr Money FromWhole(std::int64_t units) { return Money(units * kScale); }
     // Exact decimal reading of a plain number text ("-12.5"); false when it is not one.
     static bool FromDecimal(std::string_view text, Money& out);
+    // FromDecimal that takes only what it holds exactly: false for a fifth or later decimal
+    // other than 0, and for a value beyond the range (where FromDecimal saturates).
+    static bool FromExactDecimal(std::string_view text, Money& out);
 
     constexpr std::int64_t Ticks() const { return ticks_; }
     // Rounded half away from zero to a whole number of units.

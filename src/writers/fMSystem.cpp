@@ -125,5 +125,8 @@ void fMSystem::SaveSystem() {
                                                                     {"cbwMinimum", fcbwMin},
                                                                     {"cbwRate", fcbwRate}};
     for (const auto& [name, box] : fields) request.Add(name, vbUDF::Trim(ToStd(box->text())));
-    if (exchange::Post(this, request, "Information Not Updated!")) CloseWindow();
+    // The refusal names the field at fault, so it is shown with the message.
+    if (exchange::Post(this, request, "Information Not Updated!", exchange::ShowReply::Yes)) {
+        CloseWindow();
+    }
 }

@@ -107,7 +107,8 @@ void fPayout::PayTicket() {
     request.Add("Writer", ToStd(fUserID->text()));
     request.Add("TransNo", ToStd(fTransNo->text()));
     request.Add("Amount", vbUDF::NumberText(amount));
-    if (!exchange::Post(this, request, "Ticket Not Paid!")) return;
+    // The server's reason goes with it: an amount refused is told apart from a transport fault.
+    if (!exchange::Post(this, request, "Ticket Not Paid!", exchange::ShowReply::Yes)) return;
     Messages::Warning(this, "Ticket Paid!");
     CloseWindow();
 }

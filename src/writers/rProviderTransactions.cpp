@@ -73,5 +73,9 @@ bool rProviderTransactions::Import() {
                                     error.toStdString() + "\n\nNo file was replaced.");
         return false;
     }
+    // Once done the caption tells what was written; a row that ended the import early is
+    // named, so no row is left out without a word.
+    setWindowTitle(ToQ("Top Up Import: " + topup::WrittenText(conversion)));
+    if (conversion.stoppedEarly) Messages::Warning(this, topup::Summary(conversion));
     return true;
 }

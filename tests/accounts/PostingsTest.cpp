@@ -102,7 +102,7 @@ TEST_F(Postings, EachWindowListsPostsAndClearsItsOwnWay) {
         EXPECT_EQ(PostedField(peer.LastPosted(), "Amount"), "-7.5");
         ASSERT_EQ(messages.entries.size(), 1u);
         EXPECT_EQ(messages.entries[0].kind, "warning");
-        EXPECT_EQ(messages.entries[0].text, "Error Updating!");
+        EXPECT_EQ(messages.entries[0].text, "Error Updating!\nUnknown account: X");
         EXPECT_EQ(window->fAmount->text(), "-7.5");
         EXPECT_EQ(window->fDescription->text(), "Adjustment");
         messages.entries.clear();
@@ -159,7 +159,7 @@ TEST_F(Postings, PostCannotPostTwiceFromOneEntry) {
     peer.Queue("Unknown account: ");
     Click(window->bPost);
     EXPECT_EQ(PostedField(peer.LastPosted(), "TrxUser"), "");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error Updating!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error Updating!\nUnknown account: "});
 
     // Closed during the post: nothing is touched and nothing shown.
     peer.Queue("ACK");

@@ -73,6 +73,33 @@ TEST(Money, FromDecimalRefusesWhatIsNotAPlainNumber) {
     EXPECT_FALSE(Money::FromDecimal(std::string_view("1\0", 2), m));
 }
 
+// What a request may store: only figures held exactly, never rounded or saturated.
+TEST(Money, FromExactDecimalTakesOnlyWhatItHoldsExactly) {
+    const struct {
+        const char* text;
+        bool taken;
+        std::int64_t ticks;
+    } cases[] = {
+        {"12.3456", true, 123456},
+        {"12.345600000", true, 123456},
+        {"-0.0001", true, -1},
+        {"922337203685477.5806", true, kMax - 1},
+        {"12.34567", false, 0},
+        {"0.00005", false, 0},
+        {"922337203685477.5807", false, 0},  // where FromDecimal saturates
+        {"99999999999999999999999999", false, 0},
+        {"-99999999999999999999999999", false, 0},
+        {"1,000", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Money m = Money::FromTicks(42);
+        EXPECT_EQ(Money::FromExactDecimal(c.text, m), c.taken);
+        EXPECT_EQ(m.Ticks(), c.taken ? c.ticks : 42);
+    }
+}
+
 TEST(Money, DecimalTextIsExactWithoutTrailingZeros) {
     struct Case {
         std::int64_t ticks;

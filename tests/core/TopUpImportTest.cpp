@@ -1,8 +1,19 @@
 // The top-up provider's file turned into insert statements, and those statements loaded into
-// a real database: whatever the file holds comes back unchanged and can run nothing else.
+// the provider's kind of database (a real MariaDB server started here): whatever the file holds
+// comes back unchanged and can run nothing else.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,10 +77,38 @@ TEST(TopUpImport, OnlyRowsMarkedOkBecomeStatements) {
 
 TEST(TopUpImport, StatementsAssignTheColumnsByNameAndEndTheirLines) {
     EXPECT_EQ(topup::Statement("509", "42", "100", "d"),
-              "INSERT INTO vlttrx (phoneno, transno, amount, date) VALUES ('509', '42', '100', "
-              "'d');\r\n");
-    EXPECT_EQ(topup::Literal("it's"), "'it''s'");
-    EXPECT_EQ(topup::Literal(""), "''");
+              "INSERT INTO vlttrx SET phoneno = '509', transno = '42', amount = '100', "
+              "date = 'd';\r\n");
+    const struct {
+        std::string value;
+        std::string literal;
+    } cases[] = {
+        {"", "''"},
+        {"it's", R"('it\'s')"},
+        {"say \"hi\"", R"('say \"hi\"')"},
+        {"509\\", R"('509\\')"},  // a trailing backslash cannot escape the closing quote
+        {"a\\'b", R"('a\\\'b')"},
+        {std::string("nul\0byte", 8), R"('nul\0byte')"},
+        {"cr\rlf\n", R"('cr\rlf\n')"},
+        {"ctrl\x1az", R"('ctrl\Zz')"},
+        {"-- ; /* */ %_", "'-- ; /* */ %_'"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(topup::Literal(c.value), c.literal) << c.literal;
+}
+
+TEST(TopUpImport, SummaryCountsTheStatementsAndNamesTheLineThatStoppedIt) {
+    const std::string ok = Row("5091111111", Reference("42"), "100", "ok", "d") + "\n";
+    const topup::Conversion whole = topup::Convert(ok + ok);
+    EXPECT_EQ(topup::Summary(whole), "2 statements written.");
+    const topup::Conversion one = topup::Convert(ok);
+    EXPECT_EQ(topup::WrittenText(one), "1 statement written");
+    const topup::Conversion stopped = topup::Convert(ok + ok + "5094444444,short,row\n" + ok);
+    EXPECT_TRUE(stopped.stoppedEarly);
+    EXPECT_EQ(stopped.stopLine, 3u);
+    EXPECT_EQ(topup::Summary(stopped),
+              "2 statements written. The import stopped at line 3: it has fewer than six "
+              "comma-separated fields, and the rows from there on were not read.");
 }
 
 TEST(TopUpImport, ProgressAfterEveryRow) {
@@ -84,93 +123,216 @@ TEST(TopUpImport, ProgressAfterEveryRow) {
     EXPECT_EQ(seen[1].statusEnd, 7u);  // "failed" and its comma
 }
 
-struct Loaded {
-    std::string phone;
-    std::string transNo;
-    std::string amount;
-    std::string date;
-};
-
-class Store {
+// A MariaDB server of its own for one test: a fresh data folder under /tmp, a socket there, no
+// network, run as "nobody" when the test runs as root (the server refuses root).
+class MariaDb {
   public:
-    Store() {
-        EXPECT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
-        Execute("CREATE TABLE vlttrx (phoneno TEXT, transno TEXT, amount TEXT, date TEXT)");
-        Execute("CREATE TABLE keep (x)");
-    }
-    ~Store() { sqlite3_close(db_); }
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
-
-    // The whole output as one script, as a database shell would load it.
-    bool Execute(const std::string& script) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &error);
-        if (error) {
-            ADD_FAILURE() << error;
-            sqlite3_free(error);
+    MariaDb() {
+        for (const char* name : {"mariadbd", "mariadb-install-db", "mariadb"}) {
+            const std::string path = Program(name);
+            if (path.empty()) {
+                missing_ = name;
+                return;
+            }
+            programs_.push_back(path);
         }
-        return rc == SQLITE_OK;
-    }
-
-    std::vector<Loaded> Rows() {
-        std::vector<Loaded> rows;
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT phoneno, transno, amount, date FROM vlttrx ORDER BY rowid",
-                           -1, &statement, nullptr);
-        const auto text = [statement](int column) {
-            const auto* bytes =
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            return std::string(bytes ? bytes : "",
-                               static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-        };
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            rows.push_back({text(0), text(1), text(2), text(3)});
+        char folder[] = "/tmp/kaz-mariadb-XXXXXX";
+        if (!mkdtemp(folder)) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
         }
-        sqlite3_finalize(statement);
-        return rows;
+        folder_ = folder;
+        std::string user;
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || chown(folder, nobody->pw_uid, nobody->pw_gid) != 0) {
+                ADD_FAILURE() << "the folder cannot be handed to nobody";
+                return;
+            }
+            user = " --user=nobody";
+        }
+        const std::string data = folder_ + "/data";
+        if (Shell(programs_[1] + " --no-defaults --auth-root-authentication-method=normal" +
+                  " --skip-test-db --datadir=" + data + user + " >" + folder_ +
+                  "/install.log 2>&1") != 0) {
+            ADD_FAILURE() << "mariadb-install-db failed:\n" << Read(folder_ + "/install.log");
+            return;
+        }
+        server_ = fork();
+        if (server_ == 0) {
+            const std::string log = folder_ + "/server.log";
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            const std::string datadir = "--datadir=" + data;
+            const std::string socket = "--socket=" + Socket();
+            const std::string pid = "--pid-file=" + folder_ + "/server.pid";
+            std::vector<const char*> args = {programs_[0].c_str(), "--no-defaults",
+                                             datadir.c_str(),      socket.c_str(),
+                                             pid.c_str(),          "--skip-networking"};
+            if (!user.empty()) args.push_back("--user=nobody");
+            args.push_back(nullptr);
+            execv(args[0], const_cast<char* const*>(args.data()));
+            _exit(127);
+        }
+        for (int tries = 0; tries < 600; ++tries) {
+            int status = 0;
+            if (waitpid(server_, &status, WNOHANG) == server_) {
+                server_ = -1;
+                ADD_FAILURE() << "mariadbd ended:\n" << Read(folder_ + "/server.log");
+                return;
+            }
+            if (Client("-e 'SELECT 1'", nullptr) == 0) {
+                ready_ = true;
+                return;
+            }
+            usleep(100 * 1000);
+        }
+        ADD_FAILURE() << "mariadbd did not answer:\n" << Read(folder_ + "/server.log");
     }
 
-    int Count(const char* table) {
-        sqlite3_stmt* statement = nullptr;
-        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return -1;
-        const int count =
-            sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return count;
+    ~MariaDb() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            int status = 0;
+            waitpid(server_, &status, 0);
+        }
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+    MariaDb(const MariaDb&) = delete;
+    MariaDb& operator=(const MariaDb&) = delete;
+
+    const std::string& Missing() const { return missing_; }
+    bool Ready() const { return ready_; }
+    std::string Folder() const { return folder_; }
+
+    // The client as the provider's operator runs it: "mariadb ... < file". The exit status.
+    int Client(const std::string& arguments, std::string* output) const {
+        const std::string command = programs_[2] +
+                                    " --no-defaults --default-character-set=utf8mb4 --socket=" +
+                                    Socket() + " -u root " + arguments + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return -1;
+        std::string text;
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+        const int status = pclose(pipe);
+        if (output) *output = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
   private:
-    sqlite3* db_ = nullptr;
+    static std::string Program(const char* name) {
+        std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        path += ":/usr/sbin:/usr/bin:/sbin:/bin";
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find(':', start), path.size());
+            const std::string candidate = path.substr(start, end - start) + "/" + name;
+            if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+            start = end + 1;
+        }
+        return {};
+    }
+    static int Shell(const std::string& command) {
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Socket() const { return folder_ + "/sock"; }
+
+    std::vector<std::string> programs_;
+    std::string missing_;
+    std::string folder_;
+    pid_t server_ = -1;
+    bool ready_ = false;
 };
 
-TEST(TopUpImport, HostileValuesLoadBackUnchanged) {
-    const std::vector<Loaded> hostile = {
+std::string Hex(const std::string& bytes) {
+    static const char* const kDigits = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// The statements as the provider's database loads them: every value comes back byte for byte,
+// and no value runs as SQL, however it ends or what it holds.
+TEST(TopUpImport, HostileValuesLoadBackUnchangedIntoTheProvidersDatabase) {
+    MariaDb server;
+    if (!server.Missing().empty()) {
+        GTEST_SKIP() << server.Missing() << " is not installed (scripts/deps.sh installs "
+                     << "mariadb-server and mariadb-client)";
+    }
+    ASSERT_TRUE(server.Ready());
+    ASSERT_EQ(server.Client("-e \"CREATE DATABASE provider; CREATE TABLE provider.vlttrx ("
+                            "id INT AUTO_INCREMENT PRIMARY KEY, phoneno VARCHAR(100), "
+                            "transno VARCHAR(100), amount VARCHAR(100), date VARCHAR(100)) "
+                            "CHARACTER SET utf8mb4; CREATE TABLE provider.keep (x INT); "
+                            "INSERT INTO provider.keep VALUES (1)\"",
+                            nullptr),
+              0);
+
+    struct Values {
+        std::string phone, transNo, amount, date;
+    };
+    const std::vector<Values> hostile = {
         {"509'1234", "REF'1", "100", "2026-12-14 10:00"},
-        {"509\\", "\\'", "50\\", "'; DROP TABLE keep; --"},
+        {"509\\", "\\'", "50\\", "'); DELETE FROM vlttrx; --"},
+        {"509\\", "x", "1", "); DROP TABLE keep; --"},
         {"'');--", "x;y", "1;2", "\\\\''\\, and, commas'"},
-        {"509 123 4567", "", "0.50", "d\"q\"; /* not a comment */"},
+        {"509 123 4567", "", "0.50", "d\"q\"; /* not a comment */ # nor this"},
         {"\\", "'", "'')", "--"},
+        {std::string("nul\0in", 6), "ctrl\x1az", "%_", "caf\xc3\xa9 \xe2\x98\x8e"},
     };
     std::string input;
-    for (const Loaded& row : hostile) {
-        input += Row(row.phone, Reference(row.transNo), row.amount, "ok", row.date) + "\r\n";
+    for (const Values& row : hostile) {
+        input += Row(row.phone, Reference(row.transNo), row.amount, "ok", row.date) + "\n";
     }
     const topup::Conversion result = topup::Convert(input);
     ASSERT_EQ(result.written, hostile.size());
+    // Line ends inside a value cannot come from the file (they end its rows); the statement
+    // form holds them all the same.
+    const Values lineEnds = {"cr\r", "lf\n", "\r\n", "\\\r\n"};
+    const std::string statements =
+        result.statements +
+        topup::Statement(lineEnds.phone, lineEnds.transNo, lineEnds.amount, lineEnds.date);
 
-    Store store;
-    ASSERT_TRUE(store.Execute(result.statements));
-    const std::vector<Loaded> loaded = store.Rows();
-    ASSERT_EQ(loaded.size(), hostile.size());
-    for (std::size_t i = 0; i < hostile.size(); ++i) {
-        EXPECT_EQ(loaded[i].phone, hostile[i].phone) << i;
-        EXPECT_EQ(loaded[i].transNo, hostile[i].transNo) << i;
-        EXPECT_EQ(loaded[i].amount, hostile[i].amount) << i;
-        EXPECT_EQ(loaded[i].date, hostile[i].date) << i;
+    const std::string file = server.Folder() + "/vlt2.sql";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << statements;
     }
-    EXPECT_EQ(store.Count("keep"), 0);  // still there: no value ran as a statement
+    std::string output;
+    ASSERT_EQ(server.Client("provider < " + file, &output), 0) << output;
+
+    ASSERT_EQ(server.Client("-N -B -e \"SELECT CONCAT_WS(',', HEX(phoneno), HEX(transno), "
+                            "HEX(amount), HEX(date)) FROM provider.vlttrx ORDER BY id\"",
+                            &output),
+              0)
+        << output;
+    std::string expected;
+    std::vector<Values> all = hostile;
+    all.push_back(lineEnds);
+    for (const Values& row : all) {
+        expected += Hex(row.phone) + "," + Hex(row.transNo) + "," + Hex(row.amount) + "," +
+                    Hex(row.date) + "\n";
+    }
+    EXPECT_EQ(output, expected);
+    ASSERT_EQ(server.Client("-N -B -e \"SELECT COUNT(*) FROM provider.keep\"", &output), 0);
+    EXPECT_EQ(output, "1\n");  // no value ran as a statement
 }
 
 }  // namespace

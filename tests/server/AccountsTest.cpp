@@ -212,13 +212,13 @@ TEST_F(Accounts, DemoLedgerHoldsAndSurvivesRandomPostingsVoidsAndPayments) {
 TEST_F(Accounts, PaymentsAndDepositsMoveTheBalancesByExactlyTheirAmount) {
     const Money account = AccountBalance("ACC00002");
     ASSERT_EQ(Admin("AccountPayment",
-                    {{"Amount", " 1234567.89"}, {"TrxUser", "ACC00002"}, {"Description", "Pay"}}),
+                    {{"Amount", " 12345.67"}, {"TrxUser", "ACC00002"}, {"Description", "Pay"}}),
               "ACK");
-    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(12'345'678'900));
+    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(123'456'700));
     ASSERT_EQ(Admin("AccountPayment",
                     {{"Amount", "-25"}, {"TrxUser", "acc00002"}, {"Description", "Fix"}}),
               "ACK");
-    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(12'345'428'900));
+    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromTicks(123'206'700));
 
     // A deposit posts negative: the writer's balance goes down by it, and the ledger's row
     // carries the money handed in.
@@ -246,13 +246,13 @@ TEST_F(Accounts, PaymentsAndDepositsMoveTheBalancesByExactlyTheirAmount) {
          "Amount must not be zero"},
         {"AccountPayment",
          {{"Amount", "ten"}, {"TrxUser", "ACC00001"}, {"Description", "x"}},
-         "Invalid amount"},
+         "Invalid amount: Amount"},
         {"AccountPayment",
          {{"Amount", " 10000000"}, {"TrxUser", "ACC00001"}, {"Description", "x"}},
-         "Amount above 9,999,999"},
+         "Amount out of range: Amount (-9,999,999.00 to 9,999,999.00)"},
         {"AccountPayment",
          {{"Amount", " 1.005"}, {"TrxUser", "ACC00001"}, {"Description", "x"}},
-         "Amount must be in whole cents"},
+         "Amount must be in whole cents: Amount"},
         {"AccountPayment",
          {{"Amount", " 5"}, {"TrxUser", "NOSUCH"}, {"Description", "x"}},
          "Unknown account: NOSUCH"},
@@ -293,7 +293,7 @@ TEST_F(Accounts, AuthorizationsAreCheckedNumberedListedAndCancelledOnce) {
          "Amount above the account's add-on limit (1,000.00)"},
         {"PAuth", "1001", " 1000.01", "ACC00001",
          "Amount too large for an authorization (at most 999999 or 9999.99)"},
-        {"PAuth", "1001", " 1.001", "ACC00001", "Amount must be in whole cents"},
+        {"PAuth", "1001", " 1.001", "ACC00001", "Amount must be in whole cents: Amount"},
         {"CAuth", "1001", " 501", "ACC00001", "Amount above the account's withdraw limit (500.00)"},
         {"PAuth", "1001", " 0", "ACC00001", "Amount must be above zero"},
         {"PAuth", "1001", "-5", "ACC00001", "Amount must be above zero"},
@@ -353,6 +353,74 @@ TEST_F(Accounts, AuthorizationsAreCheckedNumberedListedAndCancelledOnce) {
     EXPECT_EQ(Admin("AuthInfo", {{"RowID", "12; DROP"}}), "Unknown record: 12; DROP");
     // Authorizations move no money until processed.
     EXPECT_EQ(AccountBalance("ACC00001"), balance);
+}
+
+// A posting whose amount a listing that shows it cannot hold exactly is refused, naming the
+// field: the reconciliation list and the ledger's list have eight characters, the account's
+// history eight in the display form. What is taken is listed and stored to the cent.
+TEST_F(Accounts, PostingsAreRefusedWhereTheirListingsCannotShowThemExactly) {
+    const Money account = AccountBalance("ACC00002");
+    const Money writer = WriterBalance("1003");
+    const std::string deposits = Text("SELECT COUNT(*) FROM writer_deposits");
+    const std::string ledger = Text("SELECT COUNT(*) FROM account_transactions");
+    const struct {
+        const char* action;
+        const char* amount;
+        const char* code;
+    } refused[] = {
+        {"WriterDeposit", "-123456.78", "1003"},  // ListRec would show 123456.8, the row 123457
+        {"WriterDeposit", " 12345.67", "1003"},   // handed in -12345.67: nine characters
+        {"AccountPayment", " 123456.78", "ACC00002"},
+        {"AccountPayment", "-12345.67", "ACC00002"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(System(r.action, {{"Amount", r.amount}, {"TrxUser", r.code}, {"Description", "x"}}),
+                  "Amount too large to list exactly: Amount")
+            << r.action << r.amount;
+    }
+    EXPECT_EQ(AccountBalance("ACC00002"), account);
+    EXPECT_EQ(WriterBalance("1003"), writer);
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM writer_deposits"), deposits);
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM account_transactions"), ledger);
+
+    // The widest figures that fit, and a whole one listed without its cents, go through.
+    ASSERT_EQ(System("WriterDeposit",
+                     {{"Amount", "-99999.99"}, {"TrxUser", "1003"}, {"Description", "Big"}}),
+              "ACK");
+    ASSERT_EQ(System("AccountPayment",
+                     {{"Amount", " 1000000"}, {"TrxUser", "ACC00002"}, {"Description", "Big"}}),
+              "ACK");
+    EXPECT_EQ(WriterBalance("1003"), writer - Money::FromTicks(999'999'900));
+    EXPECT_EQ(AccountBalance("ACC00002"), account + Money::FromWhole(1'000'000));
+    const std::string id = Text("SELECT MAX(id) FROM writer_deposits");
+    EXPECT_EQ(Amount("SELECT amount FROM writer_deposits WHERE id = ?1", id),
+              Money::FromTicks(999'999'900));
+    const std::string day = Text("SELECT substr(deposited_at, 1, 8) FROM writer_deposits "
+                                 "WHERE id = ?1",
+                                 id);
+    namespace deposit = ::accounts::deposit;
+    std::string listed;
+    for (const std::string& line :
+         Records(System("ListRec", {{"StartDate", day}, {"EndDate", day}}), 64)) {
+        if (deposit::kRowId.Trimmed(line) == id) listed = std::string(deposit::kAmount.Of(line));
+    }
+    EXPECT_EQ(listed, "99999.99");
+    namespace trans = ::accounts::trans;
+    std::vector<std::string> amounts;
+    for (const std::string& row : Records(System("ListTrans", {{"StartDate", day}, {"EndDate", day}}),
+                                          trans::Record().Length())) {
+        if (trans::kUser.Trimmed(row) == "SYSTEM") amounts.emplace_back(trans::kAmount.Of(row));
+    }
+    EXPECT_EQ(amounts, (std::vector<std::string>{"99999.99", " 1000000"}));
+    namespace history = ::accounts::history;
+    const auto entries = Records(Admin("AccountHistory", {{"Account", "ACC00002"}}),
+                                 history::Record().Length());
+    std::vector<std::string> changes;
+    for (const std::string& entry : entries) {
+        if (history::kThird.Trimmed(entry) == "Big") changes.emplace_back(history::kSecond.Of(entry));
+    }
+    EXPECT_EQ(changes, std::vector<std::string>{" 1000000"});
+    ExpectLedgerHolds();
 }
 
 TEST_F(Accounts, ADepositIsReconciledOnceAndKeepsItsFirstStamp) {
@@ -439,10 +507,10 @@ TEST_F(Accounts, SavedAccountsKeepTheirSecretsWhenLeftBlankAndRefuseBadValues) {
         {with("Disable", "2"), "Invalid value: Disable"},
         {with("CardNo", "123456789"), "Field too long: CardNo"},
         {with("PIN", "12a4"), "PIN must be four digits"},
-        {with("PLimit", "-1"), "Add-on limit must be between 0 and 9,999,999.99"},
-        {with("CLimit", "10000000"), "Withdraw limit must be between 0 and 9,999,999.99"},
-        {with("CLimit", "1.005"), "Withdraw limit must be between 0 and 9,999,999.99"},
-        {with("PLimit", "lots"), "Invalid add-on limit"},
+        {with("PLimit", "-1"), "Amount out of range: PLimit (0.00 to 9,999,999.99)"},
+        {with("CLimit", "10000000"), "Amount out of range: CLimit (0.00 to 9,999,999.99)"},
+        {with("CLimit", "1.005"), "Amount must be in whole cents: CLimit"},
+        {with("PLimit", "lots"), "Invalid amount: PLimit"},
     };
     for (const Bad& b : bad) EXPECT_EQ(Admin("PutAccounts3", b.fields), b.reply);
     EXPECT_EQ(Text("SELECT COUNT(*) FROM accounts WHERE code = 'NEW2'"), "0");

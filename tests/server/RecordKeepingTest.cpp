@@ -133,6 +133,18 @@ TEST_F(RecordKeeping, AuditRowsHoldNoSecretAndCannotBeChanged) {
     Database db(server.DatabasePath());
     EXPECT_THROW(db.Prepare("UPDATE audit_log SET user = 'X'").Run(), DatabaseError);
     EXPECT_THROW(db.Prepare("DELETE FROM audit_log").Run(), DatabaseError);
+    // REPLACE removes the old row without a delete trigger: an insert over a kept row is refused.
+    const std::vector<AuditRow> kept = AuditRows();
+    EXPECT_THROW(db.Prepare("INSERT OR REPLACE INTO audit_log (id, at, action, changes) "
+                            "SELECT MIN(id), '20000101000000', 'Forged', 'x' FROM audit_log")
+                     .Run(),
+                 DatabaseError);
+    EXPECT_THROW(db.Prepare("REPLACE INTO audit_log (id, at, action) "
+                            "SELECT MAX(id), '20000101000000', 'Forged' FROM audit_log")
+                     .Run(),
+                 DatabaseError);
+    EXPECT_EQ(AuditRows().size(), kept.size());
+    EXPECT_EQ(AuditRows().front().changes, kept.front().changes);
     EXPECT_FALSE(AuditRows().empty());
 }
 

@@ -228,7 +228,22 @@ TEST_F(SalesTest, SettlementIsStoredOnceAndCarriedForward) {
     // A second settlement of the same writer and day, and bad fields, change nothing.
     EXPECT_EQ(Manager("dCommissions", Settlement(kYesterday, "1001", "5")),
               "Writer 1001 is already settled for 14-Mar-2024");
-    EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "1001", "12,5")), "Invalid new balance");
+    EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "1001", "12,5")), "Invalid amount: NewBal");
+    // The new balance comes back as a balance forward of ten characters: stored exactly as sent,
+    // or refused naming the field.
+    const struct {
+        const char* newBalance;
+        const char* refusal;
+    } balances[] = {
+        {"99999999999999999999999999", "Amount out of range: NewBal (-999,999.99 to 9,999,999.99)"},
+        {"10000000", "Amount out of range: NewBal (-999,999.99 to 9,999,999.99)"},
+        {"-1000000", "Amount out of range: NewBal (-999,999.99 to 9,999,999.99)"},
+        {"12.34567", "Amount must be in whole cents: NewBal"},
+        {"12.345", "Amount must be in whole cents: NewBal"},
+    };
+    for (const auto& b : balances) {
+        EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "1001", b.newBalance)), b.refusal);
+    }
     EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "9999", "5")), "Unknown writer");
     EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "ZNET", "5")), "Unknown writer");
     EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "1001", "5", "50912345678")),
@@ -237,6 +252,14 @@ TEST_F(SalesTest, SettlementIsStoredOnceAndCarriedForward) {
                   "1001", kYesterday),
               Money::FromTicks(-12'345'000));
     EXPECT_EQ(Sum("SELECT COUNT(*) FROM commissions WHERE settle_date = ?1", kToday), Money());
+
+    // The widest balance the record holds is kept to the cent.
+    ASSERT_EQ(Manager("dCommissions", Settlement(kToday, "1002", "9999999.99")), "ACK");
+    EXPECT_EQ(Sum("SELECT new_balance FROM commissions WHERE writer = ?1 AND settle_date = ?2",
+                  "1002", kToday),
+              Money::FromTicks(99'999'999'900));
+    EXPECT_EQ(::sales::forward::kBalanceForward.Trimmed(Forward("20240316").at("1002")),
+              "9999999.99");  // and comes back the next day as its balance forward
 }
 
 TEST_F(SalesTest, BetsOfAHousesDrawAsCommaSeparatedLines) {
@@ -258,6 +281,28 @@ TEST_F(SalesTest, BetsOfAHousesDrawAsCommaSeparatedLines) {
     }
     EXPECT_EQ(staked, Money::FromTicks(count.Int(1)));
     EXPECT_EQ(Manager("ListBets", {{"House", "NOSUCH"}, {"Date", kYesterday}}), "ACK");
+}
+
+// A line longer than its 28 characters shows the stake by the fitting rule, never cut into
+// another figure.
+TEST_F(SalesTest, ABetLineNeverCutsItsStake) {
+    {
+        Database db(server_->DatabasePath());
+        db.ExecuteScript(
+            "INSERT INTO tickets (trans_no, writer, sale_date, sale_time, total) VALUES "
+            "('99999991', '1003', '20240301', '120000', 125925835600);"
+            "INSERT INTO bets (trans_no, line_no, house, draw_date, game_type, number, amount) "
+            "VALUES ('99999991', 1, 'MIDDAY', '20240301', '2', '12', 123456700),"
+            "('99999991', 2, 'MIDDAY', '20240301', 'M', '1234', 123456700),"
+            "('99999991', 3, 'MIDDAY', '20240301', 'M', '1234', 12345678900),"
+            "('99999991', 4, 'MIDDAY', '20240301', 'M', '1234', 99999999999900);");
+    }
+    const std::string reply = Manager("ListBets", {{"House", "MIDDAY"}, {"Date", "20240301"}});
+    EXPECT_EQ(Records(reply, 28),
+              (std::vector<std::string>{"99999991,1003,2,12,12345.67 ",  // fits: exact
+                                        "99999991,1003,M,1234,12346  ",  // not 12345.6
+                                        "99999991,1003,M,1234,1234568",
+                                        "99999991,1003,M,1234,*******"}));
 }
 
 TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
@@ -294,6 +339,9 @@ TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
         {{{"cbrMinimum", "100"}}, "Field too long: cbrMinimum"},
         {{{"cbwMinimum", "-1"}}, "Invalid value: cbwMinimum"},
         {{{"scrate", "12345678901"}}, "Field too long: scrate"},
+        // Stored exactly or refused: never rounded, never saturated.
+        {{{"scrate", "12.34567"}}, "Invalid value: scrate"},
+        {{{"scrate", "99999999999999999999999999"}}, "Invalid value: scrate"},
     };
     for (const Refused& r : refused) EXPECT_EQ(put(r.fields), r.reply) << r.reply;
     EXPECT_EQ(System("GetSys"), loaded);
@@ -336,30 +384,57 @@ TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
     EXPECT_EQ(System("GetSys"), loaded);
 }
 
-TEST_F(SalesTest, CashBackFollowsTheSystemRecordsMinimumAndRate) {
+// A ticket's cash back is what was recorded on it at sale: a rate changed since changes no past
+// day's report.
+TEST_F(SalesTest, CashBackIsWhatEachTicketRecordedAtSale) {
     namespace cb = ::sales::cashBack;
-    const auto records = Records(System("CashBack", {{"From", kYesterday}, {"To", kYesterday}}),
-                                 cb::Record().Length());
+    const std::string before = System("CashBack", {{"From", kYesterday}, {"To", kYesterday}});
+    const auto records = Records(before, cb::Record().Length());
     ASSERT_FALSE(records.empty());
-    bool voided = false;
     bool web = false;
+    Money listed;
     for (const std::string& record : records) {
         const Money total = cb::kAmount.Amount(record);
         const bool online = cb::kWriter.Of(record) == "ZNET";
         web = web || online;
-        voided = voided || cb::kStatus.Of(record) == "V";
-        EXPECT_GE(total, Money::FromWhole(online ? 20 : 10)) << record;
-        EXPECT_EQ(cb::kCashBack.Amount(record), total.Times(Money::FromTicks(online ? 300 : 500)))
+        EXPECT_EQ(cb::kStatus.Of(record), " ") << "voiding takes the cash back away";
+        EXPECT_EQ(cb::kCashBack.Amount(record),
+                  Sum("SELECT cash_back FROM tickets WHERE trans_no = ?1",
+                      std::string(cb::kTransNo.Of(record))))
             << record;
+        EXPECT_GE(total, Money::FromWhole(online ? 20 : 10)) << record;
         EXPECT_EQ(cb::kDate.Of(record), kYesterday);
+        listed += cb::kCashBack.Amount(record);
     }
     EXPECT_TRUE(web);
     EXPECT_EQ(static_cast<std::int64_t>(records.size()),
-              Sum("SELECT COUNT(*) FROM tickets WHERE sale_date = ?1 AND total >= CASE WHEN "
-                  "account IS NULL THEN 100000 ELSE 200000 END",
+              Sum("SELECT COUNT(*) FROM tickets WHERE sale_date = ?1 AND cash_back > 0",
                   kYesterday)
                   .Ticks());
-    (void)voided;
+    EXPECT_EQ(listed, Sum("SELECT SUM(cash_back) FROM tickets WHERE sale_date = ?1", kYesterday));
+
+    // The writers' rate goes from 5 to 10 and the web's from 3 to 6: yesterday stays as it was.
+    const auto putRates = [](const char* writerRate, const char* webRate) {
+        return System("PutSys", {{"Name", "Tarvona Lottery"},
+                                 {"H1", "TARVONA LOTTERY"},
+                                 {"H2", "12 Rue Principale"},
+                                 {"H3", "Tel 555-0100"},
+                                 {"H4", ""},
+                                 {"H5", ""},
+                                 {"F1", "Good luck!"},
+                                 {"F2", "Keep this receipt"},
+                                 {"F3", ""},
+                                 {"F4", ""},
+                                 {"F5", ""},
+                                 {"scrate", "2"},
+                                 {"cbrMinimum", "10"},
+                                 {"cbrRate", writerRate},
+                                 {"cbwMinimum", "20"},
+                                 {"cbwRate", webRate}});
+    };
+    ASSERT_EQ(putRates("10", "6"), "ACK");
+    EXPECT_EQ(System("CashBack", {{"From", kYesterday}, {"To", kYesterday}}), before);
+    ASSERT_EQ(putRates("5", "3"), "ACK");
     EXPECT_EQ(System("CashBack", {{"From", "x"}, {"To", kToday}}), "Invalid date: From");
 }
 

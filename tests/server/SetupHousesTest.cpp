@@ -164,6 +164,11 @@ TEST_F(SetupHousesTest, RefusesHousesItCannotListFaithfully) {
     const std::vector<Case> cases = {
         {"blank code", [](HouseForm& f) { f.code = "   "; }, "Missing value: Code"},
         {"long code", [](HouseForm& f) { f.code = "ABCDEFGHI"; }, "Field too long: Code"},
+        {"control in code", [](HouseForm& f) { f.code = "AB\x01"; },
+         "Invalid characters in code: Code"},
+        {"NUL in code", [](HouseForm& f) { f.code = std::string("AB\0C", 4); },
+         "Invalid characters in code: Code"},
+        {"rounded rate", [](HouseForm& f) { f.rates[1] = "1.23456"; }, "Invalid rate: Pay3"},
         {"hour 24", [](HouseForm& f) { f.cutOff = "2400"; }, "Invalid cut-off time"},
         {"minute 60", [](HouseForm& f) { f.cutOff = "1260"; }, "Invalid cut-off time"},
         {"time with colon", [](HouseForm& f) { f.cutOff = "12:0"; }, "Invalid cut-off time"},
@@ -207,7 +212,10 @@ TEST_F(SetupHousesTest, ListsTheLimitsOfOneGameType) {
 TEST_F(SetupHousesTest, SavesLimitsByTheirFourPartKey) {
     // New key, then the same key again: one record with the later whole amount.
     ASSERT_EQ(System("PutLimits", LimitForm("1001    Marie", "MORNING", "3", "123", " 40")), "ACK");
-    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12500.75")), "ACK");
+    // Limits are whole amounts: a fraction is refused, never rounded into another limit.
+    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12500.75")),
+              "Amount must be in whole units: Amount");
+    ASSERT_EQ(System("PutLimits", LimitForm("1001", "MORNING", "3", "123", " 12501")), "ACK");
     ASSERT_EQ(System("PutLimits", LimitForm("*OFFLINE", "*ALL", "3", "*ALL", " 0")), "ACK");
     ASSERT_EQ(System("PutLimits", LimitForm("*SYSTEM*", "*ALL", "3", "*ALL", " 5000")), "ACK");
     EXPECT_EQ(Limits("3"),

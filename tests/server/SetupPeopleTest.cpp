@@ -127,6 +127,11 @@ TEST_F(SetupPeople, PutUsersRefusesWhatItCannotStore) {
         {User("X", "pw", "Admin", "0", "0", "999999.995"),
          "Withdrawal limit is too large (at most 999,999.99): 999999.995"},
         {User("", "pw", "Admin"), "User code is empty"},
+        // A code no list or record could show.
+        {User(std::string("A\0B", 3), "pw", "Admin"), "Invalid characters in code: Code"},
+        {User("A\tB", "pw", "Admin"), "Invalid characters in code: Code"},
+        {User("A\x7f", "pw", "Admin"), "Invalid characters in code: Code"},
+        {User("X", "pw", "Admin", "0", "12.345"), "Amount must be in whole cents: PLimit"},
         {User("TOOLONGID", "pw", "Admin"), "Field too long: Code"},
         {User("X", "NINECHARS", "Admin"), "Field too long: UserPassWord"},
         {User("X", "pw", "Admin", "0", "0", "0", std::string(41, 'n')), "Field too long: Name"},

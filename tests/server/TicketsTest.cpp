@@ -173,12 +173,19 @@ TEST_F(Tickets, PaymentAmountsMustBeNumbersAboveZero) {
         const char* amount;
         const char* refusal;
     } const cases[] = {
-        {"", "Invalid amount"},
-        {"abc", "Invalid amount"},
-        {"1,000", "Invalid amount"},
-        {"12abc", "Invalid amount"},
+        {"", "Invalid amount: Amount"},
+        {"abc", "Invalid amount: Amount"},
+        {"1,000", "Invalid amount: Amount"},
+        {"12abc", "Invalid amount: Amount"},
         {" 0", "Amount must be above zero"},
         {"-5", "Amount must be above zero"},
+        // Booked and listed in cents: a finer figure would move a balance by what no list shows.
+        {"0.0001", "Amount must be in whole cents: Amount"},
+        {"12.34567", "Amount must be in whole cents: Amount"},
+        {"99999999999999999999999999", "Amount out of range: Amount (-9,999,999.00 to "
+                                       "9,999,999.00)"},
+        // The ledger's listing shows eight characters: 123,456.78 would list as 123456.8.
+        {"123456.78", "Amount too large to list exactly: Amount"},
     };
     for (const Case& c : cases) EXPECT_EQ(Pay(t, c.amount), c.refusal) << c.amount;
     EXPECT_EQ(Number("SELECT COUNT(*) FROM ticket_payments WHERE trans_no = ?1", t.transNo), 0);
@@ -215,7 +222,8 @@ TEST_F(Tickets, APartPaymentIsSetAgainstEachWinningBetInTurn) {
     while (bets.Step()) won.push_back(Money::FromTicks(bets.Int(0)));
     ASSERT_GE(won.size(), 2u);
     // The whole first bet and part of the second.
-    const Money intoSecond = Money::FromTicks(std::max<std::int64_t>(won[1].Ticks() / 3, 1));
+    const Money intoSecond =
+        Money::FromTicks(std::max<std::int64_t>(won[1].Ticks() / 300 * 100, 100));
     ASSERT_EQ(Pay(t, (won[0] + intoSecond).DecimalText()), "ACK");
 
     const auto records = Records(Check(t));

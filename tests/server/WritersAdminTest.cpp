@@ -157,13 +157,15 @@ TEST_F(WritersAdminTest, RefusesBadFieldsAndChangesNothing) {
         {Writer("3001", longName, "PW01"), "Field too long: Name"},
         {Writer("3001", "Name", "PW001"), "Field too long: UserPassWord"},
         {Writer("3001", "Name", ""), "A new writer needs a password"},
-        {Writer("3001", "Name", "PW01", "abc"), "Invalid rate"},
-        {Writer("3001", "Name", "PW01", "100"), "Rate must be between 0 and 99.99"},
-        {Writer("3001", "Name", "PW01", "-1"), "Rate must be between 0 and 99.99"},
+        {Writer("3001", "Name", "PW01", "abc"), "Invalid amount: Rate"},
+        {Writer("3001", "Name", "PW01", "100"), "Amount out of range: Rate (0.00 to 99.99)"},
+        {Writer("3001", "Name", "PW01", "-1"), "Amount out of range: Rate (0.00 to 99.99)"},
+        {Writer("3001", "Name", "PW01", "12.345"), "Amount must be in whole cents: Rate"},
         {Writer("3001", "Name", "PW01", "10", "1000000"),
-         "Spin % must be between 0 and 999,999.99"},
+         "Amount out of range: PLimit (0.00 to 999,999.99)"},
+        {Writer("3001", "Name", "PW01", "10", "0.001"), "Amount must be in whole cents: PLimit"},
         {Writer("3001", "Name", "PW01", "10", "0", "-5"),
-         "Reserved must be between 0 and 999,999.99"},
+         "Amount out of range: CLimit (0.00 to 999,999.99)"},
         {Writer("3001", "Name", "PW01", "10", "0", "0", "2"), "Invalid value: Disable"},
         {Writer("3001", "Name", "PW01", "10", "0", "0", "0", "G"), "Invalid value: Type"},
         {Writer("3001", "Name", "PW01", "10", "0", "0", "0", "0", "X"), "Invalid value: TopUp"},
@@ -176,7 +178,7 @@ TEST_F(WritersAdminTest, RefusesBadFieldsAndChangesNothing) {
     }
     // A refused change of a known writer leaves it as it was.
     EXPECT_EQ(Manager("PutWritersV2", Writer("1001", "Renamed", "NEW1", "150")),
-              "Rate must be between 0 and 99.99");
+              "Amount out of range: Rate (0.00 to 99.99)");
     EXPECT_EQ(Number("SELECT COUNT(*) FROM writers"), writers);
     EXPECT_EQ(StoredHash("1001"), hash1001);
     EXPECT_EQ(writer::kName.Trimmed(Listed("1001")), "Marie Celestin");

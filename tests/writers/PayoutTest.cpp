@@ -197,7 +197,8 @@ TEST_F(Payout, RefusedPaymentStaysReadyForAnotherAmount) {
     window->fAmount->setText("100");
     peer.Queue("Amount above what is left to pay (50.00)");
     Click(window->bPay);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Ticket Not Paid!"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "Ticket Not Paid!\nAmount above what is left to pay (50.00)"});
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(InPayState());
     window->fAmount->setText("50");

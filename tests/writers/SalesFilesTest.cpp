@@ -12,7 +12,6 @@
 
 #include "Clock.h"
 #include "CommandLabel.h"
-#include "Database.h"
 #include "FileFaults.h"
 #include "Lookup.h"
 #include "Recorders.h"
@@ -228,7 +227,7 @@ TEST_F(TopUpTool, ShowingTheWindowConvertsTheFile) {
     const std::string title = Run();
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(folder.Read("vlt2.sql"), topup::Convert(input).statements);
-    EXPECT_EQ(title, " 0  -  7");
+    EXPECT_EQ(title, "Top Up Import: 1 statement written");
 }
 
 TEST_F(TopUpTool, MissingInputOrUnwritableOutputReplacesNothing) {
@@ -249,29 +248,26 @@ TEST_F(TopUpTool, MissingInputOrUnwritableOutputReplacesNothing) {
     EXPECT_NE(messages.entries[1].text.find("could not be written"), std::string::npos);
 }
 
-// Hostile values in the provider's file come back unchanged from a real database.
-TEST_F(TopUpTool, HostileValuesLoadBackUnchanged) {
-    const std::vector<std::vector<std::string>> rows = {
-        {"509'1; DROP TABLE vlttrx; --", "4'2\\", "100", "2026-12-14 'x'\\"},
-        {"\\", "'", "50;", "'); DELETE FROM vlttrx; --, with, commas"}};
-    std::string input;
-    for (const auto& row : rows) {
-        input += row[0] + ",PROVIDERREF00000" + row[1] + ",x," + row[2] + ",ok," + row[3] + "\r\n";
-    }
+// A short row ends the import: the rows before it are written, and the user is told how many
+// and at which line it stopped, so nothing is left out without a word. The values go out in the
+// provider database's escaped form (loaded into that database by the core's tests).
+TEST_F(TopUpTool, AShortRowIsNamedAndHostileValuesGoOutEscaped) {
+    const std::string input =
+        "509'1\\,PROVIDERREF0000042,x,100,ok,2026-12-14\n"
+        "5092222222,PROVIDERREF0000043,x,50,failed,2026-12-14\n"
+        "5093333333,PROVIDERREF0000044,x\n"
+        "5094444444,PROVIDERREF0000045,x,25,ok,2026-12-15\n";
     folder.Write("vlt2.csv", input);
-    Run();
-    ASSERT_TRUE(messages.entries.empty());
-    kazserver::Database db(folder.File("load.db").toStdString());
-    db.ExecuteScript("CREATE TABLE vlttrx (phoneno TEXT, transno TEXT, amount TEXT, date TEXT)");
-    db.ExecuteScript(folder.Read("vlt2.sql").c_str());
-    auto loaded = db.Prepare("SELECT phoneno, transno, amount, date FROM vlttrx ORDER BY rowid");
-    for (const auto& row : rows) {
-        ASSERT_TRUE(loaded.Step());
-        for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(loaded.Text(column), row[static_cast<std::size_t>(column)]);
-        }
-    }
-    EXPECT_FALSE(loaded.Step());
+    const std::string title = Run();
+    EXPECT_EQ(folder.Read("vlt2.sql"),
+              "INSERT INTO vlttrx SET phoneno = '509\\'1\\\\', transno = '42', amount = '100', "
+              "date = '2026-12-14';\r\n");
+    EXPECT_EQ(title, "Top Up Import: 1 statement written");
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "warning");
+    EXPECT_EQ(messages.entries[0].text,
+              "1 statement written. The import stopped at line 3: it has fewer than six "
+              "comma-separated fields, and the rows from there on were not read.");
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
     window->fH2->setText(std::string(45, 'h').c_str());  // posted whole: the server judges
     peer.Queue("Field too long: H2");
     Click(window->bSave);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Information Not Updated!"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Information Not Updated!\nField too long: H2"}));
     EXPECT_EQ(messages.entries[0].kind, "warning");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->fH2->text().size(), 45);
