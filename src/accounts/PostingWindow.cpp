@@ -73,10 +73,20 @@ void PostingWindow::KindChosen() {
 
 void PostingWindow::PostEntry() {
     if (posting_) return;
+    // A post that cannot go says which entry it lacks: after a booking the entry is empty
+    // again, and a silent second Post would look like a second booking.
     const vbUDF::Money amount = vbUDF::ParseAmount(ToStd(fAmount->text()));
-    if (amount == vbUDF::Money()) return;
+    if (amount == vbUDF::Money()) {
+        Messages::Warning(this, "Invalid Amount Entered!");
+        fAmount->setFocus();
+        return;
+    }
     const std::string description = ToStd(fDescription->text());
-    if (vbUDF::Trim(description).empty()) return;
+    if (vbUDF::Trim(description).empty()) {
+        Messages::Warning(this, "No Description Entered!");
+        fDescription->setFocus();
+        return;
+    }
     const BusyWhile busy(this, posting_);
     ServerRequest request(kind_.postAction);
     request.Add("Amount", posting::AmountText(kind_, ToStd(fType->currentText()), amount));

@@ -1,9 +1,11 @@
 #include "CommandLabel.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 
 #include "Fonts.h"
@@ -24,6 +26,9 @@ CommandLabel::CommandLabel(const QString& caption, QWidget* parent, double point
     setPalette(colours);
     setCursor(Qt::PointingHandCursor);
     setMargin(4);
+    QSizePolicy keepPlace = sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    setSizePolicy(keepPlace);
 }
 
 void CommandLabel::mousePressEvent(QMouseEvent* event) {
@@ -37,9 +42,24 @@ void CommandLabel::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     event->accept();
     if (wasPressed && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()) && isEnabled()) {
-        emit Click();
+        rect().contains(event->position().toPoint())) {
+        Act();
     }
+}
+
+// The focus goes where a click on a bare part of the window puts it: the window's frame inside
+// the main window, else the window itself. A control that reacts to losing the focus has then
+// done so when the command runs, whether the command came by the mouse or by its letter.
+void CommandLabel::Act() {
+    if (!isEnabled() || !isVisible()) return;
+    const QPointer<CommandLabel> self(this);
+    QWidget* scope = CommandScope(this);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != scope && scope->isAncestorOf(focused)) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(scope->parentWidget());
+        (frame ? static_cast<QWidget*>(frame) : scope)->setFocus(Qt::OtherFocusReason);
+    }
+    if (self && isEnabled() && isVisible()) emit Click();
 }
 
 QWidget* CommandScope(QWidget* widget) {
@@ -105,9 +125,7 @@ void CommandLabel::TakeLetter(const QString& taken) {
             [shortcut, frame](QMdiSubWindow* active) { shortcut->setEnabled(active == frame); });
     }
     connect(this, &QObject::destroyed, shortcut, &QObject::deleteLater);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-        if (isEnabled() && isVisible()) emit Click();
-    });
+    connect(shortcut, &QShortcut::activated, this, &CommandLabel::Act);
     update();
 }
 

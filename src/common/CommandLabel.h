@@ -1,6 +1,9 @@
 // A command: a bordered label with a bold italic caption that acts on a click and takes no focus.
 // It also acts on Alt and a letter of its caption, underlined: the first letter of a word not
 // taken by another command of its window, else any free letter, chosen when the window shows.
+// Either way the focus first leaves the window's control, so what that control does on losing
+// it (apply, reformat, check) comes before the command. A hidden command keeps its place, so
+// the others do not move under the mouse.
 #pragma once
 
 #include <QLabel>
@@ -25,6 +28,7 @@ class CommandLabel : public QLabel {
 
   private:
     void TakeLetter(const QString& taken);
+    void Act();
 
     bool pressed_ = false;
     bool lettered_ = false;

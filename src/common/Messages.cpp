@@ -26,9 +26,10 @@ class BoxSink : public MessageSink {
         if (owner) box.setWindowIcon(owner->windowIcon());
         box.exec();
     }
-    bool AskYesNo(QWidget* owner, const std::string& text) override {
-        QMessageBox box(QMessageBox::Question, Caption(owner), Text(text),
+    bool AskYesNo(QWidget* owner, const std::string& text, DefaultButton byDefault) override {
+        QMessageBox box(QMessageBox::NoIcon, Caption(owner), Text(text),
                         QMessageBox::Yes | QMessageBox::No, owner);
+        box.setDefaultButton(byDefault == DefaultButton::Yes ? QMessageBox::Yes : QMessageBox::No);
         if (owner) box.setWindowIcon(owner->windowIcon());
         return box.exec() == QMessageBox::Yes;
     }
@@ -52,7 +53,7 @@ void Information(QWidget* owner, std::string_view text) {
     Sink().Information(owner, std::string(text));
 }
 bool AskYesNo(QWidget* owner, std::string_view text) {
-    return Sink().AskYesNo(owner, std::string(text));
+    return Sink().AskYesNo(owner, std::string(text), DefaultButton::No);
 }
 void Install(MessageSink* sink) { installed = sink; }
 

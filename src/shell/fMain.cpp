@@ -78,6 +78,9 @@ const std::vector<MenuDefinition>& MenuTable() {
     return table;
 }
 
+// Marks the frame of a window of fixed size.
+constexpr const char* kFixedSize = "kazFixedSize";
+
 }  // namespace
 
 fMain::fMain(QWidget* parent) : QMainWindow(parent) {
@@ -91,6 +94,12 @@ fMain::fMain(QWidget* parent) : QMainWindow(parent) {
     workspace_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     workspace_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(workspace_);
+    // Brought forward while another window is maximised, a fixed form is maximised with it:
+    // it goes back to its own size, and the area leaves its maximised mode.
+    connect(workspace_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* frame) {
+        if (frame && frame->property(kFixedSize).toBool() && frame->isMaximized())
+            frame->showNormal();
+    });
     BuildMenus();
 
     Timer1 = new QTimer(this);
@@ -172,6 +181,12 @@ void fMain::ApplyLevel(const std::string& level) {
     menus_["mr"]->menuAction()->setVisible(visible.reports);
 }
 
+void fMain::RestoreMaximised() {
+    for (QMdiSubWindow* frame : workspace_->subWindowList()) {
+        if (frame->isMaximized()) frame->showNormal();
+    }
+}
+
 QWidget* fMain::FindChildWindow(const std::string& windowName) const {
     for (QMdiSubWindow* frame : workspace_->subWindowList()) {
         if (frame->widget() && frame->widget()->objectName() == ToQ(windowName))
@@ -185,6 +200,10 @@ void fMain::OpenWindow(const std::string& menuCode) {
     if (!entry || !entry->create) return;
     switch (entry->kind) {
         case WindowKind::Child: {
+            // A fixed form cannot fill the workspace: a maximised window steps back first, or
+            // the form would come up maximised itself, without its frame, and name itself in
+            // the main caption.
+            if (entry->size == WindowSize::Fixed) RestoreMaximised();
             if (QWidget* open = FindChildWindow(entry->windowName)) {
                 auto* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
                 if (frame) {
@@ -202,6 +221,7 @@ void fMain::OpenWindow(const std::string& menuCode) {
                                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                       Qt::WindowCloseButtonHint);
                 frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+                frame->setProperty(kFixedSize, true);
             }
             frame->setWindowIcon(windowIcon());
             window->show();

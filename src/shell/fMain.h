@@ -41,6 +41,7 @@ class fMain : public QMainWindow {
     void ShowLogin();
     void FillWindowMenu();
     QWidget* FindChildWindow(const std::string& windowName) const;
+    void RestoreMaximised();
 
     QMdiArea* workspace_;
     std::map<std::string, QAction*> items_;

@@ -55,6 +55,10 @@ fMSystem::fMSystem(QWidget* parent)
         box->setAlignment(Qt::AlignRight);
         box->setMaximumWidth(140);
     }
+    // A box takes no more than its place in the record holds: the server refuses anything
+    // longer, and what was typed past it would be lost.
+    for (const auto& [box, field] : RecordBoxes())
+        box->setMaxLength(static_cast<int>(field->width));
     bSave = forms::Command(this, "bSave", QStringLiteral("Save"));
     bExit = forms::Command(this, "bExit", QStringLiteral("Exit"));
 
@@ -77,6 +81,23 @@ fMSystem::fMSystem(QWidget* parent)
     connect(bExit, &CommandLabel::Click, this, &ChildWindow::CloseWindow);
 }
 
+std::vector<std::pair<QLineEdit*, const layout::Field*>> fMSystem::RecordBoxes() const {
+    return {{fName, &sys::kName},
+            {fH1, &sys::kH1},
+            {fH2, &sys::kH2},
+            {fH3, &sys::kH3},
+            {fH4, &sys::kH4},
+            {fH5, &sys::kH5},
+            {fF1, &sys::kF1},
+            {fF2, &sys::kF2},
+            {fF3, &sys::kF3},
+            {fF4, &sys::kF4},
+            {fF5, &sys::kF5},
+            {fscRate, &sys::kScRate},
+            {fcbrMin, &sys::kWriterMinimum},
+            {fcbwMin, &sys::kWebMinimum}};
+}
+
 void fMSystem::FirstActivation() {
     const std::optional<std::string> reply = exchange::Send(this, ServerRequest("GetSys"));
     if (!reply) return;
@@ -86,22 +107,7 @@ void fMSystem::FirstActivation() {
         return;
     }
     const std::string_view values = record::ReplyData(*reply);
-    const std::vector<std::pair<QLineEdit*, const layout::Field*>> texts = {
-        {fName, &sys::kName},
-        {fH1, &sys::kH1},
-        {fH2, &sys::kH2},
-        {fH3, &sys::kH3},
-        {fH4, &sys::kH4},
-        {fH5, &sys::kH5},
-        {fF1, &sys::kF1},
-        {fF2, &sys::kF2},
-        {fF3, &sys::kF3},
-        {fF4, &sys::kF4},
-        {fF5, &sys::kF5},
-        {fscRate, &sys::kScRate},
-        {fcbrMin, &sys::kWriterMinimum},
-        {fcbwMin, &sys::kWebMinimum}};
-    for (const auto& [box, field] : texts) box->setText(ToQ(field->Trimmed(values)));
+    for (const auto& [box, field] : RecordBoxes()) box->setText(ToQ(field->Trimmed(values)));
     fcbrRate->setText(ToQ(sys::RateText(sys::kWriterRate.Of(values))));
     fcbwRate->setText(ToQ(sys::RateText(sys::kWebRate.Of(values))));
 }

@@ -2,10 +2,16 @@
 // second-chance rate and the two cash-back promotions, all in the one system record.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "ChildWindow.h"
 
 class CommandLabel;
 class QLineEdit;
+namespace layout {
+struct Field;
+}
 
 class fMSystem : public ChildWindow {
     Q_OBJECT
@@ -35,4 +41,8 @@ class fMSystem : public ChildWindow {
 
   protected:
     void FirstActivation() override;
+
+  private:
+    // The boxes filled as the record holds them, each with its field.
+    std::vector<std::pair<QLineEdit*, const layout::Field*>> RecordBoxes() const;
 };

@@ -92,7 +92,9 @@ TEST_F(AccountsEditor, RowRestoresExactValuesAndSavePostsThemInPlace) {
     EXPECT_EQ(Field(window->fCardNo), "70001234");
     EXPECT_EQ(Field(window->fPLimit), "2,500,000.50");
     EXPECT_EQ(Field(window->fCLimit), "500.00");
-    EXPECT_EQ(vbUDF::Trim(Field(window->fPassword)), "");
+    // The server sends blanks for the password: the box shows nothing, not eight stars.
+    EXPECT_EQ(Field(window->fPassword), "");
+    EXPECT_EQ(window->fPassword->displayText(), "");
 
     window->fName->setText("Marie Noel Fils");
     peer.Queue("ACK");

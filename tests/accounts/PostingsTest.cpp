@@ -93,6 +93,9 @@ TEST_F(Postings, EachWindowListsPostsAndClearsItsOwnWay) {
         EXPECT_EQ(window->fType->currentIndex(), 0);
         Click(window->bPost);
         EXPECT_EQ(peer.Posted().size(), 2u) << "a cleared entry posts nothing";
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Invalid Amount Entered!"})
+            << "and says why";
+        messages.entries.clear();
 
         // Refused: the typed values stay.
         Choose(window->fType, 1);
@@ -107,14 +110,18 @@ TEST_F(Postings, EachWindowListsPostsAndClearsItsOwnWay) {
         EXPECT_EQ(window->fDescription->text(), "Adjustment");
         messages.entries.clear();
 
-        // Nothing happens without an amount or a description.
+        // Nothing is posted without an amount or a description; the window says which.
         window->fAmount->setText("abc");
         Click(window->bPost);
         window->fAmount->setText("5");
         window->fDescription->setText("   ");
         Click(window->bPost);
         EXPECT_EQ(peer.Posted().size(), 3u);
-        EXPECT_TRUE(messages.entries.empty());
+        ASSERT_EQ(messages.entries.size(), 2u);
+        EXPECT_EQ(messages.entries[0].kind, "warning");
+        EXPECT_EQ(messages.Texts(),
+                  (std::vector<std::string>{"Invalid Amount Entered!", "No Description Entered!"}));
+        messages.entries.clear();
 
         // Choosing another code clears the entry.
         window->fDescription->setText("x");

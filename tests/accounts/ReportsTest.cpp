@@ -120,6 +120,7 @@ TEST_F(Reports, AuthorizationsListedAndCancelledOnRequest) {
     EXPECT_EQ(PostedField(peer.Posted()[2], "RowID"), "42");
     ASSERT_EQ(messages.entries.size(), 2u);
     EXPECT_EQ(messages.entries[0].kind, "question");
+    EXPECT_EQ(messages.entries[0].defaultButton, "No") << "Enter does not cancel it";
     EXPECT_EQ(messages.entries[0].text,
               "Writer: 1001 Marie Celestin\r\nAccount: ACC00001 Wilner\r\n\r\nCancel "
               "Authorization?");
@@ -248,11 +249,13 @@ TEST_F(Reports, DepositsFilterByWriterFromTheStoredRecordsAndFlagOnDoubleClick) 
     ASSERT_EQ(peer.Posted().size(), posts + 2);
     EXPECT_EQ(PostedField(peer.LastPosted(), "RowID"), "7");
     std::vector<std::string> shown;
-    for (const auto& entry : messages.entries) shown.push_back(entry.kind + ":" + entry.text);
+    // Enter answers No: the question's default does not flag.
+    for (const auto& entry : messages.entries)
+        shown.push_back(entry.kind + ":" + entry.text + entry.defaultButton);
     EXPECT_EQ(shown,
-              (std::vector<std::string>{"question:Flag Deposit as Reconciled?",
-                                        "question:Flag Deposit as Reconciled?", "warning:Done!",
-                                        "question:Flag Deposit as Reconciled?",
+              (std::vector<std::string>{"question:Flag Deposit as Reconciled?No",
+                                        "question:Flag Deposit as Reconciled?No", "warning:Done!",
+                                        "question:Flag Deposit as Reconciled?No",
                                         "information:Deposit already reconciled by SYSTEM"}));
 
     peer.Queue("NAKError Connecting.....refused");

@@ -348,6 +348,7 @@ TEST_F(Limits, DeleteAsksThenDropsTheRowOnlyWhenTheServerDid) {
     Click(window->bDelete);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Delete Limit?"});
     EXPECT_EQ(messages.entries.at(0).kind, "question");
+    EXPECT_EQ(messages.entries.at(0).defaultButton, "No") << "Enter does not delete";
     EXPECT_EQ(peer.Posted().size(), 3u);
 
     messages.answers = {true};

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "ChildWindow.h"
 #include "Clock.h"
 #include "Messages.h"
 #include "Recorders.h"
 #include "SysValues.h"
+#include "WindowRegistry.h"
 #include "fLogin.h"
 #include "fMain.h"
 
@@ -61,6 +65,43 @@ TEST(CaptionsOnX11, WindowSystemShowsTheCaptionsExactly) {
     Messages::Warning(&main, "Information Not Updated!");
     EXPECT_EQ(boxTitle, main.windowTitle());
     EXPECT_EQ(boxName, boxTitle);
+    Clock::SetFixed(std::nullopt);
+}
+
+class Placeholder : public ChildWindow {
+  public:
+    explicit Placeholder(const char* name) : ChildWindow(name, QString::fromLatin1(name)) {}
+
+  protected:
+    void FirstActivation() override {}
+};
+
+// A fixed form opened over a maximised window: the main caption is still only the clock's, as
+// the title bar shows it.
+TEST(CaptionsOnX11, FixedFormOverAMaximisedWindowLeavesTheMainCaptionAlone) {
+    Clock::SetFixed(QDateTime(QDate(2026, 12, 16), QTime(15, 4, 9)));
+    RegisterWindow({"mrgs", "fGameSummary", WindowKind::Child,
+                    [] { return new Placeholder("fGameSummary"); }});
+    RegisterWindow({"msd", "fMDevices", WindowKind::Child,
+                    [] { return new Placeholder("fMDevices"); }, WindowSize::Fixed});
+    SysValues().SysUserID = "MANAGER ";
+    fMain main;
+    main.show();
+    ASSERT_TRUE(WaitUntil([&] { return main.LoginWindow() != nullptr; }));
+    main.LoginWindow()->hide();
+    main.setWindowTitle(main.CaptionText());
+    const QString expected = main.CaptionText();
+    main.OpenWindow("mrgs");
+    QMdiSubWindow* sizable = main.Workspace()->activeSubWindow();
+    ASSERT_TRUE(sizable);
+    sizable->showMaximized();
+    main.OpenWindow("msd");
+    QMdiSubWindow* fixed = main.Workspace()->activeSubWindow();
+    ASSERT_TRUE(fixed);
+    EXPECT_FALSE(fixed->isMaximized());
+    EXPECT_EQ(main.windowTitle().toStdString(), expected.toStdString());
+    EXPECT_TRUE(WaitUntil([&] { return NetWmName(&main) == expected; }, 3000))
+        << NetWmName(&main).toStdString();
     Clock::SetFixed(std::nullopt);
 }
 

@@ -349,6 +349,49 @@ TEST_F(Shell, FixedSizeWindowsHaveNoMaximiseAndKeepTheirSize) {
     EXPECT_NE(sizable->minimumSize(), sizable->maximumSize());
 }
 
+// A fixed form over a maximised window: the maximised one steps back, the form comes up with
+// its frame, and the main caption stays the clock's, whether the form opens afresh, is chosen
+// again from its menu or from the Window menu.
+TEST_F(Shell, FixedSizeWindowOpensWithItsFrameOverAMaximisedOne) {
+    Clock::SetFixed(QDateTime(QDate(2012, 3, 5), QTime(14, 7, 9)));
+    RegisterWindow({"msd", "fMDevices", WindowKind::Child,
+                    [] { return new Placeholder("fMDevices"); }, WindowSize::Fixed});
+    peer.Queue("999S");
+    LogIn("user", "pw");
+    main->setWindowTitle(main->CaptionText());
+    QMdiArea* area = main->Workspace();
+    main->OpenWindow("mrgs");
+    QMdiSubWindow* sizable = area->activeSubWindow();
+    ASSERT_TRUE(sizable);
+    const auto check = [&](const char* how) {
+        QCoreApplication::processEvents();
+        QMdiSubWindow* fixed = area->activeSubWindow();
+        ASSERT_TRUE(fixed) << how;
+        ASSERT_EQ(fixed->widget()->objectName(), "fMDevices") << how;
+        EXPECT_FALSE(fixed->isMaximized()) << how;
+        EXPECT_FALSE(sizable->isMaximized()) << how;
+        EXPECT_GT(fixed->widget()->y(), 0) << how << ": no title bar";
+        EXPECT_EQ(main->windowTitle().toStdString(), main->CaptionText().toStdString()) << how;
+    };
+    sizable->showMaximized();
+    ASSERT_TRUE(sizable->isMaximized());
+    main->OpenWindow("msd");
+    check("opened");
+
+    area->setActiveSubWindow(sizable);
+    sizable->showMaximized();
+    main->OpenWindow("msd");
+    check("chosen again");
+
+    area->setActiveSubWindow(sizable);
+    sizable->showMaximized();
+    for (QMdiSubWindow* frame : area->subWindowList()) {
+        if (frame != sizable) area->setActiveSubWindow(frame);
+    }
+    check("from the Window menu");
+    Clock::SetFixed(std::nullopt);
+}
+
 TEST_F(Shell, ExitEndsTheProgram) {
     main->MenuItem("mfe")->trigger();
     EXPECT_EQ(ends, 1);

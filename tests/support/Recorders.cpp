@@ -20,8 +20,8 @@ void MessageRecorder::Warning(QWidget*, const std::string& text) {
 void MessageRecorder::Information(QWidget*, const std::string& text) {
     entries.push_back({"information", text});
 }
-bool MessageRecorder::AskYesNo(QWidget*, const std::string& text) {
-    entries.push_back({"question", text});
+bool MessageRecorder::AskYesNo(QWidget*, const std::string& text, DefaultButton byDefault) {
+    entries.push_back({"question", text, byDefault == DefaultButton::No ? "No" : "Yes"});
     if (answers.empty()) return true;
     const bool answer = answers.front();
     answers.pop_front();

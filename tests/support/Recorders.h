@@ -26,13 +26,14 @@ class MessageRecorder : public MessageSink {
     struct Entry {
         std::string kind;  // "warning", "information", "question"
         std::string text;
+        std::string defaultButton;  // questions: "Yes" or "No", the button Enter presses
     };
     MessageRecorder();
     ~MessageRecorder() override;
 
     void Warning(QWidget* owner, const std::string& text) override;
     void Information(QWidget* owner, const std::string& text) override;
-    bool AskYesNo(QWidget* owner, const std::string& text) override;
+    bool AskYesNo(QWidget* owner, const std::string& text, DefaultButton byDefault) override;
 
     std::vector<Entry> entries;
     std::deque<bool> answers;

@@ -282,6 +282,7 @@ TEST_F(Commissions, SaveAsksThenPostsTheSummaryAndDropsTheWriter) {
     messages.answers = {false};
     window->SaveCommission();
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Process Commission?"}));
+    EXPECT_EQ(messages.entries[0].defaultButton, "No") << "Enter does not settle the writer";
     EXPECT_EQ(peer.Posted().size(), 1u);
 
     peer.Queue("Writer 1001 is already settled for 14-Dec-2026");

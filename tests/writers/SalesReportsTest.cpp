@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include "CasinoGameStats.h"
 #include "Clock.h"
@@ -71,18 +72,19 @@ TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
     EXPECT_EQ(window->fcbwMin->text(), "5");
     EXPECT_EQ(window->fcbwRate->text(), "12.50");
 
-    window->fH2->setText(std::string(45, 'h').c_str());  // posted whole: the server judges
-    peer.Queue("Field too long: H2");
+    // A line takes the 40 characters its place in the record holds, and no more.
+    QTest::keyClicks(window->fH2, QString(45, 'h'));
+    peer.Queue("Database is busy");
     Click(window->bSave);
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"Information Not Updated!\nField too long: H2"}));
     EXPECT_EQ(messages.entries[0].kind, "warning");
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->fH2->text().size(), 45);
+    EXPECT_EQ(window->fH2->text().size(), 40);
     const form::Fields posted = peer.LastPosted();
     const form::Fields expected = {{"Name", "Tarvona Lottery"},
                                    {"H1", "HEADER ONE"},
-                                   {"H2", std::string(45, 'h')},
+                                   {"H2", std::string(40, 'h')},
                                    {"H3", ""},
                                    {"H4", ""},
                                    {"H5", ""},
@@ -103,6 +105,22 @@ TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
     peer.Queue("ACK");
     Click(window->bSave);
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+// What the server would refuse as too long for the record cannot be typed.
+TEST_F(ReceiptConfiguration, BoxesTakeNoMoreThanTheRecordHolds) {
+    Open("ACK" + SystemRecord());
+    ASSERT_TRUE(window);
+    const std::vector<std::pair<QLineEdit*, int>> widths = {
+        {window->fName, 40},  {window->fH1, 40},   {window->fH2, 40}, {window->fH3, 40},
+        {window->fH4, 40},    {window->fH5, 40},   {window->fF1, 40}, {window->fF2, 40},
+        {window->fF3, 40},    {window->fF4, 40},   {window->fF5, 40}, {window->fscRate, 10},
+        {window->fcbrMin, 2}, {window->fcbwMin, 2}};
+    for (const auto& [box, width] : widths) {
+        box->clear();
+        QTest::keyClicks(box, QString(width + 3, '7'));
+        EXPECT_EQ(box->text(), QString(width, '7')) << box->objectName().toStdString();
+    }
 }
 
 TEST_F(ReceiptConfiguration, AShortRecordFillsWhatItReachesAndAFailedLoadCloses) {

@@ -178,7 +178,9 @@ Fields FromRow(std::string_view row, const RowData* data) {
     Fields fields;
     fields.code = std::string(kRowCode.Of(row));
     fields.name = kRowName.Trimmed(row);
-    fields.password = data ? data->password : std::string();
+    // The blanks that fill the password's place are no part of it: an account without one
+    // shows an empty box, not eight masked characters.
+    fields.password = data ? vbUDF::TrimRight(data->password) : std::string();
     fields.disabled = vbUDF::ParseAmount(kRowDisable.Of(row)) == Money::FromWhole(1);
     fields.balance = data ? BoxAmount(data->balance) : kRowBalance.Trimmed(row);
     fields.card = kRowCard.Trimmed(row);
