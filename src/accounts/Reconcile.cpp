@@ -71,7 +71,7 @@ void Reconcile::AddCriteria(ServerRequest& request) {
 void Reconcile::ShowDeposits() { ListKept(); }
 
 void Reconcile::BeginRows(RowList::Filler& rows) {
-    for (const std::string& line : deposit::Heading(PickerDate(fFrom), PickerDate(fTo)))
+    for (const std::string& line : deposit::Heading(FetchedDate(fFrom), FetchedDate(fTo)))
         rows.Add(line);
     writer_ = ToStd(fCode->currentText()).substr(0, 4);
     total_ = vbUDF::Money();

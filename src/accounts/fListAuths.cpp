@@ -52,7 +52,7 @@ void fListAuths::AddCriteria(ServerRequest& request) {
 }
 
 void fListAuths::BeginRows(RowList::Filler& rows) {
-    for (const std::string& line : auth::Heading(PickerDate(fFrom), PickerDate(fTo)))
+    for (const std::string& line : auth::Heading(FetchedDate(fFrom), FetchedDate(fTo)))
         rows.Add(line);
 }
 

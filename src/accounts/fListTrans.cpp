@@ -69,7 +69,7 @@ void fListTrans::AddCriteria(ServerRequest& request) {
 void fListTrans::ShowAccountTransactions() { ListKept(); }
 
 void fListTrans::BeginRows(RowList::Filler& rows) {
-    for (const std::string& line : trans::Heading(PickerDate(fFrom), PickerDate(fTo)))
+    for (const std::string& line : trans::Heading(FetchedDate(fFrom), FetchedDate(fTo)))
         rows.Add(line);
     writer_ = ToStd(fCode->currentText()).substr(0, 4);
     type_ = ToStd(fType->currentText()).substr(0, 1);

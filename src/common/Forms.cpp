@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
 
 #include "CommandLabel.h"
 #include "Fonts.h"
@@ -84,9 +87,16 @@ QWidget* Commands(QWidget* parent, const std::vector<CommandLabel*>& commands) {
 }
 
 int ListWidthFor(const RowList* list, int characters) {
-    const QFontMetrics metrics(list->font());
-    return metrics.horizontalAdvance(QLatin1Char('M')) * characters +
-           list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 8;
+    // The font's own advance for the whole row: a character's width rounded to whole pixels
+    // loses a few pixels a character, a column on a wide row.
+    const QFontMetricsF metrics(list->font());
+    const qreal text =
+        metrics.horizontalAdvance(QString(std::max(characters, 0), QLatin1Char('M')));
+    // An item's text keeps a margin on either side.
+    const int itemMargins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    return static_cast<int>(std::ceil(text)) + itemMargins +
+           list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() + 4;
 }
 
 void AddCommandsAndList(QGridLayout* layout, int row, int columns,

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -40,6 +41,15 @@ bool EndsAsPdf(const QString& path) {
     return file.readAll().contains("%%EOF");
 }
 
+QPageSize PdfPaper() {
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
+
+// Reports are never printed smaller than this, whatever their lines.
+constexpr double kSmallestFont = 4;
+constexpr double kFontStep = 0.25;
+
 class PrinterJob : public PrintJob {
   public:
     PrinterJob(QWidget* owner, const std::string& title) : owner_(owner) {
@@ -53,6 +63,7 @@ class PrinterJob : public PrintJob {
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setOutputFileName(pdfPath_);
+            printer_->setPageSize(PdfPaper());
         } else if (info.isNull()) {
             pdfPath_ = QDir(settings::WorkingFolder())
                            .filePath(SafeFileName(title) +
@@ -60,6 +71,7 @@ class PrinterJob : public PrintJob {
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setOutputFileName(pdfPath_);
+            printer_->setPageSize(PdfPaper());
         } else {
             printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
         }
@@ -72,6 +84,12 @@ class PrinterJob : public PrintJob {
         font_.setStyleHint(QFont::TypeWriter);
         font_.setPointSizeF(pointSize);
         if (painter_.isActive()) ApplyFont();
+    }
+
+    void FitPages(std::size_t widestLine, std::size_t linesPerPage) override {
+        if (painter_.isActive()) return;
+        widest_ = widestLine;
+        linesPerPage_ = linesPerPage;
     }
 
     void PrintLine(std::string_view line) override {
@@ -120,8 +138,50 @@ class PrinterJob : public PrintJob {
     ~PrinterJob() override { EndDoc(); }
 
   private:
+    // Whether pages of the lines announced fit the paper in that orientation and font size:
+    // measured as PrintLine lays them out, on the printer's own resolution.
+    bool Fits(QPageLayout::Orientation orientation, double pointSize) {
+        printer_->setPageOrientation(orientation);
+        QFont font(font_);
+        font.setPointSizeF(pointSize);
+        const QFont deviceFont(font, printer_.get());
+        const QRectF page = printer_->pageRect(QPrinter::DevicePixel);
+        const QFontMetricsF metrics(deviceFont, printer_.get());
+        const QString widest(static_cast<qsizetype>(widest_), QLatin1Char('W'));
+        const auto lines = static_cast<qreal>(linesPerPage_);
+        return metrics.horizontalAdvance(widest) <= page.width() &&
+               QFontMetrics(deviceFont, printer_.get()).lineSpacing() * lines <= page.height();
+    }
+    // The largest size up to the report's own at which the pages fit; 0 when none does.
+    double FittingSize(QPageLayout::Orientation orientation, double pointSize) {
+        for (double size = pointSize; size >= kSmallestFont; size -= kFontStep) {
+            if (Fits(orientation, size)) return size;
+        }
+        return 0;
+    }
+    // Portrait at the report's size when its pages fit; else the orientation that fits them
+    // with the larger font (landscape for wide lines); the smallest font in landscape when
+    // nothing fits.
+    void LayOutPages() {
+        if (widest_ == 0 && linesPerPage_ == 0) return;
+        const double wanted = font_.pointSizeF() > 0 ? font_.pointSizeF() : 12;
+        const double portrait = FittingSize(QPageLayout::Portrait, wanted);
+        double size = portrait;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        if (portrait < wanted) {
+            const double landscape = FittingSize(QPageLayout::Landscape, wanted);
+            if (landscape > portrait || portrait == 0) {
+                orientation = QPageLayout::Landscape;
+                size = landscape;
+            }
+        }
+        printer_->setPageOrientation(orientation);
+        font_.setPointSizeF(size > 0 ? size : kSmallestFont);
+    }
+
     void Begin() {
         if (painter_.isActive() || failed_) return;
+        LayOutPages();
         if (!painter_.begin(printer_.get())) {
             // Once is enough: every further line would try again and warn again.
             failed_ = true;
@@ -148,6 +208,8 @@ class PrinterJob : public PrintJob {
     QFont font_;
     QString pdfPath_;
     bool failed_ = false;
+    std::size_t widest_ = 0;
+    std::size_t linesPerPage_ = 0;
     int y_ = 0;
     int lineHeight_ = 0;
     int ascent_ = 0;
@@ -227,27 +289,43 @@ bool PrintReport(QWidget* owner, const std::string& title, std::size_t rowCount,
         header.form == PageHeader::Form::FromList ? std::min(header.listHeaderRows, rowCount) : 0;
     // Header rows alone print nothing, so no job is started for them.
     if (firstData == rowCount) return false;
-    auto job = Printing::StartJob(owner, title);
-    job->SetFont("Courier New", fontSize);
-
-    auto printHeader = [&](int page) {
-        const std::string number = std::to_string(page);
+    const auto headerLines = [&](int page) {
+        std::vector<std::string> lines;
         switch (header.form) {
             case PageHeader::Form::Built:
-                if (header.build) {
-                    for (const auto& line : header.build(page)) job->PrintLine(line);
-                }
+                if (header.build) lines = header.build(page);
                 break;
             case PageHeader::Form::FromList:
                 for (std::size_t i = 0; i < firstData; ++i) {
-                    job->PrintLine(i == 0 ? row(i) + " :Page " + number : row(i));
+                    lines.push_back(i == 0 ? row(i) + " :Page " + std::to_string(page) : row(i));
                 }
                 break;
             case PageHeader::Form::FixedTitle:
-                job->PrintLine(header.title + number);
-                job->PrintLine("");
+                lines = {header.title + std::to_string(page), ""};
                 break;
         }
+        return lines;
+    };
+
+    // Every line is printed whole: the job lays its pages out for the widest line and the
+    // fullest page (the last page's number is the longest).
+    const std::size_t dataRows = rowCount - firstData;
+    const int pages = static_cast<int>((dataRows + rowsPerPage - 1) / rowsPerPage);
+    std::size_t widest = 0;
+    std::size_t mostHeaderLines = 0;
+    for (const int page : {1, pages}) {
+        const std::vector<std::string> lines = headerLines(page);
+        mostHeaderLines = std::max(mostHeaderLines, lines.size());
+        for (const std::string& line : lines) widest = std::max(widest, line.size());
+    }
+    for (std::size_t i = firstData; i < rowCount; ++i) widest = std::max(widest, row(i).size());
+
+    auto job = Printing::StartJob(owner, title);
+    job->SetFont("Courier New", fontSize);
+    job->FitPages(widest, mostHeaderLines + std::min(rowsPerPage, dataRows));
+
+    auto printHeader = [&](int page) {
+        for (const std::string& line : headerLines(page)) job->PrintLine(line);
     };
 
     int page = 0;

@@ -14,6 +14,12 @@ class PrintJob {
   public:
     virtual ~PrintJob() = default;
     virtual void SetFont(const std::string& name, double pointSize) = 0;
+    // Before the first line: the widest line in characters and the most lines a page holds.
+    // Paper turns to landscape, and then takes a smaller font, until such pages print whole.
+    virtual void FitPages(std::size_t widestLine, std::size_t linesPerPage) {
+        (void)widestLine;
+        (void)linesPerPage;
+    }
     virtual void PrintLine(std::string_view line) = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
@@ -21,7 +27,8 @@ class PrintJob {
 
 namespace Printing {
 // A job on the system's default printer, without a dialog; with no printer installed the
-// job becomes a PDF in the working folder and the user is told where.
+// job becomes a PDF in the working folder and the user is told where. PDFs are on the paper
+// of the locale: US Letter where it measures in US units, A4 elsewhere.
 std::unique_ptr<PrintJob> StartJob(QWidget* owner, const std::string& title);
 // Replaces the printer (tests); an empty function restores it.
 void Install(

@@ -120,6 +120,10 @@ bool ReportWindow::RequestAndList() {
     if (!ReadyToSend()) return false;
     ServerRequest request(setup_.action);
     AddCriteria(request);
+    std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>> asked;
+    for (const QDateEdit* picker : findChildren<QDateEdit*>()) {
+        asked.emplace_back(picker, PickerDate(picker));
+    }
     std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return false;
     if (!record::IsAck(*reply)) {
@@ -137,6 +141,7 @@ bool ReportWindow::RequestAndList() {
     }
     // The reply stays with the window: a filter or a choice lists it again without a request,
     // an export names the record behind each row, and rows are written from it when read.
+    fetchedDates_ = std::move(asked);
     KeepRecords(std::move(*reply));
     if (setup_.listOnDisplay) ListRecords();
     return true;
@@ -237,6 +242,13 @@ void ReportWindow::KeepRecords(std::string reply) {
         return a.number < b.number;
     });
     for (std::uint32_t i = 0; i < count; ++i) keptOrder_[i] = keyed[i].number;
+}
+
+vbUDF::CivilDate ReportWindow::FetchedDate(const QDateEdit* picker) const {
+    for (const auto& [asked, date] : fetchedDates_) {
+        if (asked == picker) return date;
+    }
+    return PickerDate(picker);
 }
 
 std::string_view ReportWindow::Kept(std::size_t index) const {

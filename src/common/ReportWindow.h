@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ChildWindow.h"
@@ -122,6 +123,9 @@ class ReportWindow : public ChildWindow {
     void FirstActivation() override {}
 
     const ReportSetup& Setup() const { return setup_; }
+    // The date the picker held when the kept reply was asked for (its date now before any
+    // reply): headings name the range that was fetched, whatever the pickers show since.
+    vbUDF::CivilDate FetchedDate(const QDateEdit* picker) const;
     // The header of the printed pages, where it depends on the rows listed.
     void SetPageHeader(PageHeader header) { setup_.pageHeader = std::move(header); }
 
@@ -148,6 +152,8 @@ class ReportWindow : public ChildWindow {
     // Per row of the full list, 1 + the number of the record that made it (0 for headings and
     // totals): what an export writes.
     std::vector<std::uint32_t> recordOfRow_;
+    // The window's dates as they were asked for with the kept reply.
+    std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>> fetchedDates_;
     QGridLayout* grid_;
     int nextRow_ = 0;
     std::size_t listedIndex_ = 0;

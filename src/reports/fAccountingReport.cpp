@@ -59,7 +59,7 @@ void fAccountingReport::AddCriteria(ServerRequest& request) {
 void fAccountingReport::BeginRows(RowList::Filler& rows) {
     sales_ = reports::Money();
     const std::vector<std::string> heading =
-        accountant::Heading(reports::WriterCode(fCode), PickerDate(fStart), PickerDate(fEnd));
+        accountant::Heading(reports::WriterCode(fCode), FetchedDate(fStart), FetchedDate(fEnd));
     for (const std::string& row : heading) rows.Add(row);
     // The heading has no "thru" row when the two days are the same: every printed page
     // repeats it as listed.

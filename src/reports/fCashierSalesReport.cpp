@@ -61,7 +61,7 @@ void fCashierSalesReport::AddCriteria(ServerRequest& request) {
 void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
     sales_ = commission_ = reports::Money();
     for (const std::string& row :
-         cashier::Heading(reports::WriterCode(fCode), PickerDate(fStart), PickerDate(fEnd))) {
+         cashier::Heading(reports::WriterCode(fCode), FetchedDate(fStart), FetchedDate(fEnd))) {
         rows.Add(row);
     }
 }

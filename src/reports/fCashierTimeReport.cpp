@@ -76,7 +76,8 @@ void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
     for (std::size_t i = 0; i < KeptCount(); ++i) records += Kept(i).substr(0, 4) == cashier_;
     const std::size_t expected = records / 2 + 10;
     rows.Reserve(expected, 4096);
-    for (const std::string& row : times::Heading(cashier_, PickerDate(fStart), PickerDate(fEnd))) {
+    for (const std::string& row :
+         times::Heading(cashier_, FetchedDate(fStart), FetchedDate(fEnd))) {
         rows.Add(row);
     }
 }

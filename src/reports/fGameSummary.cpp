@@ -46,9 +46,10 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
     AddCriterion(QStringLiteral("From:"), fFrom);
     AddCriterion(QStringLiteral("To:"), fTo);
     FinishLayout();
-    // The printed header takes the dates as the pickers hold them when printing.
-    SetPageHeader(PageHeader::Built(
-        [this](int page) { return summary::PageLines(PickerDate(fFrom), PickerDate(fTo), page); }));
+    // The printed header names the dates the listed rows were fetched for.
+    SetPageHeader(PageHeader::Built([this](int page) {
+        return summary::PageLines(FetchedDate(fFrom), FetchedDate(fTo), page);
+    }));
 }
 
 void fGameSummary::FirstActivation() {

@@ -67,7 +67,7 @@ void fTopUpReport::AddCriteria(ServerRequest& request) {
 void fTopUpReport::BeginRows(RowList::Filler& rows) {
     total_ = reports::Money();
     for (const std::string& row :
-         topup::Heading(reports::WriterCode(fCode), PickerDate(fStart), PickerDate(fEnd))) {
+         topup::Heading(reports::WriterCode(fCode), FetchedDate(fStart), FetchedDate(fEnd))) {
         rows.Add(row);
     }
 }

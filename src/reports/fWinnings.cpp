@@ -72,7 +72,7 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
     paidChoice_ = PaidChoice();
     won_ = paid_ = reports::Money();
     for (const std::string& row :
-         winnings::Heading(kind_.title, PickerDate(fFrom), PickerDate(fTo))) {
+         winnings::Heading(kind_.title, FetchedDate(fFrom), FetchedDate(fTo))) {
         rows.Add(row);
     }
 }

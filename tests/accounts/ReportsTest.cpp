@@ -327,4 +327,58 @@ TEST_F(Reports, TransactionsAreSignedFilteredAndCounted) {
     delete window.data();
 }
 
+// A filter lists the kept records again under the dates they were fetched for, whatever the
+// pickers were changed to since; a failed Display keeps both.
+TEST_F(Reports, HeadingsNameTheDatesFetchedNotThePickersLater) {
+    peer.Queue(WriterList());
+    QPointer<Reconcile> deposits = ShowLoaded<Reconcile>();
+    ASSERT_TRUE(deposits);
+    peer.Queue("ACK" + PadRight("1001Marie Celestin", 55));
+    QPointer<fListTrans> transactions = ShowLoaded<fListTrans>();
+    ASSERT_TRUE(transactions);
+
+    deposits->fFrom->setDate(QDate(2026, 12, 1));
+    peer.Queue("ACK" + Deposit("1001", " 1250.5", "7") + Deposit("1002", "99999.99", "8"));
+    Click(deposits->bDisplay);
+    transactions->fFrom->setDate(QDate(2026, 12, 1));
+    peer.Queue("ACK" + Movement("C", "1001", "     100") + Movement("S", "ZNET", "   10.75"));
+    Click(transactions->bDisplay);
+    const std::vector<std::string> depositHeading = Rows(deposits->List1);
+    const std::vector<std::string> transHeading = Rows(transactions->List1);
+    ASSERT_GE(depositHeading.size(), 6u);
+    ASSERT_GE(transHeading.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(depositHeading.begin(), depositHeading.begin() + 6),
+              deposit::Heading({2026, 12, 1}, {2026, 12, 16}));
+    EXPECT_EQ(std::vector<std::string>(transHeading.begin(), transHeading.begin() + 6),
+              trans::Heading({2026, 12, 1}, {2026, 12, 16}));
+
+    for (QDateEdit* picker : {deposits->fFrom, transactions->fFrom})
+        picker->setDate(QDate(2026, 11, 2));
+    for (QDateEdit* picker : {deposits->fTo, transactions->fTo})
+        picker->setDate(QDate(2026, 11, 3));
+    Choose(deposits->fCode, "1001 Marie Celestin");
+    Choose(transactions->fType, "C - Cash Drop Off");
+    EXPECT_EQ(Rows(deposits->List1).front(), depositHeading.front());
+    EXPECT_EQ(Rows(deposits->List1)[1], depositHeading[1]);
+    EXPECT_EQ(Rows(deposits->List1)[2], depositHeading[2]);
+    EXPECT_EQ(Rows(transactions->List1)[1], transHeading[1]);
+    EXPECT_EQ(Rows(transactions->List1)[2], transHeading[2]);
+
+    // A refused request fetched nothing: the next filter still names the first range.
+    peer.Queue("NAKError Connecting.....refused");
+    Click(deposits->bDisplay);
+    Choose(deposits->fCode, "*ALL");
+    EXPECT_EQ(Rows(deposits->List1), depositHeading);
+
+    // The printed pages take the heading rows as listed.
+    PrintRecorder printer;
+    Click(deposits->bPrint);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    ASSERT_GE(printer.jobs[0].pages.at(0).size(), 3u);
+    EXPECT_EQ(printer.jobs[0].pages[0][1], depositHeading[1]);
+    EXPECT_EQ(printer.jobs[0].pages[0][2], depositHeading[2]);
+    delete deposits.data();
+    delete transactions.data();
+}
+
 }  // namespace

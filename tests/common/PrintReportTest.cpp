@@ -109,4 +109,35 @@ TEST(PrintReport, FixedTitleWithPageNumber) {
     EXPECT_EQ(job.pages[1][2], "row 51");
 }
 
+// The job is told the widest line and the fullest page before the first line, headers and the
+// last page's number counted: a row wider than the header, and one header wider than the rows.
+TEST(PrintReport, TellsTheJobTheWidestLineAndTheFullestPage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        PageHeader header;
+        std::size_t perPage;
+        std::size_t widest;
+        std::size_t lines;
+    };
+    std::vector<std::string> wide = Numbered(45);
+    wide[30] = std::string(107, 'x');
+    std::vector<std::string> fromList = {"Report for: " + std::string(20, 'h'), "head 2"};
+    for (const auto& row : Numbered(120)) fromList.push_back(row);
+    const std::vector<Case> cases = {
+        {"wide row under a built header", wide, Titled(), 40, 107, 44},
+        {"header from the list, page 3", fromList, PageHeader::FromList(2), 50,
+         std::string("Report for: " + std::string(20, 'h') + " :Page 3").size(), 52},
+        {"fixed title, fewer rows than a page", Numbered(3), PageHeader::FixedTitle("Title :Page "),
+         50, std::string("Title :Page 1").size(), 5},
+    };
+    for (const Case& c : cases) {
+        PrintRecorder printer;
+        ASSERT_TRUE(Print(c.rows, c.header, c.perPage)) << c.name;
+        const auto& job = printer.jobs.at(0);
+        EXPECT_EQ(job.widestLine, c.widest) << c.name;
+        EXPECT_EQ(job.linesPerPage, c.lines) << c.name;
+    }
+}
+
 }  // namespace

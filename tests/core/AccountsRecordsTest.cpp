@@ -1,6 +1,7 @@
 // The accounts windows' rows, totals and posted values, without any widget.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,31 @@ TEST(AccountsRecords, NarrowAmountsKeepTheirLeadingDigitsAndSign) {
     // Whatever is shown reads back as the amount it stands for when it fits.
     EXPECT_EQ(vbUDF::ParseAmount(accounts::PlainAmount(Money::FromTicks(-12'345), 8)),
               Money::FromTicks(-12'345));
+}
+
+// Amounts at the edge of the range round without leaving it: the largest amount rounded to
+// whole units is one more unit than any amount can hold, and still a text.
+TEST(AccountsRecords, PlainAmountsAtTheEdgesOfTheRange) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::int64_t ticks;
+        std::size_t width;
+        std::string plain;
+    };
+    const std::vector<Case> cases = {
+        {kMax, 20, "922337203685477.5807"},    {kMax, 19, "922337203685477.581"},
+        {kMax, 16, " 922337203685478"},        {kMax, 15, "922337203685478"},
+        {kMax, 14, "**************"},          {kMax - 1'807, 17, "922337203685477.4"},
+        {kMax - 5'000, 15, "922337203685477"},  // .0807 rounds down
+        {kMax - 807, 15, "922337203685478"},   {kMax - 9'999, 17, "922337203685476.6"},
+        {-kMax, 16, "-922337203685478"},       {-kMax, 21, "-922337203685477.5807"},
+        {kMin, 21, "-922337203685477.5808"},   {kMin, 16, "-922337203685478"},
+        {kMin, 18, "-922337203685477.6"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(accounts::PlainAmount(Money::FromTicks(c.ticks), c.width), c.plain) << c.ticks;
+    }
 }
 
 // A row restored and saved again posts what the server holds, above 999,999.99 too; the

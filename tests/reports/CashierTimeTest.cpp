@@ -73,16 +73,16 @@ TEST_F(CashierTime, ChoosingACashierListsTheDaysOfTheKeptRecords) {
             "Sat 02-Mar-2024 08:00:00 16:30:00   8.50", std::string(40, '-'),
             std::string(24, ' ') + "*** Total  17.00", std::string(40, '=')}));
 
-    // The heading takes the pickers as they are when a cashier is chosen.
+    // The heading names the days fetched, not the pickers as they are when a cashier is chosen.
     window->fStart->setDate(QDate(2024, 3, 2));
     Choose(window->fCode, 1);
-    EXPECT_EQ(
-        Tail(Rows(window->List1), 0),
-        (std::vector<std::string>{
-            "Cashier Time Report for: 1002", "        Sat 02-Mar-2024", "", "",
-            "Date            In       Out      Time", "--------------- -------- -------- ------",
-            "Fri 01-Mar-2024 09:00:00 17:00:00   8.00", std::string(40, '-'),
-            std::string(24, ' ') + "*** Total   8.00", std::string(40, '=')}));
+    EXPECT_EQ(Tail(Rows(window->List1), 0),
+              (std::vector<std::string>{
+                  "Cashier Time Report for: 1002", "        Fri 01-Mar-2024",
+                  "   thru Sat 02-Mar-2024", "", "Date            In       Out      Time",
+                  "--------------- -------- -------- ------",
+                  "Fri 01-Mar-2024 09:00:00 17:00:00   8.00", std::string(40, '-'),
+                  std::string(24, ' ') + "*** Total   8.00", std::string(40, '=')}));
 
     // A new Display leaves the list as it was; the next choice lists from the new records.
     const std::vector<std::string> shown = Rows(window->List1);

@@ -181,10 +181,7 @@ TEST_F(GameSummary, PrintsFortyRowsAPageUnderTheTitleAndPageNumber) {
     Click(window->bDisplay);
     ASSERT_EQ(window->List1->ListCount(), 4 + 74 + 5);
     // Two more rows: 85 in all.
-    peer.Queue(reply + Game("HOUSE01", "3", 1) + Game("HOUSE01", "4", 1));
-    Click(window->bDisplay);
-    ASSERT_EQ(window->List1->ListCount(), 85);
-    const std::vector<std::string> rows = Rows(window->List1);
+    reply += Game("HOUSE01", "3", 1) + Game("HOUSE01", "4", 1);
 
     struct Case {
         QDate to;
@@ -196,8 +193,16 @@ TEST_F(GameSummary, PrintsFortyRowsAPageUnderTheTitleAndPageNumber) {
          {"Game Summary for Fri 15-Mar-2024", "            thru Sat 16-Mar-2024", ""}},
     };
     for (const Case& c : cases) {
-        // The header takes the pickers' days at the time of printing.
+        // The header names the days the rows were fetched for, not what the pickers show
+        // when printing.
+        window->fFrom->setDate(QDate(2024, 3, 15));
         window->fTo->setDate(c.to);
+        peer.Queue(reply);
+        Click(window->bDisplay);
+        ASSERT_EQ(window->List1->ListCount(), 85);
+        const std::vector<std::string> rows = Rows(window->List1);
+        window->fFrom->setDate(QDate(2024, 2, 1));
+        window->fTo->setDate(QDate(2024, 2, 29));
         Click(window->bPrint);
         const PrintRecorder::Job& job = printer.jobs.back();
         EXPECT_EQ(job.fontName, "Courier New");

@@ -42,6 +42,10 @@ class RecordingJob : public PrintJob {
         job().fontName = name;
         job().fontSize = pointSize;
     }
+    void FitPages(std::size_t widestLine, std::size_t linesPerPage) override {
+        job().widestLine = widestLine;
+        job().linesPerPage = linesPerPage;
+    }
     void PrintLine(std::string_view line) override {
         if (job().pages.empty()) job().pages.emplace_back();
         job().pages.back().emplace_back(line);
@@ -57,7 +61,9 @@ class RecordingJob : public PrintJob {
 
 PrintRecorder::PrintRecorder() {
     Printing::Install([this](QWidget*, const std::string& title) -> std::unique_ptr<PrintJob> {
-        jobs.push_back(Job{title, {}, 0, {}, false});
+        Job job;
+        job.title = title;
+        jobs.push_back(job);
         return std::make_unique<RecordingJob>(*this, jobs.size() - 1);
     });
 }

@@ -49,6 +49,9 @@ class PrintRecorder {
         double fontSize = 0;
         std::vector<std::vector<std::string>> pages;
         bool ended = false;
+        // What the walk asked the job to fit on a page (FitPages).
+        std::size_t widestLine = 0;
+        std::size_t linesPerPage = 0;
     };
     PrintRecorder();
     ~PrintRecorder();

@@ -78,16 +78,34 @@ using vbUDF::Trim;
 
 namespace {
 
-// Rounded half away from zero to the given number of decimals (0 to 4).
-Money RoundedTo(Money amount, int decimals) {
-    std::int64_t step = 1;
+// The exact decimal text of the amount rounded half away from zero to the given number of
+// decimals (0 to 4), without trailing zeros. Worked on the magnitude, unsigned: the largest
+// amounts round to a unit more than an amount can hold, and the smallest has no positive twin.
+std::string RoundedText(Money amount, int decimals) {
+    std::uint64_t step = 1;
     for (int i = decimals; i < 4; ++i) step *= 10;
     const std::int64_t ticks = amount.Ticks();
-    const std::int64_t half = step / 2;
-    const std::int64_t rounded =
-        ticks >= 0 ? (ticks / step + (ticks % step >= half && step > 1 ? 1 : 0)) * step
-                   : -((-ticks) / step + ((-ticks) % step >= half && step > 1 ? 1 : 0)) * step;
-    return Money::FromTicks(rounded);
+    const std::uint64_t magnitude = ticks < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(ticks)
+                                              : static_cast<std::uint64_t>(ticks);
+    // At most 2^63 + 10^4: well inside the unsigned range.
+    std::uint64_t rounded = magnitude / step * step;
+    if (step > 1 && magnitude % step >= step / 2) rounded += step;
+    const std::uint64_t scale = static_cast<std::uint64_t>(Money::kScale);
+    std::string text = ticks < 0 && rounded != 0 ? "-" : "";
+    text += std::to_string(rounded / scale);
+    std::uint64_t fraction = rounded % scale;
+    if (fraction != 0) {
+        char decimalsText[5];
+        for (int i = 3; i >= 0; --i) {
+            decimalsText[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        std::size_t length = 4;
+        while (decimalsText[length - 1] == '0') --length;
+        text += '.';
+        text.append(decimalsText, length);
+    }
+    return text;
 }
 
 std::string DayText(const vbUDF::CivilDate& date) { return vbUDF::FormatDayDate(date); }
@@ -107,7 +125,7 @@ std::string LastChars(std::string_view text, std::size_t width) {
 
 std::string PlainAmount(Money amount, std::size_t width) {
     for (int decimals = 4; decimals >= 0; --decimals) {
-        const std::string text = RoundedTo(amount, decimals).DecimalText();
+        const std::string text = RoundedText(amount, decimals);
         if (text.size() <= width) return vbUDF::PadLeft(text, width);
     }
     return std::string(width, '*');
