@@ -23,10 +23,14 @@ struct Step {
 };
 
 constexpr Step kSteps[] = {
-    // The forward balances sum each writer's deposits over a range of days.
+    // The forward balances sum each writer's deposits over a range of days; an audit row is
+    // never replaced in place.
     {2,
      "CREATE INDEX IF NOT EXISTS writer_deposits_by_writer "
-     "ON writer_deposits (writer, deposited_at);"},
+     "ON writer_deposits (writer, deposited_at);"
+     "CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_replace BEFORE INSERT ON audit_log "
+     "WHEN EXISTS (SELECT 1 FROM audit_log WHERE id = NEW.id) "
+     "BEGIN SELECT RAISE(ABORT, 'audit rows cannot be replaced'); END;"},
 };
 static_assert(std::size(kSteps) == kSchemaVersion - 1, "one step for each version after the first");
 
