@@ -383,8 +383,7 @@ Movement RequireMovement(const Context& ctx) {
 // A ledger row's amount as the account transactions list it.
 void RequireInTransactionList(Money amount) {
     namespace record = ::accounts::trans;
-    RequireListedExactly(::accounts::PlainAmount(amount, record::kAmount.width), amount,
-                         "Amount");
+    RequireListedExactly(::accounts::PlainAmount(amount, record::kAmount.width), amount, "Amount");
 }
 
 }  // namespace
@@ -419,8 +418,8 @@ std::string WriterDeposit(Context& ctx) {
     const Movement movement = RequireMovement(ctx);
     const Money handedIn = -movement.amount;
     // The reconciliation list and the ledger row both show the money handed in.
-    RequireListedExactly(
-        ::accounts::PlainAmount(handedIn, ::accounts::deposit::kAmount.width), handedIn, "Amount");
+    RequireListedExactly(::accounts::PlainAmount(handedIn, ::accounts::deposit::kAmount.width),
+                         handedIn, "Amount");
     RequireInTransactionList(handedIn);
     WriteTransaction transaction(ctx.db);
     if (!Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", movement.code)) {

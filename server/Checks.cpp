@@ -54,8 +54,7 @@ vbUDF::Money RequireMoney(const Context& ctx, std::string_view field, vbUDF::Mon
 void RequireListedExactly(std::string_view shown, vbUDF::Money amount, std::string_view field) {
     // The text as the program reads it back; stars or a shortened figure read as another value.
     const bool exact = shown.find('*') == std::string_view::npos &&
-                       vbUDF::Trim(shown).find_first_not_of("0123456789.,-") ==
-                           std::string::npos &&
+                       vbUDF::Trim(shown).find_first_not_of("0123456789.,-") == std::string::npos &&
                        vbUDF::ParseAmount(shown) == amount;
     if (!exact) throw Refusal("Amount too large to list exactly: " + std::string(field));
 }

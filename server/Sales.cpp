@@ -401,9 +401,8 @@ std::string PutSys(Context& ctx) {
         const std::string_view name = setting.field->name;
         const std::string text = Trim(ctx.Require(name, 64));
         Money number;
-        if (!text.empty() &&
-            (!Money::FromExactDecimal(text, number) || number < Money() ||
-             (setting.percent && number > Money::FromWhole(100)))) {
+        if (!text.empty() && (!Money::FromExactDecimal(text, number) || number < Money() ||
+                              (setting.percent && number > Money::FromWhole(100)))) {
             throw Refusal("Invalid value: " + std::string(name));
         }
         if (sys::NumberField(number, setting.field->width).empty()) {

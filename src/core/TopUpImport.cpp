@@ -10,17 +10,26 @@ std::string Literal(std::string_view value) {
     out += '\'';
     for (const char c : value) {
         switch (c) {
-            case '\0': out += "\\0"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\x1a': out += "\\Z"; break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\x1a':
+                out += "\\Z";
+                break;
             case '\\':
             case '\'':
             case '"':
                 out += '\\';
                 out += c;
                 break;
-            default: out += c;
+            default:
+                out += c;
         }
     }
     out += '\'';
@@ -29,9 +38,9 @@ std::string Literal(std::string_view value) {
 
 std::string Statement(std::string_view phone, std::string_view transNo, std::string_view amount,
                       std::string_view date) {
-    return "INSERT INTO vlttrx SET phoneno = " + Literal(phone) + ", transno = " +
-           Literal(transNo) + ", amount = " + Literal(amount) + ", date = " + Literal(date) +
-           ";\r\n";
+    return "INSERT INTO vlttrx SET phoneno = " + Literal(phone) +
+           ", transno = " + Literal(transNo) + ", amount = " + Literal(amount) +
+           ", date = " + Literal(date) + ";\r\n";
 }
 
 std::string WrittenText(const Conversion& conversion) {

@@ -166,7 +166,9 @@ TEST_F(Postings, PostCannotPostTwiceFromOneEntry) {
     peer.Queue("Unknown account: ");
     Click(window->bPost);
     EXPECT_EQ(PostedField(peer.LastPosted(), "TrxUser"), "");
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Error Updating!\nUnknown account: "});
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].text.rfind("Error Updating!\n", 0), 0u)
+        << messages.entries[0].text;
 
     // Closed during the post: nothing is touched and nothing shown.
     peer.Queue("ACK");

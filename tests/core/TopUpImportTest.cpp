@@ -213,9 +213,9 @@ class MariaDb {
 
     // The client as the provider's operator runs it: "mariadb ... < file". The exit status.
     int Client(const std::string& arguments, std::string* output) const {
-        const std::string command = programs_[2] +
-                                    " --no-defaults --default-character-set=utf8mb4 --socket=" +
-                                    Socket() + " -u root " + arguments + " 2>&1";
+        const std::string command =
+            programs_[2] + " --no-defaults --default-character-set=utf8mb4 --socket=" + Socket() +
+            " -u root " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         std::string text;

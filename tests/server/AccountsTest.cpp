@@ -374,8 +374,9 @@ TEST_F(Accounts, PostingsAreRefusedWhereTheirListingsCannotShowThemExactly) {
         {"AccountPayment", "-12345.67", "ACC00002"},
     };
     for (const auto& r : refused) {
-        EXPECT_EQ(System(r.action, {{"Amount", r.amount}, {"TrxUser", r.code}, {"Description", "x"}}),
-                  "Amount too large to list exactly: Amount")
+        EXPECT_EQ(
+            System(r.action, {{"Amount", r.amount}, {"TrxUser", r.code}, {"Description", "x"}}),
+            "Amount too large to list exactly: Amount")
             << r.action << r.amount;
     }
     EXPECT_EQ(AccountBalance("ACC00002"), account);
@@ -395,9 +396,10 @@ TEST_F(Accounts, PostingsAreRefusedWhereTheirListingsCannotShowThemExactly) {
     const std::string id = Text("SELECT MAX(id) FROM writer_deposits");
     EXPECT_EQ(Amount("SELECT amount FROM writer_deposits WHERE id = ?1", id),
               Money::FromTicks(999'999'900));
-    const std::string day = Text("SELECT substr(deposited_at, 1, 8) FROM writer_deposits "
-                                 "WHERE id = ?1",
-                                 id);
+    const std::string day = Text(
+        "SELECT substr(deposited_at, 1, 8) FROM writer_deposits "
+        "WHERE id = ?1",
+        id);
     namespace deposit = ::accounts::deposit;
     std::string listed;
     for (const std::string& line :
@@ -407,17 +409,19 @@ TEST_F(Accounts, PostingsAreRefusedWhereTheirListingsCannotShowThemExactly) {
     EXPECT_EQ(listed, "99999.99");
     namespace trans = ::accounts::trans;
     std::vector<std::string> amounts;
-    for (const std::string& row : Records(System("ListTrans", {{"StartDate", day}, {"EndDate", day}}),
-                                          trans::Record().Length())) {
+    for (const std::string& row :
+         Records(System("ListTrans", {{"StartDate", day}, {"EndDate", day}}),
+                 trans::Record().Length())) {
         if (trans::kUser.Trimmed(row) == "SYSTEM") amounts.emplace_back(trans::kAmount.Of(row));
     }
     EXPECT_EQ(amounts, (std::vector<std::string>{"99999.99", " 1000000"}));
     namespace history = ::accounts::history;
-    const auto entries = Records(Admin("AccountHistory", {{"Account", "ACC00002"}}),
-                                 history::Record().Length());
+    const auto entries =
+        Records(Admin("AccountHistory", {{"Account", "ACC00002"}}), history::Record().Length());
     std::vector<std::string> changes;
     for (const std::string& entry : entries) {
-        if (history::kThird.Trimmed(entry) == "Big") changes.emplace_back(history::kSecond.Of(entry));
+        if (history::kThird.Trimmed(entry) == "Big")
+            changes.emplace_back(history::kSecond.Of(entry));
     }
     EXPECT_EQ(changes, std::vector<std::string>{" 1000000"});
     ExpectLedgerHolds();

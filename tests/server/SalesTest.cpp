@@ -228,7 +228,8 @@ TEST_F(SalesTest, SettlementIsStoredOnceAndCarriedForward) {
     // A second settlement of the same writer and day, and bad fields, change nothing.
     EXPECT_EQ(Manager("dCommissions", Settlement(kYesterday, "1001", "5")),
               "Writer 1001 is already settled for 14-Mar-2024");
-    EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "1001", "12,5")), "Invalid amount: NewBal");
+    EXPECT_EQ(Manager("dCommissions", Settlement(kToday, "1001", "12,5")),
+              "Invalid amount: NewBal");
     // The new balance comes back as a balance forward of ten characters: stored exactly as sent,
     // or refused naming the field.
     const struct {
@@ -298,11 +299,11 @@ TEST_F(SalesTest, ABetLineNeverCutsItsStake) {
             "('99999991', 4, 'MIDDAY', '20240301', 'M', '1234', 99999999999900);");
     }
     const std::string reply = Manager("ListBets", {{"House", "MIDDAY"}, {"Date", "20240301"}});
-    EXPECT_EQ(Records(reply, 28),
-              (std::vector<std::string>{"99999991,1003,2,12,12345.67 ",  // fits: exact
-                                        "99999991,1003,M,1234,12346  ",  // not 12345.6
-                                        "99999991,1003,M,1234,1234568",
-                                        "99999991,1003,M,1234,*******"}));
+    EXPECT_EQ(
+        Records(reply, 28),
+        (std::vector<std::string>{"99999991,1003,2,12,12345.67 ",  // fits: exact
+                                  "99999991,1003,M,1234,12346  ",  // not 12345.6
+                                  "99999991,1003,M,1234,1234568", "99999991,1003,M,1234,*******"}));
 }
 
 TEST_F(SalesTest, SystemRecordRoundTripsAndEveryFieldIsChecked) {
@@ -408,8 +409,7 @@ TEST_F(SalesTest, CashBackIsWhatEachTicketRecordedAtSale) {
     }
     EXPECT_TRUE(web);
     EXPECT_EQ(static_cast<std::int64_t>(records.size()),
-              Sum("SELECT COUNT(*) FROM tickets WHERE sale_date = ?1 AND cash_back > 0",
-                  kYesterday)
+              Sum("SELECT COUNT(*) FROM tickets WHERE sale_date = ?1 AND cash_back > 0", kYesterday)
                   .Ticks());
     EXPECT_EQ(listed, Sum("SELECT SUM(cash_back) FROM tickets WHERE sale_date = ?1", kYesterday));
 

@@ -182,8 +182,9 @@ TEST_F(Tickets, PaymentAmountsMustBeNumbersAboveZero) {
         // Booked and listed in cents: a finer figure would move a balance by what no list shows.
         {"0.0001", "Amount must be in whole cents: Amount"},
         {"12.34567", "Amount must be in whole cents: Amount"},
-        {"99999999999999999999999999", "Amount out of range: Amount (-9,999,999.00 to "
-                                       "9,999,999.00)"},
+        {"99999999999999999999999999",
+         "Amount out of range: Amount (-9,999,999.00 to "
+         "9,999,999.00)"},
         // The ledger's listing shows eight characters: 123,456.78 would list as 123456.8.
         {"123456.78", "Amount too large to list exactly: Amount"},
     };
