@@ -48,18 +48,25 @@ namespace review = writers::review;
 
 constexpr std::size_t kRecords = 1'000'000;
 
-// Tickets grouped by writer as the server sends them; a tenth voided.
+// Tickets in the order the server sends them, by day and time of sale: the writers'
+// tickets interleave (each sale's writer drawn in turn from a fixed shuffle); a tenth voided.
 std::string MakeReply(std::size_t records, int writers) {
     std::string reply = "ACK";
     reply.reserve(3 + records * review::Record().Length());
-    const std::size_t perWriter = records / static_cast<std::size_t>(writers) + 1;
+    const std::size_t perDay = records / 28 + 1;
+    std::uint64_t draw = 88172645463325252ull;
     for (std::size_t i = 0; i < records; ++i) {
-        const std::size_t writer = i / perWriter;
+        draw ^= draw << 13;
+        draw ^= draw >> 7;
+        draw ^= draw << 17;
+        const std::size_t writer = static_cast<std::size_t>(draw % static_cast<unsigned>(writers));
+        const std::size_t second = (i % perDay) * 86400 / perDay;
+        const std::size_t hhmmss = second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60;
         layout::RecordWriter(review::Record())
             .Set(review::kWriter, std::to_string(1000 + writer))
             .Set(review::kTransNo, std::to_string(10000000 + i))
-            .Set(review::kDate, vbUDF::CivilDate{2024, 3, 1 + static_cast<int>(i % 28)})
-            .Set(review::kTime, std::to_string(100000 + i % 130000))
+            .Set(review::kDate, vbUDF::CivilDate{2024, 3, 1 + static_cast<int>(i / perDay)})
+            .Set(review::kTime, std::to_string(hhmmss))
             .Set(review::kDetail,
                  vbUDF::FormatMoney(
                      vbUDF::Money::FromTicks(static_cast<std::int64_t>(i % 5000) * 10000), 8))
@@ -85,21 +92,77 @@ std::size_t BareTransfer(int port, const std::string& form) {
         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
         std::to_string(form.size()) + "\r\n\r\n" + form;
     ::send(fd, request.data(), request.size(), 0);
-    std::string received;
-    received.reserve(64u << 20);
-    char chunk[1 << 16];
+    // Counted, not kept: curl -o /dev/null keeps nothing either.
+    std::size_t received = 0;
+    static char chunk[1 << 18];
     for (;;) {
         const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got <= 0) break;
-        received.append(chunk, static_cast<std::size_t>(got));
+        received += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    return received.size();
+    return received;
+}
+
+long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The highest resident size of the process while it runs, above where it started.
+class ResidentPeak {
+  public:
+    ResidentPeak() : start_(ResidentBytes()), peak_(start_) {
+        thread_ = std::thread([this] {
+            while (!done_) {
+                const long now = ResidentBytes();
+                if (now > peak_) peak_ = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    double GrowthMB() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        const long now = ResidentBytes();
+        if (now > peak_) peak_ = now;
+        return static_cast<double>(peak_ - start_) / 1e6;
+    }
+    ~ResidentPeak() { GrowthMB(); }
+
+  private:
+    long start_;
+    std::atomic<long> peak_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A keystroke's answer in a list of a million rows: Find of a text no row holds (every row
+// read), and a type-ahead letter no row starts with.
+void KeyCounters(benchmark::State& state, RowList& list) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    list.SetListIndex(0);
+    Clock::time_point start = Clock::now();
+    list.FindNext("no row holds this");
+    state.counters["find_ms"] = ms(Clock::now() - start);
+    QApplication::processEvents();
+    start = Clock::now();
+    list.keyboardSearch(QStringLiteral("~"));
+    state.counters["typeahead_ms"] = ms(Clock::now() - start);
 }
 
 int PortOf(const ScriptedPeer& peer) {
     return std::stoi(peer.Address().substr(peer.Address().rfind(':') + 1));
 }
+
+// The bundled server sends a long reply in chunks of its pieces' size.
+constexpr std::size_t kServerPiece = 64 * 1024;
 
 void BareTransferOfTheReply(benchmark::State& state) {
     const std::string reply = MakeReply(kRecords, static_cast<int>(state.range(0)));
@@ -107,7 +170,7 @@ void BareTransferOfTheReply(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        peer.Queue(reply);
+        peer.QueueChunked(reply, kServerPiece);
         state.ResumeTiming();
         bytes = BareTransfer(PortOf(peer), "akShun=TransactionReview&From=20240301&To=20240331");
     }
@@ -124,21 +187,25 @@ void TransReviewClickToRows(benchmark::State& state) {
     window.show();
     QApplication::processEvents();
     double rowBytes = 0;
+    double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        peer.Queue(reply);
+        peer.QueueChunked(reply, kServerPiece);
+        std::unique_ptr<ResidentPeak> peak = std::make_unique<ResidentPeak>();
         state.ResumeTiming();
         Click(window.bDisplay);
         QApplication::processEvents();  // the rows painted
         state.PauseTiming();
+        growth = std::max(growth, peak->GrowthMB());
+        peak.reset();
         rowBytes = static_cast<double>(window.List1->Model().MemoryBytes());
         if (window.List1->ListCount() != static_cast<int>(kRecords))
             state.SkipWithError("rows missing");
-        window.List1->Clear();
-        QApplication::processEvents();
         state.ResumeTiming();
     }
+    KeyCounters(state, *window.List1);
     state.counters["rows_per_reply_byte"] = rowBytes / static_cast<double>(reply.size());
+    state.counters["peak_growth_per_reply_byte"] = growth * 1e6 / static_cast<double>(reply.size());
     state.counters["writers"] = static_cast<double>(window.fRunna->count() - 1);
 }
 
@@ -343,40 +410,6 @@ std::size_t DrainTransfer(int port, const std::string& form) {
     ::close(fd);
     return received;
 }
-
-long ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
-// The highest resident size of the process while it runs, above where it started.
-class ResidentPeak {
-  public:
-    ResidentPeak() : start_(ResidentBytes()), peak_(start_) {
-        thread_ = std::thread([this] {
-            while (!done_) {
-                const long now = ResidentBytes();
-                if (now > peak_) peak_ = now;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    double GrowthMB() {
-        done_ = true;
-        if (thread_.joinable()) thread_.join();
-        return static_cast<double>(peak_ - start_) / 1e6;
-    }
-    ~ResidentPeak() { GrowthMB(); }
-
-  private:
-    long start_;
-    std::atomic<long> peak_;
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 void ReplyCounters(benchmark::State& state, const ReportRequest& report, const std::string& reply) {
     state.SetLabel(report.action);
@@ -651,7 +684,7 @@ void BareTransferOfAMillionRecords(benchmark::State& state) {
     ScriptedPeer peer;
     for (auto _ : state) {
         state.PauseTiming();
-        peer.Queue(reply);
+        peer.QueueChunked(reply, kServerPiece);
         state.ResumeTiming();
         BareTransfer(PortOf(peer), "akShun=Report&From=20240101&To=20251231");
     }
@@ -675,21 +708,25 @@ void WindowClickToRows(benchmark::State& state) {
     double rowBytes = 0;
     double keptBytes = 0;
     double rows = 0;
+    double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        peer.Queue(reply);
+        peer.QueueChunked(reply, kServerPiece);
+        std::unique_ptr<ResidentPeak> peak = std::make_unique<ResidentPeak>();
         state.ResumeTiming();
         Click(window->bDisplay);
         if (c.list) c.list(*window);
         QApplication::processEvents();  // the rows painted
         state.PauseTiming();
+        growth = std::max(growth, peak->GrowthMB());
+        peak.reset();
         rowBytes = static_cast<double>(window->List1->Model().MemoryBytes());
         keptBytes = static_cast<double>(window->KeptBytes());
         rows = window->List1->ListCount();
-        window->List1->Clear();
-        QApplication::processEvents();
         state.ResumeTiming();
     }
+    KeyCounters(state, *window->List1);
+    state.counters["peak_growth_per_reply_byte"] = growth * 1e6 / static_cast<double>(reply.size());
     delete window;
     state.SetLabel(c.name);
     state.counters["rows"] = rows;

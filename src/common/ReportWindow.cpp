@@ -8,6 +8,7 @@
 #include <cctype>
 #include <functional>
 #include <numeric>
+#include <utility>
 
 #include "BusyWhile.h"
 #include "Clock.h"
@@ -15,6 +16,7 @@
 #include "Exchange.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "HttpResponseParser.h"
 #include "ListExport.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -192,7 +194,8 @@ void ReportWindow::KeepRecords(std::string reply) {
             List1->Model().StoreOnDemandRows();
         }
     }
-    kept_ = std::move(reply);
+    // The reply replaced keeps its pages for the next large reply to be read into.
+    HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
     keptData_ = record::ReplyData(kept_);
     keptOrder_.clear();
     const std::size_t length = recordLength_;

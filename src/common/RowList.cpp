@@ -1,5 +1,6 @@
 #include "RowList.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -347,10 +348,59 @@ void RowList::keyPressEvent(QKeyEvent* event) {
         contextMenuEvent(&menuEvent);
         return;
     }
-    const int before = currentIndex().row();
+    // Enter and Space choose the current row as a click does; the arrow, Page and Home/End
+    // keys only move through the rows, so a window's click (a recall, a question) waits for
+    // the user's choice.
+    const int key = event->key();
+    const bool choose = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (choose && mods == Qt::NoModifier && currentIndex().isValid()) {
+        const QModelIndex current = currentIndex();
+        if (!selectionModel()->isSelected(current)) {
+            selectionModel()->select(current, selectionMode() == SingleSelection
+                                                  ? QItemSelectionModel::ClearAndSelect
+                                                  : QItemSelectionModel::Select);
+        }
+        event->accept();
+        emit Click(current.row());
+        return;
+    }
     QListView::keyPressEvent(event);
-    const int after = currentIndex().row();
-    if (after != before && after >= 0) emit Click(after);
+}
+
+// Qt's own search asks the model for every row as a QString until one matches: a second per
+// key on a million rows. This one reads the rows as Find does, with the same rules: letters
+// typed in quick succession extend the text, a repeated letter steps to the next row starting
+// with it, the search goes round to the top, case is ignored.
+void RowList::keyboardSearch(const QString& search) {
+    const std::size_t count = model_.Count();
+    if (count == 0) return;
+    const QModelIndex current = currentIndex();
+    std::size_t start = current.isValid() ? static_cast<std::size_t>(current.row()) : 0;
+    bool skipRow = false;
+    const bool timed = typedSince_.isValid();
+    const qint64 elapsed = timed ? typedSince_.restart() : 0;
+    if (!timed) typedSince_.start();
+    const std::string typed = search.toLatin1().toStdString();
+    if (typed.empty() || !timed || elapsed > QApplication::keyboardInputInterval()) {
+        typed_ = typed;
+        skipRow = current.isValid();
+    } else {
+        typed_ += typed;
+    }
+    if (typed_.empty()) return;
+    const bool sameKey =
+        typed_.size() > 1 &&
+        std::all_of(typed_.begin(), typed_.end(), [this](char c) { return c == typed_.back(); });
+    if (sameKey) skipRow = true;
+    if (skipRow) start = start + 1 < count ? start + 1 : 0;
+    const std::string_view wanted =
+        sameKey ? std::string_view(typed_).substr(typed_.size() - 1) : std::string_view(typed_);
+    const std::optional<std::size_t> found = FindRow(start, wanted, true);
+    if (!found) return;
+    const QModelIndex target = model_.index(static_cast<int>(*found));
+    setCurrentIndex(target);
+    scrollTo(target);
 }
 
 RowList::Filler::Filler(RowList& list) : list_(list) {}
@@ -389,10 +439,23 @@ namespace {
 struct CaseFold {
     unsigned char lower[256];
     CaseFold() {
-        for (int c = 0; c < 256; ++c)
-            lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        // ASCII and Latin-1 capitals (but the multiplication sign) fold to their small letters.
+        for (int c = 0; c < 256; ++c) {
+            const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+            lower[c] = static_cast<unsigned char>(capital ? c + 0x20 : c);
+        }
     }
 };
+
+bool StartsIgnoringCase(std::string_view row, std::string_view prefix, const CaseFold& fold) {
+    if (prefix.size() > row.size()) return false;
+    for (std::size_t k = 0; k < prefix.size(); ++k) {
+        if (fold.lower[static_cast<unsigned char>(row[k])] !=
+            fold.lower[static_cast<unsigned char>(prefix[k])])
+            return false;
+    }
+    return true;
+}
 
 bool HoldsIgnoringCase(std::string_view row, std::string_view needle, const CaseFold& fold) {
     if (needle.size() > row.size()) return false;
@@ -411,20 +474,28 @@ bool HoldsIgnoringCase(std::string_view row, std::string_view needle, const Case
 
 }  // namespace
 
-bool RowList::FindNext(std::string_view text) {
+std::optional<std::size_t> RowList::FindRow(std::size_t start, std::string_view text,
+                                            bool atStart) const {
     const std::size_t count = model_.Count();
-    if (text.empty() || count == 0) return false;
+    if (text.empty() || count == 0) return std::nullopt;
     static const CaseFold fold;
-    const int current = currentIndex().row();
-    const std::size_t start = current < 0 ? 0 : static_cast<std::size_t>(current) + 1;
+    start %= count;
     for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t row = (start + step) % count;
-        if (HoldsIgnoringCase(model_.Row(row), text, fold)) {
-            SetListIndex(static_cast<int>(row));
-            return true;
-        }
+        const std::size_t row = start + step < count ? start + step : start + step - count;
+        const std::string_view shown = model_.Row(row);
+        if (atStart ? StartsIgnoringCase(shown, text, fold) : HoldsIgnoringCase(shown, text, fold))
+            return row;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool RowList::FindNext(std::string_view text) {
+    const int current = currentIndex().row();
+    const std::optional<std::size_t> row =
+        FindRow(current < 0 ? 0 : static_cast<std::size_t>(current) + 1, text, false);
+    if (!row) return false;
+    SetListIndex(static_cast<int>(*row));
+    return true;
 }
 
 void RowList::AskAndFind() {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QListView>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -259,6 +261,8 @@ class RowList : public QListView {
     // round to the top; false (and no change) when no row holds it.
     bool FindNext(std::string_view text);
     void AddMenuCommand(const QString& caption, std::function<void()> act);
+    // Type-ahead: goes to the next shown row starting with the letters typed.
+    void keyboardSearch(const QString& search) override;
 
   signals:
     void Click(int row);
@@ -271,8 +275,13 @@ class RowList : public QListView {
   private:
     void AskAndFind();
     void FindAgain();
+    // The first shown row from start (going round) holding text, or starting with it.
+    std::optional<std::size_t> FindRow(std::size_t start, std::string_view text,
+                                       bool atStart) const;
 
     RowModel model_;
     std::string findText_;
+    std::string typed_;  // the type-ahead text so far
+    QElapsedTimer typedSince_;
     std::vector<std::pair<QString, std::function<void()>>> menuCommands_;
 };

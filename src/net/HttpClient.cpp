@@ -118,7 +118,10 @@ int HttpClient::Open(const std::string& url) {
     socket_ = std::make_unique<QTcpSocket>();
     // The server is reached directly; a proxy from the environment must not intercept it.
     socket_->setProxy(QNetworkProxy::NoProxy);
-    socket_->connectToHost(QString::fromStdString(url_.host), url_.port);
+    // Unbuffered: a reply's bytes go from the system straight into the reply being read, not
+    // through a buffer of the socket's own first.
+    socket_->connectToHost(QString::fromStdString(url_.host), url_.port,
+                           QIODevice::ReadWrite | QIODevice::Unbuffered);
     const WaitResult result = WaitFor([this] {
         return socket_->state() == QAbstractSocket::ConnectedState ||
                socket_->state() == QAbstractSocket::UnconnectedState ||
@@ -214,13 +217,32 @@ int HttpClient::Submit(std::string& body) {
     }
 
     HttpResponseParser parser;
-    std::vector<char> buffer(256 * 1024);
+    // The head and the chunk size lines are read through this; body bytes go straight into the
+    // body, read once.
+    std::vector<char> buffer(16 * 1024);
+    constexpr std::size_t kProbe = 64 * 1024;  // a read's size when the socket tells none
     bool socketFailed = false;
     const auto step = [&] {
-        while (!parser.Done() && !parser.Failed() && socket_->bytesAvailable() > 0) {
-            const qint64 got = socket_->read(buffer.data(), static_cast<qint64>(buffer.size()));
+        // Read until the socket has nothing more now: an unbuffered socket says it has ended
+        // only to a read.
+        while (!parser.Done() && !parser.Failed()) {
+            qint64 got = 0;
+            if (parser.DirectRoom() > 0) {
+                const qint64 ready = socket_->bytesAvailable();
+                const std::size_t most = ready > 0 ? static_cast<std::size_t>(ready) : kProbe;
+                got = parser.ReadDirect(most, [this](char* where, std::size_t count) {
+                    return socket_->read(where, static_cast<qint64>(count));
+                });
+            } else {
+                // Between chunks only their size lines are read this way: a few bytes, so
+                // that the next chunk's bytes go straight into the body.
+                const std::size_t most =
+                    parser.state() == HttpResponseParser::State::Headers ? buffer.size() : 16;
+                got = socket_->read(buffer.data(), static_cast<qint64>(most));
+                if (got > 0)
+                    parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            }
             if (got <= 0) break;
-            parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         }
         if (parser.Done() || parser.Failed()) return true;
         const auto error = socket_->error();

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <mutex>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -10,6 +16,40 @@ constexpr std::size_t kMaxChunkLine = 1024;
 // Reserve for a declared length at most this much up front; beyond it the string grows
 // geometrically.
 constexpr std::size_t kMaxReserve = std::size_t{256} << 20;
+// A body of unknown length (chunked, or until the close) grows in steps of at least this much,
+// so a large reply is moved a few times, not a hundred.
+constexpr std::size_t kFirstStep = std::size_t{16} << 20;
+// Fresh pages cost a fault each on first touch; large pages cost one per 2 MB. Memory this
+// large is advised for them (the kernel's default here gives them only where asked).
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// A body larger than this is a report's: it grows in large steps and may take the spare.
+constexpr std::size_t kSmallBody = std::size_t{1} << 20;
+constexpr std::size_t kSpareFrom = std::size_t{4} << 20;
+
+std::mutex& SpareMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& Spare() {
+    static std::string spare;
+    return spare;
+}
+
+void AdviseLargePages(char* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes < 2 * kLargePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kLargePage - 1);
+    // Advice only: where it is refused the pages are ordinary ones.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -62,6 +102,77 @@ std::size_t CollectLine(std::string_view data, std::string& line, bool& complete
 }
 
 }  // namespace
+
+HttpResponseParser::HttpResponseParser(std::string into) : body_(std::move(into)) { body_.clear(); }
+
+void HttpResponseParser::Reserve(std::size_t bytes) {
+    if (bytes <= body_.capacity()) return;
+    if (bytes >= kSpareFrom) {
+        // The buffer of an earlier large reply has its pages already: filling it costs no fault.
+        const std::lock_guard<std::mutex> lock(SpareMutex());
+        std::string& spare = Spare();
+        if (spare.capacity() >= bytes) {
+            spare.assign(body_);
+            body_.swap(spare);
+            spare = std::string();
+            return;
+        }
+    }
+    body_.reserve(bytes);
+    AdviseLargePages(body_.data(), body_.capacity());
+}
+
+void HttpResponseParser::KeepForNextReply(std::string buffer) {
+    if (buffer.capacity() < kSpareFrom) return;
+    buffer.clear();
+    const std::lock_guard<std::mutex> lock(SpareMutex());
+    std::string& spare = Spare();
+    // One buffer is kept, the largest offered: it serves the next reply of any size below it.
+    if (buffer.capacity() > spare.capacity()) spare.swap(buffer);
+}
+
+std::size_t HttpResponseParser::SpareCapacity() {
+    const std::lock_guard<std::mutex> lock(SpareMutex());
+    return Spare().capacity();
+}
+
+std::size_t HttpResponseParser::DirectRoom() const {
+    if (state_ != State::Body) return 0;
+    switch (framing_) {
+        case Framing::Length:
+            return remaining_;
+        case Framing::Chunked:
+            return chunkStep_ == ChunkStep::Data ? remaining_ : 0;
+        case Framing::UntilClose:
+            return kMaxBody - std::min(kMaxBody, body_.size());
+    }
+    return 0;
+}
+
+char* HttpResponseParser::BodySpace(std::size_t count) {
+    const std::size_t size = body_.size();
+    if (size + count > body_.capacity()) {
+        // Small bodies grow as strings do; a large one of unknown length in large steps.
+        const bool large = size + count > kSmallBody && framing_ != Framing::Length;
+        Reserve(size + std::max({count, size, large ? kFirstStep : std::size_t{0}}));
+    }
+    body_.resize(size + count);
+    return body_.data() + size;
+}
+
+void HttpResponseParser::BodyWritten(std::size_t count, std::size_t used) {
+    used = std::min(used, count);
+    body_.resize(body_.size() - (count - used));
+    if (used == 0) return;
+    if (framing_ == Framing::UntilClose) return;
+    remaining_ -= used;
+    if (remaining_ > 0) return;
+    if (framing_ == Framing::Length) {
+        state_ = State::Done;
+    } else {
+        chunkStep_ = ChunkStep::DataEnd;
+    }
+}
 
 void HttpResponseParser::Fail(std::string message) {
     state_ = State::Failed;
@@ -181,7 +292,7 @@ bool HttpResponseParser::ParseHead(std::string_view head) {
         }
         framing_ = Framing::Length;
         remaining_ = length;
-        body_.reserve(std::min(length, kMaxReserve));
+        Reserve(std::min(length, kMaxReserve));
     } else {
         framing_ = Framing::UntilClose;
     }
@@ -197,7 +308,7 @@ bool HttpResponseParser::AppendBody(std::string_view data) {
         Fail("The server's answer is too large");
         return false;
     }
-    body_.append(data.data(), data.size());
+    std::copy(data.begin(), data.end(), BodySpace(data.size()));
     return true;
 }
 
@@ -206,7 +317,7 @@ void HttpResponseParser::FeedBody(std::string_view data) {
         case Framing::Length: {
             // Bytes beyond the declared length are not part of this answer.
             const std::size_t take = std::min(remaining_, data.size());
-            body_.append(data.data(), take);
+            std::copy_n(data.data(), take, BodySpace(take));
             remaining_ -= take;
             if (remaining_ == 0) state_ = State::Done;
             break;
@@ -250,7 +361,7 @@ std::size_t HttpResponseParser::FeedChunked(std::string_view data) {
         }
         case ChunkStep::Data: {
             const std::size_t take = std::min(remaining_, data.size());
-            body_.append(data.data(), take);
+            std::copy_n(data.data(), take, BodySpace(take));
             remaining_ -= take;
             if (remaining_ == 0) chunkStep_ = ChunkStep::DataEnd;
             return take;

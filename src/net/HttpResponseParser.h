@@ -3,6 +3,7 @@
 // socket.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,8 +12,27 @@ class HttpResponseParser {
   public:
     enum class State { Headers, Body, Done, Failed };
 
+    // The body is written into `into` (emptied, its room kept): a buffer kept from the last
+    // large reply is filled again without fresh memory.
+    explicit HttpResponseParser(std::string into = {});
+
     // Appends received bytes; the body grows in place (no copies of what came before).
     void Feed(std::string_view data);
+    // Body bytes the framing allows to be read straight into the body now (0 while a head or a
+    // chunk's size line is being read: those go through Feed).
+    std::size_t DirectRoom() const;
+    // Reads at most `most` (and at most DirectRoom()) body bytes straight into the body with
+    // read(where, count), which returns the bytes it wrote, 0 for none now, or below 0 at the
+    // end of the stream or on an error. Returns what read returned; -2 when nothing was asked.
+    template <class Read>
+    long long ReadDirect(std::size_t most, Read&& read) {
+        const std::size_t count = std::min(most, DirectRoom());
+        if (count == 0) return -2;
+        char* where = BodySpace(count);
+        const long long got = read(where, count);
+        BodyWritten(count, got > 0 ? static_cast<std::size_t>(got) : 0);
+        return got;
+    }
     // The peer closed the connection: ends a body read "until close", fails a short one.
     void FinishAtClose();
 
@@ -22,6 +42,11 @@ class HttpResponseParser {
     const std::string& Error() const { return error_; }
     int Status() const { return status_; }
     std::string& Body() { return body_; }
+
+    // A large reply's buffer, no longer needed (a window's previous reply): kept, pages and
+    // all, for the next large reply to be read into. Smaller buffers are let go.
+    static void KeepForNextReply(std::string buffer);
+    static std::size_t SpareCapacity();
 
     // Largest body accepted; a longer one fails rather than exhausting memory.
     static constexpr std::size_t kMaxBody = std::size_t{1} << 30;
@@ -37,6 +62,12 @@ class HttpResponseParser {
     std::size_t FeedChunked(std::string_view data);
     bool AppendBody(std::string_view data);
     void StartBodyOrFinish();
+    // Room for `count` more body bytes at the end of the body; BodyWritten keeps the `used`
+    // of them that were written and takes them from the framing.
+    char* BodySpace(std::size_t count);
+    void BodyWritten(std::size_t count, std::size_t used);
+    // Makes the body's capacity at least `bytes`, advised for large pages when large.
+    void Reserve(std::size_t bytes);
 
     State state_ = State::Headers;
     Framing framing_ = Framing::UntilClose;

@@ -168,6 +168,41 @@ TEST_F(Reports, AuthorizationsListedAndCancelledOnRequest) {
     EXPECT_TRUE(window.isNull());
 }
 
+// Moving through the list asks nothing: an arrow and then Enter (as in a message box) used to
+// cancel an authorization. Enter or Space on a row asks as a click does.
+TEST_F(Reports, AuthorizationKeysMoveWithoutAskingAndEnterAsks) {
+    QPointer<fListAuths> window = ShowLoaded<fListAuths>();
+    ASSERT_TRUE(window);
+    peer.Queue("ACK" + Auth("41") + Auth("42"));
+    Click(window->bDisplay);
+    ASSERT_EQ(window->List1->ListCount(), 8);
+    window->List1->SetListIndex(0);
+    messages.answers = {true, true, true};
+    for (const Qt::Key key :
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+          Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_End}) {
+        QTest::keyClick(window->List1, key);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(peer.Posted().size(), 1u) << "only the Display";
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_EQ(window->List1->ListIndex(), 7);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        messages.entries.clear();
+        messages.answers = {false};
+        const std::size_t before = peer.Posted().size();
+        peer.Queue("ACK" + PadRight("1001 Marie Celestin", 40) + PadRight("ACC00001 Wilner", 40));
+        QTest::keyClick(window->List1, key);
+        ASSERT_EQ(peer.Posted().size(), before + 1) << key;
+        EXPECT_EQ(PostedField(peer.Posted().back(), "akShun"), "AuthInfo");
+        EXPECT_EQ(PostedField(peer.Posted().back(), "RowID"), "42");
+        ASSERT_EQ(messages.entries.size(), 1u);
+        EXPECT_EQ(messages.entries[0].kind, "question");
+    }
+    delete window.data();
+}
+
 TEST_F(Reports, ReportsPrintFiftyRowsAPageUnderTheirSixHeadingLines) {
     PrintRecorder printer;
     {

@@ -108,6 +108,44 @@ TEST(ListTools, FindGoesToTheNextRowHoldingTheTextIgnoringCaseAndGoesRound) {
     }
 }
 
+// Letters typed into the list go to the next shown row starting with them, as Qt's own search
+// does: quick letters extend the text, a repeated letter steps on, the search goes round.
+TEST(ListTools, TypeAheadGoesToTheNextShownRowStartingWithTheLettersTyped) {
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(150);
+    RowList list;
+    Fill(list);
+    list.AddItem("Betty    500");
+    list.AddItem("bar      600");
+    QSignalSpy clicks(&list, &RowList::Click);
+    struct Step {
+        const char* typed;
+        int row;  // the current row afterwards
+    };
+    const Step steps[] = {
+        {"b", 1}, {"b", 4},    {"b", 5},  {"b", 1},   // a repeated letter steps on and goes round
+        {"", 1},  {"a", 3},    {"", 3},   {"al", 0},  // a new search starts after the current
+        {"", 0},  {"BE", 1},   {"tt", 4},  // letters extend the text: "bett" is at "Betty"
+        {"", 4},  {"zeta", 4},             // nothing starts with it: stays
+        {"", 4},  {"ga", 2},
+    };
+    for (const Step& step : steps) {
+        if (*step.typed == '\0') {
+            QTest::qWait(200);  // a pause starts a new search
+            continue;
+        }
+        QTest::keyClicks(&list, step.typed);
+        EXPECT_EQ(list.ListIndex(), step.row) << step.typed;
+    }
+    EXPECT_EQ(clicks.count(), 0) << "type-ahead moves, it does not choose";
+
+    QTest::qWait(200);
+    list.Filter([](std::string_view row) { return row[0] != 'b'; });
+    QTest::keyClicks(&list, "b");
+    EXPECT_EQ(list.List(list.ListIndex()), "Betty    500") << "shown rows only";
+    QApplication::setKeyboardInputInterval(interval);
+}
+
 TEST(ListTools, FindSearchesOnlyTheShownRowsAndReportsShownIndexes) {
     RowList list;
     Fill(list);

@@ -176,7 +176,7 @@ TEST(RowList, SelectionInExtendedMode) {
 namespace {
 
 // A click on a row names that row; a click below the rows names none; moving with the keys
-// chooses a row as a click does; a double-click does not click a second time.
+// chooses nothing until Enter or Space; a double-click does not click a second time.
 TEST(RowList, ClickSignalsFollowTheUser) {
     RowList list;
     list.AddItems({"first", "second", "third"});
@@ -194,9 +194,23 @@ TEST(RowList, ClickSignalsFollowTheUser) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 190));
     EXPECT_EQ(clicks.count(), 0) << "below the last row";
 
-    QTest::keyClick(&list, Qt::Key_Down);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                              Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Down}) {
+        QTest::keyClick(&list, key);
+        EXPECT_EQ(clicks.count(), 0) << "moved by key " << key;
+    }
+    EXPECT_EQ(list.ListIndex(), 2);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(&list, key);
+        ASSERT_EQ(clicks.count(), 1) << "chosen by key " << key;
+        EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 2);
+    }
+    QTest::keyClick(&list, Qt::Key_Up);
+    list.clearSelection();
+    QTest::keyClick(&list, Qt::Key_Space);
     ASSERT_EQ(clicks.count(), 1);
-    EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 2);
+    EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 1);
+    EXPECT_EQ(list.ListIndex(), 1) << "the row chosen is selected, as a click selects it";
 
     // Through the window, as the system delivers it: press, release, press, double-click, release.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));

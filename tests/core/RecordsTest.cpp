@@ -146,6 +146,12 @@ TEST(TransReviewRows, RecordBecomesRow) {
          "1001 10000047             09:30:05 x        "},
         // A short trailing record keeps the writer and number in their places.
         {"1003100000", "1003 100000  " + std::string(31, ' ')},
+        // A date cut short between two rows of one day leaves the second row's date whole.
+        {Ticket("1001", "10000048", "20240314", "093005", "x", " "),
+         "1001 10000048 14-Mar-2024 09:30:05 x        "},
+        {"1003100000492024", "1003 10000049" + std::string(31, ' ')},
+        {Ticket("1001", "10000050", "20240314", "093005", "x", " "),
+         "1001 10000050 14-Mar-2024 09:30:05 x        "},
     };
     for (const Case& c : cases) EXPECT_EQ(writers::review::Row(c.record), c.row) << c.record;
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
 #include "HttpResponseParser.h"
 
 namespace {
@@ -13,11 +17,26 @@ struct Outcome {
 };
 
 // Feeds the answer in pieces of `step` bytes (0: all at once), then reports a close if asked.
-Outcome FeedAnswer(const std::string& answer, std::size_t step, bool closeAtEnd) {
+// With `direct`, body bytes are read straight into the body wherever the framing allows, as
+// the client reads a socket, the rest fed.
+Outcome FeedAnswer(const std::string& answer, std::size_t step, bool closeAtEnd,
+                   bool direct = false) {
     HttpResponseParser parser;
     if (step == 0) step = answer.size() + 1;
-    for (std::size_t at = 0; at < answer.size(); at += step)
-        parser.Feed(std::string_view(answer).substr(at, step));
+    for (std::size_t at = 0; at < answer.size();) {
+        const std::string_view rest = std::string_view(answer).substr(at);
+        if (direct && parser.DirectRoom() > 0) {
+            const long long got = parser.ReadDirect(step, [&](char* where, std::size_t count) {
+                const std::size_t taken = std::min(count, rest.size());
+                std::copy_n(rest.data(), taken, where);
+                return static_cast<long long>(taken);
+            });
+            at += static_cast<std::size_t>(std::max(got, 0LL));
+            continue;
+        }
+        parser.Feed(rest.substr(0, step));
+        at += step;
+    }
     if (closeAtEnd) parser.FinishAtClose();
     return {parser.Done(), parser.Failed(), parser.Status(), parser.Body(), parser.Error()};
 }
@@ -65,12 +84,16 @@ TEST(HttpResponseParser, ReadsEachFramingInAnyPieces) {
          std::string("\0\xff\xe9\r", 4)},
     };
     for (const auto& c : cases) {
-        for (const std::size_t step :
-             {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
-            const Outcome outcome = FeedAnswer(c.answer, step, c.needsClose);
-            EXPECT_TRUE(outcome.done) << c.name << " step " << step << ": " << outcome.error;
-            EXPECT_EQ(outcome.status, c.status) << c.name << " step " << step;
-            EXPECT_EQ(outcome.body, c.body) << c.name << " step " << step;
+        for (const bool direct : {false, true}) {
+            for (const std::size_t step :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+                const Outcome outcome = FeedAnswer(c.answer, step, c.needsClose, direct);
+                const std::string seen = std::string(c.name) + " step " + std::to_string(step) +
+                                         (direct ? " read direct" : "");
+                EXPECT_TRUE(outcome.done) << seen << ": " << outcome.error;
+                EXPECT_EQ(outcome.status, c.status) << seen;
+                EXPECT_EQ(outcome.body, c.body) << seen;
+            }
         }
         if (!c.needsClose) {
             EXPECT_TRUE(FeedAnswer(c.answer, 0, false).done)
@@ -120,6 +143,56 @@ TEST(HttpResponseParser, ReportsBrokenAnswersReadably) {
                 << c.name << " step " << step << ": " << outcome.error;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A large reply read straight into the body, whatever its framing; the buffer of an earlier
+// large reply, handed back, is filled again in place rather than fresh memory.
+TEST(HttpResponseParser, LargeRepliesAreReadInPlaceAndTheirBufferServesTheNext) {
+    std::string body(9 << 20, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 26);
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 300000) {
+        const std::string piece = body.substr(at, 300000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        chunked += size + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    const std::string lengthed =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    for (const std::string* answer : {&std::as_const(chunked), &lengthed}) {
+        for (const std::size_t step : {std::size_t{65536}, std::size_t{1000003}}) {
+            const Outcome outcome = FeedAnswer(*answer, step, false, true);
+            EXPECT_TRUE(outcome.done) << outcome.error;
+            EXPECT_TRUE(outcome.body == body) << "step " << step << ", " << outcome.body.size();
+        }
+    }
+
+    std::string kept(12 << 20, 'x');
+    const char* const place = kept.data();
+    HttpResponseParser::KeepForNextReply(std::move(kept));
+    EXPECT_GE(HttpResponseParser::SpareCapacity(), std::size_t{12} << 20);
+    HttpResponseParser::KeepForNextReply(std::string(5 << 20, 'y'));
+    EXPECT_GE(HttpResponseParser::SpareCapacity(), std::size_t{12} << 20) << "the larger stays";
+    HttpResponseParser::KeepForNextReply(std::string(100, 'z'));
+    EXPECT_GE(HttpResponseParser::SpareCapacity(), std::size_t{12} << 20);
+
+    HttpResponseParser small;
+    small.Feed("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nACK");
+    EXPECT_EQ(small.Body(), "ACK");
+    EXPECT_GE(HttpResponseParser::SpareCapacity(), std::size_t{12} << 20)
+        << "a small reply does not take it";
+
+    HttpResponseParser large;
+    large.Feed(lengthed);
+    ASSERT_TRUE(large.Done());
+    EXPECT_TRUE(large.Body() == body);
+    EXPECT_EQ(large.Body().data(), place) << "read into the buffer kept";
+    EXPECT_LT(HttpResponseParser::SpareCapacity(), std::size_t{1} << 20) << "taken";
 }
 
 }  // namespace

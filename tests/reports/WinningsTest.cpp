@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QTest>
 
 #include "Clock.h"
 #include "ReportTesting.h"
@@ -237,6 +238,36 @@ TEST_F(Winnings, TicketLineOpensItsRecallAndOtherLinesSendNothing) {
     QApplication::processEvents();
     EXPECT_FALSE(second.seen.shown);
     EXPECT_TRUE(messages.entries.empty());
+    delete window.data();
+}
+
+// The arrow, Page and Home/End keys move through the tickets without recalling any; Enter or
+// Space on a ticket line recalls it as a click does.
+TEST_F(Winnings, KeysMoveThroughTicketsAndEnterRecallsTheCurrentOne) {
+    QPointer<fDetailedWinnings> window = OpenDetailed();
+    ASSERT_TRUE(window);
+    peer.Queue("ACK" + kUnpaid + kPaid);
+    Click(window->bDisplay);
+    const std::size_t requests = peer.Posted().size();
+    window->List1->SetListIndex(0);
+    for (const Qt::Key key :
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp,
+          Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+          Qt::Key_Down}) {
+        QTest::keyClick(window->List1, key);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(peer.Posted().size(), requests) << "no recall while moving";
+    ASSERT_EQ(window->List1->ListIndex(), 7);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        RekallWatcher watcher;
+        peer.Queue("ACK" + std::string(30, 'a'));
+        QTest::keyClick(window->List1, key);
+        ASSERT_TRUE(WaitUntil([&] { return watcher.seen.shown; })) << key;
+        EXPECT_EQ(PostedField(peer.LastPosted(), "akShun"), "Rekall");
+        EXPECT_EQ(PostedField(peer.LastPosted(), "TransNo"), "10000002");
+    }
     delete window.data();
 }
 

@@ -197,6 +197,23 @@ TEST_F(TransReview, ExportWritesTheShownTicketsAsCsv) {
     EXPECT_EQ(messages.entries.back().kind, "warning");
 }
 
+// Rows are written when read, in whatever order the view paints or a copy reads them: a cut
+// trailing record must not lend its blank date to a row of the last whole date.
+TEST_F(TransReview, EachRowShowsItsOwnRecordWhateverOrderRowsAreRead) {
+    peer.Queue("ACK" + kA + kC + "1003100000");
+    Click(window->bDisplay);
+    const std::vector<std::string> expected = {
+        "1003 10000001 14-Mar-2024 08:00:00    10.00 ",
+        "1001 10000003 14-Mar-2024 09:00:00     2.00 *** Voided",
+        "1003 100000  " + std::string(31, ' ')};
+    ASSERT_EQ(window->List1->ListCount(), 3);
+    for (const std::vector<int>& order : {std::vector<int>{0, 1, 2}, {2, 1, 0}, {2, 0, 1}}) {
+        for (const int row : order)
+            EXPECT_EQ(window->List1->List(row), expected[static_cast<std::size_t>(row)])
+                << "row " << row;
+    }
+}
+
 TEST_F(TransReview, FailedDisplayKeepsRowsAndSaysWhy) {
     peer.Queue("ACK" + kA + kB);
     Click(window->bDisplay);

@@ -50,16 +50,22 @@ void AppendRow(std::string& out, std::string_view record) {
     std::fill(row, row + kRowLength, ' ');
     Place(row, 0, kWriter.Of(record), 4);
     Place(row, 5, kTransNo.Of(record), 8);
-    // A report's tickets share a few days: the last date read is reused while it repeats.
+    // A report's tickets share a few days: the last whole date read is reused while it
+    // repeats. A cut date is written on its own and leaves the pair alone, so a row's text
+    // depends on its own record only.
     thread_local char lastDate[8] = {};
     thread_local char lastShown[11] = {' ', ' ', ' ', ' ', ' ', ' ',
                                        ' ', ' ', ' ', ' ', ' '};  // of 8 NULs
     const std::string_view date = kDate.Of(record);
-    if (date.size() != 8 || !std::equal(date.begin(), date.end(), lastDate)) {
-        vbUDF::WriteShortDate(vbUDF::ParseYmdDate(date), lastShown);
-        if (date.size() == 8) std::copy(date.begin(), date.end(), lastDate);
+    if (date.size() != 8) {
+        vbUDF::WriteShortDate(vbUDF::ParseYmdDate(date), row + 14);
+    } else {
+        if (!std::equal(date.begin(), date.end(), lastDate)) {
+            vbUDF::WriteShortDate(vbUDF::ParseYmdDate(date), lastShown);
+            std::copy(date.begin(), date.end(), lastDate);
+        }
+        std::copy(lastShown, lastShown + 11, row + 14);
     }
-    std::copy(lastShown, lastShown + 11, row + 14);
     WriteTime(kTime.Of(record), row + 26);
     Place(row, 35, kDetail.Of(record), 8);
     const bool voided = kStatus.Of(record) == "V";
