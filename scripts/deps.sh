@@ -9,6 +9,7 @@ packages=(
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libsodium-dev sqlite3
   fonts-liberation fonts-dejavu-core
   xvfb xauth x11-utils poppler-utils
+  libxtst-dev curl
 )
 
 missing=()
