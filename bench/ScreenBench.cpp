@@ -9,7 +9,8 @@
 //                            [NAME...]
 //
 // NAME is a report of the list printed by --list, or "keys" (type-ahead, Find and CSV export in
-// a million-row list) or "pdf" (Save as PDF of 5,000 rows); default: all of them. --shots
+// a million-row list), "pdf" (Save as PDF of 5,000 rows) or "startup" (launch to the login
+// beside a bare window); default: all of them. --shots
 // saves screenshots (PPM) of each step; --keep keeps the work folder (program logs, files).
 #include <fcntl.h>
 #include <httplib.h>
@@ -1042,6 +1043,28 @@ void MeasurePdf(VirtualDisplay& display, Peer& peer, const Options& options) {
     std::fflush(stdout);
 }
 
+// Start-up: launch to the login painted (the program ends itself then, KAZ_QUIT_WHEN_PAINTED)
+// beside a bare maximised Qt window ending when painted; whole process lifetimes.
+void MeasureStartup(VirtualDisplay& display, const Options& options) {
+    const std::vector<std::string> env = {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
+                                          "HOME=" + options.work + "/home",
+                                          "XDG_RUNTIME_DIR=" + options.work + "/home"};
+    std::vector<std::string> kazEnv = env;
+    kazEnv.push_back("KAZ_QUIT_WHEN_PAINTED=fLogin");
+    const std::string out = options.work + "/startup.out";
+    std::vector<double> bare, kaz;
+    for (int run = 0; run < std::max(options.runs, 5); ++run) {
+        bare.push_back(Run({KAZ_BARE_WINDOW}, out, env));
+        kaz.push_back(
+            Run({options.program, "--server", "127.0.0.1:9", "--device", "BRENLOW1"}, out, kazEnv));
+    }
+    std::printf(
+        "%-20s launch to login painted %5.0f ms; bare maximised window %5.0f ms;"
+        " ratio %4.1fx\n",
+        "startup", Median(kaz), Median(bare), Median(kaz) / Median(bare));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1062,7 +1085,7 @@ int main(int argc, char** argv) {
             options.keep = true;
         } else if (a == "--list") {
             for (const Report& r : Reports()) std::printf("%s\n", r.name);
-            std::printf("keys\npdf\n");
+            std::printf("keys\npdf\nstartup\n");
             return 0;
         } else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
@@ -1102,6 +1125,7 @@ int main(int argc, char** argv) {
             attempt(r.name, [&] { MeasureReport(display, peer, options, r); });
         attempt("keys", [&] { MeasureKeysAndExport(display, peer, options); });
         attempt("pdf", [&] { MeasurePdf(display, peer, options); });
+        attempt("startup", [&] { MeasureStartup(display, options); });
     } catch (const Failure& failure) {
         std::fprintf(stderr, "screen bench: %s (logs in %s)\n", failure.what(), work);
         return 1;
