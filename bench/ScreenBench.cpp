@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -67,6 +68,51 @@ struct Failure : std::runtime_error {
 
 // ---- Child processes ----
 
+// The children alive (Xvfb, the program, curl): ended if the benchmark is interrupted, so that
+// no display or program outlives it.
+constexpr int kMaxChildren = 16;
+std::atomic<pid_t> gChildren[kMaxChildren];
+
+void Remember(pid_t pid) {
+    for (auto& slot : gChildren) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid)) return;
+    }
+}
+
+void Forget(pid_t pid) {
+    for (auto& slot : gChildren) {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0)) return;
+    }
+}
+
+// Asked to end first (Xvfb then removes its socket and lock), killed after two seconds.
+extern "C" void EndChildrenAndLeave(int signal) {
+    for (auto& slot : gChildren) {
+        const pid_t pid = slot.load();
+        if (pid > 0) ::kill(pid, SIGTERM);
+    }
+    bool ended[kMaxChildren] = {};
+    for (int tick = 0; tick < 100; ++tick) {
+        bool left = false;
+        for (int i = 0; i < kMaxChildren; ++i) {
+            const pid_t pid = gChildren[i].load();
+            if (pid <= 0 || ended[i]) continue;
+            ended[i] = ::waitpid(pid, nullptr, WNOHANG) != 0;
+            left = left || !ended[i];
+        }
+        if (!left) break;
+        const timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    for (int i = 0; i < kMaxChildren; ++i) {
+        const pid_t pid = gChildren[i].load();
+        if (pid > 0 && !ended[i]) ::kill(pid, SIGKILL);
+    }
+    ::_exit(128 + signal);
+}
+
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv,
             const std::string& output) {
     std::vector<std::string> environment;
@@ -88,6 +134,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw Failure("cannot start " + arguments[0] + ": " + std::strerror(failed));
+    Remember(pid);
     return pid;
 }
 
@@ -95,19 +142,36 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
 void Stop(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = 0;
-            return;
-        }
-        Sleep(20);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended) Sleep(20);
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    Forget(pid);
     pid = 0;
 }
 
-bool Running(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+// Waits for a child that ends by itself; its exit status.
+int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Forget(pid);
+    return status;
+}
+
+// False once the child has ended; it is then reaped and its id cleared, so that nothing is
+// sent later to a process that may have taken the number.
+bool Running(pid_t& pid) {
+    if (pid <= 0) return false;
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) return true;
+    Forget(pid);
+    pid = 0;
+    return false;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -480,13 +544,11 @@ double CurlOnce(int port, const std::string& body, const std::string& work) {
     const std::string bodyFile = work + "/curl-body";
     std::ofstream(bodyFile, std::ios::binary) << body;
     const std::string out = work + "/curl.out";
-    pid_t pid = Spawn(
+    const int status = Wait(Spawn(
         {"/usr/bin/curl", "-s", "-S", "-o", "/dev/null", "-w", "%{time_total}", "--data-binary",
          "@" + bodyFile, "-H", "Content-Type: application/x-www-form-urlencoded",
          "http://127.0.0.1:" + std::to_string(port) + "/do-it.php"},
-        {}, out);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+        {}, out));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Failure("curl failed: " + ReadFile(out) + " (package curl)");
     return std::atof(ReadFile(out).c_str()) * 1000.0;
@@ -533,6 +595,7 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     pid_t Pid() const { return pid_; }
+    bool Alive() { return Running(pid_); }
 
     Grab& Screen() {
         if (!screen_)
@@ -942,7 +1005,7 @@ double UntilFileComplete(Session& s, const std::string& path) {
     const auto start = Clock::now();
     s.Display().Key("Return");
     while (!Exists(path)) {
-        if (!Running(s.Pid())) throw Failure("the program ended while writing " + path);
+        if (!s.Alive()) throw Failure("the program ended while writing " + path);
         if (Ms(Clock::now() - start) > 300000) throw Failure("no file at " + path);
         Sleep(2);
     }
@@ -958,9 +1021,7 @@ double UntilFileComplete(Session& s, const std::string& path) {
 double Run(const std::vector<std::string>& command, const std::string& output,
            const std::vector<std::string>& extraEnv = {}) {
     const auto start = Clock::now();
-    pid_t pid = Spawn(command, extraEnv, output);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = Wait(Spawn(command, extraEnv, output));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Failure(command[0] + " failed: " + ReadFile(output));
     return Ms(Clock::now() - start);
@@ -1095,6 +1156,9 @@ int main(int argc, char** argv) {
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, EndChildrenAndLeave);
+    std::signal(SIGTERM, EndChildrenAndLeave);
+    std::signal(SIGHUP, EndChildrenAndLeave);
     char work[] = "/tmp/kaz-screen-XXXXXX";
     if (!mkdtemp(work)) {
         std::perror("mkdtemp");
