@@ -15,10 +15,10 @@ MessageRecorder::MessageRecorder() { Messages::Install(this); }
 MessageRecorder::~MessageRecorder() { Messages::Install(nullptr); }
 
 void MessageRecorder::Warning(QWidget*, const std::string& text) {
-    entries.push_back({"warning", text});
+    entries.push_back({"warning", text, ""});
 }
 void MessageRecorder::Information(QWidget*, const std::string& text) {
-    entries.push_back({"information", text});
+    entries.push_back({"information", text, ""});
 }
 bool MessageRecorder::AskYesNo(QWidget*, const std::string& text, DefaultButton byDefault) {
     entries.push_back({"question", text, byDefault == DefaultButton::No ? "No" : "Yes"});
