@@ -6,13 +6,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -173,6 +179,127 @@ std::int64_t Count(const std::string& dbPath, const std::string& sql) {
     Database db(dbPath);
     auto query = db.Prepare(sql);
     return query.Step() ? query.Int(0) : -1;
+}
+
+// A server in a process of its own, so that it can be killed as a crash kills it, and so that
+// another process's SQLite sees its file locks as they are.
+class ServerProcess {
+  public:
+    ServerProcess() {
+        char folder[] = "/tmp/kaz-crash-XXXXXX";
+        folder_ = mkdtemp(folder);
+        dbPath_ = folder_ + "/kaz.db";
+        int ports[2];
+        if (pipe(ports) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ports[0]);
+            ServerOptions options;
+            options.dbPath = dbPath_;
+            options.hashStrength = HashStrength::Fast;
+            Server server(options);
+            const int port = server.Bind("127.0.0.1", 0);
+            if (write(ports[1], &port, sizeof port) != sizeof port) _exit(1);
+            server.Run();
+            _exit(0);
+        }
+        close(ports[1]);
+        pollfd p{ports[0], POLLIN, 0};
+        if (poll(&p, 1, 60000) > 0 && read(ports[0], &port_, sizeof port_) != sizeof port_) {
+            port_ = -1;
+        }
+        close(ports[0]);
+    }
+    ~ServerProcess() {
+        Kill();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int Port() const { return port_; }
+    const std::string& DatabasePath() const { return dbPath_; }
+
+  private:
+    std::string folder_;
+    std::string dbPath_;
+    pid_t pid_ = -1;
+    int port_ = -1;
+};
+
+// What the sqlite3 shell does for one query, in a process of its own: open, read, close. The
+// last connection to close checkpoints and deletes the WAL when it can lock the whole file.
+void ReadBeside(const std::string& dbPath) {
+    const pid_t reader = fork();
+    if (reader == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(db, "SELECT COUNT(*) FROM account_transactions", nullptr, nullptr,
+                         nullptr);
+        }
+        sqlite3_close(db);
+        _exit(0);
+    }
+    waitpid(reader, nullptr, 0);
+}
+
+std::string PaymentBody(const std::string& description) {
+    return form::Encode({{"akShun", "AccountPayment"},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential("ADMIN")},
+                         {"passWord", WireCredential("ADM123")},
+                         {"Amount", "1"},
+                         {"TrxUser", "ACC00001"},
+                         {"Description", description}});
+}
+
+TEST(HostileClients, AcknowledgedWritesSurviveAShellReadBesideTheServerAndAKill) {
+    ServerProcess server;
+    ASSERT_GT(server.Port(), 0);
+    std::mutex ackedMutex;
+    std::vector<std::string> acked;
+    // Each client posts its payments on one kept-alive connection and notes those answered ACK.
+    const auto pay = [&](const std::string& prefix, int count) {
+        Socket socket(server.Port());
+        for (int n = 0; n < count; ++n) {
+            const std::string description = prefix + std::to_string(n);
+            if (!socket.Send(Post(PaymentBody(description)))) return;
+            if (socket.ReadReplies(1, milliseconds(10000)) != std::vector<std::string>{"ACK"})
+                return;
+            const std::lock_guard<std::mutex> lock(ackedMutex);
+            acked.push_back(description);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Clients at once make the server open further connections to its file.
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 6; ++c) {
+            clients.emplace_back(pay, "K" + std::to_string(round) + "-" + std::to_string(c) + "-",
+                                 8);
+        }
+        for (auto& client : clients) client.join();
+        ReadBeside(server.DatabasePath());
+        pay("S" + std::to_string(round) + "-", 10);
+    }
+    ASSERT_EQ(acked.size(), 3u * (6 * 8 + 10));
+    server.Kill();
+
+    Database db(server.DatabasePath());
+    std::size_t missing = 0;
+    for (const std::string& description : acked) {
+        auto query = db.Prepare(
+            "SELECT COUNT(*) FROM account_transactions WHERE type = 'P' AND description = ?1");
+        query.Bind(1, description);
+        if (!query.Step() || query.Int(0) != 1) ++missing;
+    }
+    EXPECT_EQ(missing, 0u);
 }
 
 TEST(HostileClients, ABodyCutShortBooksNothing) {
