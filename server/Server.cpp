@@ -83,6 +83,76 @@ std::string AddressText(const sockaddr* address) {
     return text;
 }
 
+// RFC 9110 token characters: what a method or a header name may hold.
+bool IsTokenChar(unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool HasControl(const char* text, std::size_t size, bool tabAllowed) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && !(tabAllowed && c == '\t')) || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// What the head says about framing, and whether any line of it is malformed.
+struct HeadCheck {
+    int contentLengths = 0;
+    bool transferEncoding = false;
+    bool malformed = false;
+};
+
+MHD_Result CheckHeader(void* cls, MHD_ValueKind, const char* key, std::size_t keySize,
+                       const char* value, std::size_t valueSize) {
+    auto& check = *static_cast<HeadCheck*>(cls);
+    // A name with blanks (whitespace before the colon, or a folded line joined to it) or any
+    // byte outside a token; a value with control characters.
+    bool badName = keySize == 0 || !key;
+    for (std::size_t i = 0; !badName && i < keySize; ++i) {
+        badName = !IsTokenChar(static_cast<unsigned char>(key[i]));
+    }
+    if (badName || (value && HasControl(value, valueSize, true))) check.malformed = true;
+    if (badName) return MHD_YES;
+    // libmicrohttpd joins a folded line to the name before it: a framing header folded so
+    // shows as a longer name that starts with its own.
+    for (const char* framing :
+         {MHD_HTTP_HEADER_CONTENT_LENGTH, MHD_HTTP_HEADER_TRANSFER_ENCODING}) {
+        if (StartsWithNoCase(key, framing) && !EqualsNoCase(key, framing)) check.malformed = true;
+    }
+    if (EqualsNoCase(key, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+        ++check.contentLengths;
+        if (!value || valueSize == 0 ||
+            !std::all_of(value, value + valueSize, [](char c) { return c >= '0' && c <= '9'; }))
+            check.malformed = true;
+    } else if (EqualsNoCase(key, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        check.transferEncoding = true;
+    }
+    return MHD_YES;
+}
+
+// Heads that a server and anything in front of it could frame differently are refused, as are
+// heads no conforming client sends: two lengths, a length beside a transfer coding (RFC 9112
+// 6.3), a method not in upper case, control characters, an escaped NUL in the path.
+bool HeadIsMalformed(MHD_Connection* connection, const char* url, const char* method) {
+    if (!*method) return true;
+    for (const char* c = method; *c; ++c) {
+        if (*c < 'A' || *c > 'Z') return true;
+    }
+    // The path comes unescaped (see NoUnescape).
+    if (HasControl(url, std::strlen(url), false)) return true;
+    for (const char* at = std::strchr(url, '%'); at; at = std::strchr(at + 1, '%')) {
+        if (at[1] == '0' && at[2] == '0') return true;
+    }
+    HeadCheck check;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CheckHeader, &check);
+    return check.malformed || check.contentLengths > 1 ||
+           (check.contentLengths > 0 && check.transferEncoding);
+}
+
+// The path is compared as sent: "/do-it.php%00" is not the script with something after it.
+std::size_t NoUnescape(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
 }  // namespace
 
 struct Server::Http {
@@ -387,6 +457,18 @@ struct Server::Http {
         return queued;
     }
 
+    MHD_Result AnswerAndClose(MHD_Connection* connection, unsigned status, const char* text) {
+        SetBusy(connection, true);
+        MHD_Response* response = MHD_create_response_from_buffer(
+            std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
+        if (!response) return MHD_NO;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        const MHD_Result queued = MHD_queue_response(connection, status, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
     // Answers at once, from the thread serving the connection.
     MHD_Result AnswerNow(MHD_Connection* connection, unsigned status, std::string text) {
         SetBusy(connection, true);
@@ -399,10 +481,14 @@ struct Server::Http {
         if (!exchange) {
             exchange = new Exchange;
             *context = exchange;
+            if (HeadIsMalformed(connection, url, method)) {
+                // The bytes after this head cannot be trusted to start a request.
+                return AnswerAndClose(connection, MHD_HTTP_BAD_REQUEST, refusal::kMalformed);
+            }
             if (std::strcmp(url, kScript) != 0) {
                 return AnswerNow(connection, MHD_HTTP_NOT_FOUND, "Not found");
             }
-            if (!EqualsNoCase(method, "POST")) {
+            if (std::strcmp(method, "POST") != 0) {
                 return AnswerNow(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "POST only");
             }
             if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) >
@@ -667,6 +753,7 @@ int Server::Bind(const std::string& host, int port) {
         {MHD_OPTION_CONNECTION_TIMEOUT, 60, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Http::CompletedThunk), &http},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Http::NotifyThunk), &http},
+        {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&NoUnescape), nullptr},
     };
     if (tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, options_.tlsCertPem.data()});

@@ -415,6 +415,61 @@ TEST(HostileClients, AHeaderFloodIsRefusedWithMemoryBounded) {
     EXPECT_EQ(replies[0], "Request head too large");
 }
 
+// Heads that a server and a proxy in front of it could frame differently, or that no
+// conforming client sends: refused with 400 and the connection closed, so that the request
+// hidden behind the first is never run.
+TEST(HostileClients, AmbiguousOrMalformedHeadsAreRefusedAndClosed) {
+    TestServer server;
+    const std::string hidden = Post(LoginBody("SYSTEM", "SYS123"));
+    const std::string body = LoginBody("ADMIN", "ADM123");
+    const std::string length = std::to_string(body.size());
+    const std::string type = "Content-Type: application/x-www-form-urlencoded\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"two lengths", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type + "Content-Length: " +
+                            length + "\r\nContent-Length: 0\r\n\r\n" + body + hidden},
+        {"length and chunked", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                   "Content-Length: " + length +
+                                   "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden},
+        {"chunked and length", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                   "Transfer-Encoding: chunked\r\nContent-Length: " + length +
+                                   "\r\n\r\n0\r\n\r\n" + hidden},
+        {"method in lower case", "post /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                     "Content-Length: " + length + "\r\n\r\n" + body + hidden},
+        {"blank before the colon", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                       "Content-Length : " + length + "\r\n\r\n" + body + hidden},
+        {"folded length", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                              "Content-Length: 0\r\n " + length + "\r\n\r\n" + body + hidden},
+        {"folded line", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type + "X-Note: a\r\n b c\r\n" +
+                            "Content-Length: " + length + "\r\n\r\n" + body + hidden},
+        {"control character", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                  "X-Note: a\x01z\r\nContent-Length: " + length + "\r\n\r\n" +
+                                  body + hidden},
+        {"NUL in a name", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                              std::string("X-No\0te: a\r\n", 12) + "Content-Length: " + length +
+                              "\r\n\r\n" + body + hidden},
+        {"escaped NUL in the path", "POST /do-it.php%00 HTTP/1.1\r\nHost: x\r\n" + type +
+                                        "Content-Length: " + length + "\r\n\r\n" + body + hidden},
+        {"length not a number", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                    "Content-Length: +" + length + "\r\n\r\n" + body + hidden},
+    };
+    for (const Case& c : cases) {
+        Socket socket(server.Port());
+        ASSERT_TRUE(socket.Send(c.bytes)) << c.what;
+        const std::string answer = socket.ReadUntilClosed(milliseconds(3000));
+        EXPECT_TRUE(socket.Closed()) << c.what;
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << c.what << ": " << answer;
+        EXPECT_EQ(answer.find("999"), std::string::npos) << c.what << ": " << answer;
+    }
+    // The same request, well formed, is served on a kept-alive connection.
+    Socket good(server.Port());
+    good.Send(Post(body) + hidden);
+    EXPECT_EQ(good.ReadReplies(2, milliseconds(3000)), (std::vector<std::string>{"999A", "999S"}));
+}
+
 TEST(HostileClients, CompressedBodiesAreRefusedUnread) {
     TestServer server;
     for (const char* encoding : {"gzip", "deflate", "br", "gzip, identity", "x-brotli"}) {
