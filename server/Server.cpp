@@ -52,6 +52,13 @@ constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
 constexpr const char* kScript = "/do-it.php";
 
+// TLS 1.2 and 1.3 only, with forward secrecy and AEAD ciphers (no CBC, no SHA-1 MACs, no RSA
+// key transport); the server's order wins.
+constexpr const char* kTlsPriorities =
+    "SECURE128:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
+    "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:-KX-ALL:+ECDHE-ECDSA:+ECDHE-RSA:+DHE-RSA:"
+    "%SERVER_PRECEDENCE";
+
 bool EqualsNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (std::tolower(static_cast<unsigned char>(*a)) !=
@@ -758,6 +765,7 @@ int Server::Bind(const std::string& host, int port) {
     if (tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, options_.tlsCertPem.data()});
         items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, options_.tlsKeyPem.data()});
+        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
     http.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Http::AccessThunk, &http,

@@ -2,6 +2,7 @@
 // sockets, header floods, compressed bodies, password guessing, pipelining, too many
 // connections, and the HTTPS link. Loopback only; every loop is bounded in count and time.
 #include <arpa/inet.h>
+#include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -667,6 +668,54 @@ TEST(SecureLink, ServesHttpsWithTheGivenCertificateOnly) {
     Socket plain(server.Port());
     plain.Send(Post(LoginBody("SYSTEM", "SYS123")));
     EXPECT_TRUE(plain.ReadReplies(1, milliseconds(3000)).empty());
+}
+
+// Whether a TLS handshake with only the given protocol versions (GnuTLS priority text)
+// completes against the server.
+bool HandshakeSucceeds(int port, const std::string& priority) {
+    Socket socket(port);
+    if (!socket.Open()) return false;
+    gnutls_certificate_credentials_t credentials = nullptr;
+    gnutls_session_t session = nullptr;
+    gnutls_certificate_allocate_credentials(&credentials);
+    gnutls_init(&session, GNUTLS_CLIENT);
+    bool done = false;
+    if (gnutls_priority_set_direct(session, priority.c_str(), nullptr) == GNUTLS_E_SUCCESS) {
+        gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE, credentials);
+        gnutls_transport_set_int(session, socket.Fd());
+        gnutls_handshake_set_timeout(session, 3000);
+        int rc = 0;
+        do {
+            rc = gnutls_handshake(session);
+        } while (rc < 0 && !gnutls_error_is_fatal(rc));
+        done = rc == GNUTLS_E_SUCCESS;
+    }
+    gnutls_deinit(session);
+    gnutls_certificate_free_credentials(credentials);
+    return done;
+}
+
+TEST(SecureLink, OffersTls12And13Only) {
+    TestServerOptions options;
+    options.configure = [](ServerOptions& server) {
+        server.tlsCertPem = ReadText(KAZ_TEST_TLS_DIR "/server.pem");
+        server.tlsKeyPem = ReadText(KAZ_TEST_TLS_DIR "/server-key.pem");
+    };
+    TestServer server(options);
+    const struct {
+        const char* version;
+        bool offered;
+    } cases[] = {{"TLS1.0", false}, {"TLS1.1", false}, {"TLS1.2", true}, {"TLS1.3", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HandshakeSucceeds(server.Port(), std::string("NORMAL:-VERS-ALL:+VERS-") +
+                                                       c.version + ":+SHA1:+AES-128-CBC"),
+                  c.offered)
+            << c.version;
+    }
+    // Old cipher suites are not offered under TLS 1.2 either.
+    EXPECT_FALSE(HandshakeSucceeds(server.Port(),
+                                   "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-CBC:"
+                                   "+3DES-CBC:-MAC-ALL:+SHA1"));
 }
 
 }  // namespace
