@@ -28,6 +28,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -47,6 +48,13 @@ constexpr std::size_t kHardBodyFactor = 8;
 // Head limits: the program sends a handful of short header lines.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 constexpr unsigned kMaxHeaderLines = 64;
+// Password checks waiting for a hash: those of user IDs that exist and that nobody guesses at
+// go first; beyond these counts a check is answered at once with the throttle text.
+constexpr std::size_t kMaxWaitingUrgentChecks = 64;
+constexpr std::size_t kMaxWaitingOtherChecks = 32;
+// Threads that run password checks: as many as hashes may run at once (Passwords.cpp).
+constexpr int kCheckThreads = 2;
+constexpr const char* kStoppingText = "Server stopping";
 // The sweep that enforces the request deadline.
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
@@ -229,6 +237,14 @@ struct Server::Http {
     std::deque<Job> jobs;
     bool stopping = false;
     std::vector<std::thread> workers;
+    // Requests whose password must be checked first wait here, apart from the action threads'
+    // jobs, so that a flood of logins never holds up verified callers.
+    std::mutex checksMutex;
+    std::condition_variable checksChanged;
+    std::deque<Job> urgentChecks;
+    std::deque<Job> otherChecks;
+    bool checkersStopping = false;
+    std::vector<std::thread> checkers;
     std::thread sweeper;
     // Streams holding a database connection and snapshot.
     std::atomic<std::size_t> openStreams{0};
@@ -616,11 +632,74 @@ struct Server::Http {
         } catch (const std::exception&) {
             reply = {refusal::kServerError, nullptr};
         }
+        if (reply.needsCheck) {
+            const char* refused = QueueCheck(job, reply.urgentCheck);
+            if (!refused) return;
+            reply.text = refused;
+        }
+        Finish(job, std::move(reply));
+    }
+
+    void Finish(Job& job, Dispatcher::Reply reply) {
         if (reply.rest) ++openStreams;
         job.exchange->reply = std::move(reply.text);
         job.exchange->rest = std::move(reply.rest);
         job.exchange->answered = true;
         MHD_resume_connection(job.connection);
+    }
+
+    // The refusal when the queue of checks is full or the server stops (the caller answers
+    // it), else nothing: the job waits for its check.
+    const char* QueueCheck(Job& job, bool urgent) {
+        {
+            const std::lock_guard<std::mutex> lock(checksMutex);
+            if (checkersStopping) return kStoppingText;
+            auto& queue = urgent ? urgentChecks : otherChecks;
+            if (queue.size() >= (urgent ? kMaxWaitingUrgentChecks : kMaxWaitingOtherChecks))
+                return refusal::kTooManyTries;
+            queue.push_back(std::move(job));
+        }
+        checksChanged.notify_one();
+        return nullptr;
+    }
+
+    // Runs password checks; a request whose password verified goes back to the action threads
+    // ahead of new requests, a refused one is answered from here.
+    void Check() {
+        for (;;) {
+            Job job;
+            bool ending = false;
+            {
+                std::unique_lock<std::mutex> lock(checksMutex);
+                checksChanged.wait(lock, [this] {
+                    return checkersStopping || !urgentChecks.empty() || !otherChecks.empty();
+                });
+                auto& queue = !urgentChecks.empty() ? urgentChecks : otherChecks;
+                if (queue.empty()) return;
+                job = std::move(queue.front());
+                queue.pop_front();
+                ending = checkersStopping;
+            }
+            std::optional<std::string> refused;
+            try {
+                // Once the server stops, checks still waiting are not worth their hash.
+                refused = ending
+                              ? std::optional<std::string>(kStoppingText)
+                              : server.dispatcher_.CheckPassword(job.exchange->body, job.address);
+            } catch (const std::exception&) {
+                refused = refusal::kServerError;
+            }
+            if (refused) {
+                Finish(job, {std::move(*refused), nullptr});
+                continue;
+            }
+            {
+                // Checks end before the action threads do (Stop), so this job is still run.
+                const std::lock_guard<std::mutex> lock(jobsMutex);
+                jobs.push_front(std::move(job));
+            }
+            jobsChanged.notify_one();
+        }
     }
 
     // Cuts connections whose request has not arrived whole in time. shutdown() leaves the
@@ -779,6 +858,8 @@ int Server::Bind(const std::string& host, int port) {
     http.stopping = false;
     const int threads = options_.actionThreads > 0 ? options_.actionThreads : 1;
     for (int i = 0; i < threads; ++i) http.workers.emplace_back([&http] { http.Work(); });
+    http.checkersStopping = false;
+    for (int i = 0; i < kCheckThreads; ++i) http.checkers.emplace_back([&http] { http.Check(); });
     http.sweeper = std::thread([&http] { http.Sweep(); });
     return boundPort;
 }
@@ -792,6 +873,14 @@ void Server::Run() {
 void Server::Stop() {
     Http& http = *http_;
     if (!http.daemon) return;
+    {
+        // Password checks still waiting are answered; the action threads run on meanwhile.
+        const std::lock_guard<std::mutex> lock(http.checksMutex);
+        http.checkersStopping = true;
+    }
+    http.checksChanged.notify_all();
+    for (auto& checker : http.checkers) checker.join();
+    http.checkers.clear();
     {
         // Requests already handed on are answered; later ones are turned away. Streams in
         // flight get no further piece: their replies end broken, and each job still queued

@@ -596,6 +596,119 @@ TEST(HostileClients, PasswordGuessingIsHeldBackWithoutShuttingOutOthers) {
     EXPECT_EQ(elsewhere.ReadReplies(1, milliseconds(3000)), std::vector<std::string>{"999A"});
 }
 
+// A correct password is answered as one, whatever guessing goes on around it.
+TEST(HostileClients, TheRightPasswordIsNeverAnsweredWithTheThrottleText) {
+    TestServer server;
+    {
+        // A real hash, so that checks of one user overlap.
+        Database db(server.DatabasePath());
+        db.Prepare("UPDATE users SET password_hash = ?1 WHERE code = 'ADMIN'")
+            .Bind(1, HashSecret("ADM123", HashStrength::Interactive))
+            .Run();
+    }
+    // Wrong guesses for SYSTEM from rotating addresses put the ID on hold ...
+    for (int n = 0; n < LoginThrottle::kFreeFailures + 3; ++n) {
+        Socket guess(server.Port(), ("127.0.1." + std::to_string(n + 1)).c_str());
+        guess.Send(Post(LoginBody("SYSTEM", "G" + std::to_string(n))));
+        EXPECT_EQ(guess.ReadReplies(1, milliseconds(5000)),
+                  std::vector<std::string>{refusal::kBadLogin});
+    }
+    // ... which does not stop SYSTEM's own first login from an address that never failed.
+    EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+    // Sixteen first logins of one user at once: none is counted against the others.
+    std::vector<std::string> replies(16);
+    std::vector<std::thread> logins;
+    for (std::size_t n = 0; n < replies.size(); ++n) {
+        logins.emplace_back([&, n] { replies[n] = server.Request("LogMeIn", "ADMIN", "ADM123"); });
+    }
+    for (auto& login : logins) login.join();
+    EXPECT_EQ(replies, std::vector<std::string>(16, "999A"));
+}
+
+// A server on a database filled with quick hashes that checks unknown user IDs against a real
+// one: guesses at made-up IDs cost what they cost in use, logins of the demo users do not.
+class CostlyGuessServer {
+  public:
+    CostlyGuessServer() {
+        char folder[] = "/tmp/kaz-flood-XXXXXX";
+        folder_ = mkdtemp(folder);
+        ServerOptions options;
+        options.dbPath = folder_ + "/kaz.db";
+        options.hashStrength = HashStrength::Fast;
+        { Server fill(options); }
+        options.hashStrength = HashStrength::Interactive;
+        server_ = std::make_unique<Server>(options);
+        port_ = server_->Bind("127.0.0.1", 0);
+        thread_ = std::thread([this] { server_->Run(); });
+    }
+    ~CostlyGuessServer() {
+        server_->Stop();
+        thread_.join();
+        server_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    CostlyGuessServer(const CostlyGuessServer&) = delete;
+    CostlyGuessServer& operator=(const CostlyGuessServer&) = delete;
+    int Port() const { return port_; }
+
+  private:
+    std::string folder_;
+    std::unique_ptr<Server> server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+// One exchange on a fresh connection; the reply's body, empty when none came in time.
+std::string Exchange(int port, const std::string& body, const char* from = nullptr,
+                     milliseconds limit = milliseconds(10000)) {
+    Socket socket(port, from);
+    socket.Send(Post(body));
+    const auto replies = socket.ReadReplies(1, limit);
+    return replies.empty() ? std::string() : replies[0];
+}
+
+// Sixty-four connections guessing at made-up user IDs from two thousand addresses: a verified
+// user's writes and a real user's first login are not queued behind their checks.
+TEST(HostileClients, AFloodOfPasswordChecksStarvesNoWrite) {
+    CostlyGuessServer server;
+    ASSERT_GT(server.Port(), 0);
+    ASSERT_EQ(Exchange(server.Port(), LoginBody("ADMIN", "ADM123")), "999A");
+    std::atomic<bool> stop{false};
+    std::atomic<int> checked{0};
+    std::vector<std::thread> flood;
+    const auto floodEnd = Clock::now() + std::chrono::seconds(15);
+    for (int t = 0; t < 64; ++t) {
+        flood.emplace_back([&, t] {
+            for (int n = 0; n < 500 && !stop && Clock::now() < floodEnd; ++n) {
+                const std::string from =
+                    "127.1." + std::to_string(t) + "." + std::to_string(n % 32 + 1);
+                const std::string reply =
+                    Exchange(server.Port(),
+                             LoginBody("X" + std::to_string(t) + "Y" + std::to_string(n), "P"),
+                             from.c_str(), milliseconds(2000));
+                if (reply == refusal::kBadLogin) ++checked;
+            }
+        });
+    }
+    std::this_thread::sleep_for(milliseconds(500));
+    Clock::duration slowestWrite{};
+    for (int n = 0; n < 5; ++n) {
+        const auto start = Clock::now();
+        EXPECT_EQ(Exchange(server.Port(), PaymentBody("FLOOD" + std::to_string(n))), "ACK");
+        slowestWrite = std::max(slowestWrite, Clock::now() - start);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(Exchange(server.Port(), LoginBody("SYSTEM", "SYS123")), "999S");
+    const auto firstLogin = Clock::now() - start;
+    stop = true;
+    for (auto& thread : flood) thread.join();
+    EXPECT_LT(slowestWrite, milliseconds(1000));
+    EXPECT_LT(firstLogin, milliseconds(5000));
+    EXPECT_GT(checked.load(), 0);  // the flood did cost hashes
+}
+
 TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {
     TestServer server;
     const auto cost = [&](const std::string& user, const std::string& password) {
@@ -608,7 +721,7 @@ TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {
 }
 
 // Throttle rules without a server: each ID and address has its own record.
-TEST(LoginThrottleRules, HoldsBackOnlyTheGuessedIdAndTheGuessingAddress) {
+TEST(LoginThrottleRules, HoldsBackTheGuessingAddressesButNeverAnAddressThatDidNotFail) {
     LoginThrottle throttle;
     auto now = LoginThrottle::Clock::now();
     // Whether a check may start then; it is finished at once with the given outcome.
@@ -621,31 +734,40 @@ TEST(LoginThrottleRules, HoldsBackOnlyTheGuessedIdAndTheGuessingAddress) {
     for (int n = 0; n <= LoginThrottle::kFreeFailures; ++n) {
         EXPECT_TRUE(attempt("SYSTEM", "10.0.0.9", false, now)) << n;
     }
-    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.1", true, now));   // the ID, from anywhere
+    EXPECT_TRUE(throttle.HasFailures("SYSTEM", now));
+    EXPECT_FALSE(throttle.HasFailures("MANAGER", now));
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.9", true, now));   // the guessing address
     EXPECT_FALSE(attempt("MANAGER", "10.0.0.9", true, now));  // the address, for any ID
     EXPECT_TRUE(attempt("MANAGER", "10.0.0.1", true, now));   // everyone else
+    // The held ID is still checked from an address that never failed for it ...
+    EXPECT_TRUE(attempt("SYSTEM", "10.0.0.3", false, now));
+    // ... and an address that failed for it is held while the ID is.
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.3", true, now));
+    EXPECT_TRUE(attempt("ADMIN", "10.0.0.3", true, now));
     // The hold is short and grows with further failures.
-    now += LoginThrottle::kFirstHold;
+    now += LoginThrottle::kFirstHold * 2;
     EXPECT_TRUE(attempt("SYSTEM", "10.0.0.9", false, now));
-    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.2", true, now + LoginThrottle::kFirstHold));
-    now += 2 * LoginThrottle::kFirstHold;
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.9", true, now + LoginThrottle::kFirstHold));
+    now += 4 * LoginThrottle::kFirstHold;
     // A correct password clears the ID's record, not the guessing address's.
     EXPECT_TRUE(attempt("SYSTEM", "10.0.0.2", true, now));
+    EXPECT_FALSE(throttle.HasFailures("SYSTEM", now));
     EXPECT_TRUE(attempt("SYSTEM", "10.0.0.3", false, now));
     EXPECT_TRUE(attempt("ADMIN", "10.0.0.9", false, now));
     EXPECT_FALSE(attempt("MANAGER", "10.0.0.9", true, now));
+    // Failures are forgotten after a quiet while.
+    now += LoginThrottle::kForgetAfter + std::chrono::seconds(1);
+    EXPECT_TRUE(attempt("MANAGER", "10.0.0.9", true, now));
+    EXPECT_FALSE(throttle.HasFailures("SYSTEM", now));
 }
 
-TEST(LoginThrottleRules, OnlyAFewChecksRunAtOnceForOneIdOrAddress) {
+// Checks running at once are no failures: nothing is refused for them.
+TEST(LoginThrottleRules, ChecksInFlightDoNotHoldAnyoneBack) {
     LoginThrottle throttle;
     const auto now = LoginThrottle::Clock::now();
-    for (int n = 0; n < LoginThrottle::kMaxInFlight; ++n) {
-        EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0." + std::to_string(n), now));
-    }
-    EXPECT_FALSE(throttle.TryBegin("SYSTEM", "10.0.0.99", now));
-    EXPECT_TRUE(throttle.TryBegin("MANAGER", "10.0.0.99", now));
-    throttle.Finish("SYSTEM", "10.0.0.0", true, now);
-    EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.99", now));
+    for (int n = 0; n < 16; ++n) EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.1", now)) << n;
+    for (int n = 0; n < 16; ++n) throttle.Finish("SYSTEM", "10.0.0.1", true, now);
+    EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.1", now));
 }
 
 std::string ReadText(const std::string& path) {
