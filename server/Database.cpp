@@ -237,8 +237,16 @@ ConnectionPool::Lease ConnectionPool::Acquire() {
 
 void ConnectionPool::Return(std::unique_ptr<Database> db) {
     if (!db) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    idle_.push_back(std::move(db));
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (idle_.size() < kMaxIdle) {
+            idle_.push_back(std::move(db));
+            return;
+        }
+    }
+    // Closed outside the lock. SQLite closes a connection's descriptors without dropping the
+    // locks the others hold.
+    db.reset();
 }
 
 void EnsureSchema(Database& db) {

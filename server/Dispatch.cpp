@@ -343,6 +343,7 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
         if (!stream->More(reply.text, firstPiece)) return reply;
         reply.rest = std::make_unique<LeasedStream>(std::move(stream), std::move(snapshot),
                                                     std::move(lease));
+        reply.user = user.code;
         return reply;
     } catch (const Refusal& refused) {
         return Reply{SafeRefusal(refused.what()), nullptr};

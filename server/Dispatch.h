@@ -68,6 +68,8 @@ class Dispatcher {
         // threads; urgentCheck when the user ID exists and nobody guesses at it.
         bool needsCheck = false;
         bool urgentCheck = false;
+        // Whose reply `rest` is (streams are bounded per user).
+        std::string user{};
     };
     // As Handle, but the reply of a streamed action stops after about firstPiece bytes, the
     // rest left in the stream; a password that never verified is not checked here (needsCheck).

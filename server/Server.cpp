@@ -15,6 +15,7 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ constexpr std::size_t kMaxWaitingOtherChecks = 32;
 // Threads that run password checks: as many as hashes may run at once (Passwords.cpp).
 constexpr int kCheckThreads = 2;
 constexpr const char* kStoppingText = "Server stopping";
+constexpr const char* kTooManyStreams = "Too many reports under way, try again shortly";
+// Descriptors kept for everything but connections and streams (listening socket, pool, logs).
+constexpr long kSpareDescriptors = 64;
 // The sweep that enforces the request deadline.
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
@@ -248,6 +252,50 @@ struct Server::Http {
     std::thread sweeper;
     // Streams holding a database connection and snapshot.
     std::atomic<std::size_t> openStreams{0};
+    // Streams under way in all and per user, within their caps.
+    std::mutex streamSlotsMutex;
+    std::size_t streamSlots = 0;
+    std::unordered_map<std::string, int> streamSlotsByUser;
+    std::size_t maxStreams = 0;
+
+    bool TakeStreamSlot(const std::string& user) {
+        const std::lock_guard<std::mutex> lock(streamSlotsMutex);
+        int& mine = streamSlotsByUser[user];
+        if (streamSlots >= maxStreams || mine >= server.options_.maxStreamsPerUser) {
+            if (mine == 0) streamSlotsByUser.erase(user);
+            return false;
+        }
+        ++mine;
+        ++streamSlots;
+        return true;
+    }
+
+    void GiveStreamSlot(const std::string& user) {
+        const std::lock_guard<std::mutex> lock(streamSlotsMutex);
+        const auto found = streamSlotsByUser.find(user);
+        if (found != streamSlotsByUser.end() && --found->second <= 0)
+            streamSlotsByUser.erase(found);
+        --streamSlots;
+    }
+
+    // A stream that gives its slot back when it is let go of.
+    class SlottedStream : public ReplyStream {
+      public:
+        SlottedStream(Http& http, std::string user, std::unique_ptr<ReplyStream> stream)
+            : http_(http), user_(std::move(user)), stream_(std::move(stream)) {}
+        ~SlottedStream() override {
+            stream_.reset();
+            http_.GiveStreamSlot(user_);
+        }
+        SlottedStream(const SlottedStream&) = delete;
+        SlottedStream& operator=(const SlottedStream&) = delete;
+        bool More(std::string& out, std::size_t want) override { return stream_->More(out, want); }
+
+      private:
+        Http& http_;
+        std::string user_;
+        std::unique_ptr<ReplyStream> stream_;
+    };
 
     std::mutex runMutex;
     std::condition_variable runChanged;
@@ -641,6 +689,15 @@ struct Server::Http {
     }
 
     void Finish(Job& job, Dispatcher::Reply reply) {
+        if (reply.rest) {
+            if (TakeStreamSlot(reply.user)) {
+                reply.rest =
+                    std::make_unique<SlottedStream>(*this, reply.user, std::move(reply.rest));
+            } else {
+                reply.rest.reset();
+                reply.text = kTooManyStreams;
+            }
+        }
         if (reply.rest) ++openStreams;
         job.exchange->reply = std::move(reply.text);
         job.exchange->rest = std::move(reply.rest);
@@ -854,6 +911,7 @@ int Server::Bind(const std::string& host, int port) {
         return -1;
     }
     http.listenFd = fd;
+    http.maxStreams = StreamCap();
     http.running = true;
     http.stopping = false;
     const int threads = options_.actionThreads > 0 ? options_.actionThreads : 1;
@@ -862,6 +920,31 @@ int Server::Bind(const std::string& host, int port) {
     for (int i = 0; i < kCheckThreads; ++i) http.checkers.emplace_back([&http] { http.Check(); });
     http.sweeper = std::thread([&http] { http.Sweep(); });
     return boundPort;
+}
+
+// Streams allowed at once: the option, lowered to what the descriptor limit covers beside the
+// connections (the soft limit is raised to the hard one first).
+std::size_t Server::StreamCap() const {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return static_cast<std::size_t>(options_.maxStreams);
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return static_cast<std::size_t>(options_.maxStreams);
+    const long spare = static_cast<long>(limit.rlim_cur) - options_.maxConnections -
+                       kSpareDescriptors - 2 * static_cast<long>(ConnectionPool::kMaxIdle);
+    // Two descriptors for each stream's database connection.
+    const long covered = std::max(0L, spare / 2);
+    const long cap = std::min<long>(options_.maxStreams, covered);
+    if (cap < options_.maxStreams) {
+        std::fprintf(stderr,
+                     "kaz-server: the descriptor limit (%ld) allows %ld reports at once; raise "
+                     "LimitNOFILE for more\n",
+                     static_cast<long>(limit.rlim_cur), cap);
+    }
+    return static_cast<std::size_t>(std::max(0L, cap));
 }
 
 void Server::Run() {

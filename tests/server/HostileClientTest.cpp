@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -139,6 +140,8 @@ class Socket {
     std::string buffer_;
     std::vector<std::string> statuses_;
 };
+
+constexpr const char* kTooManyReports = "Too many reports under way, try again shortly";
 
 std::string LoginBody(const std::string& user, const std::string& password) {
     return form::Encode({{"akShun", "LogMeIn"},
@@ -707,6 +710,135 @@ TEST(HostileClients, AFloodOfPasswordChecksStarvesNoWrite) {
     EXPECT_LT(slowestWrite, milliseconds(1000));
     EXPECT_LT(firstLogin, milliseconds(5000));
     EXPECT_GT(checked.load(), 0);  // the flood did cost hashes
+}
+
+// Reports whose clients stop reading: each keeps its stream, database connection and snapshot.
+constexpr const char* kReportFrom = "20240302";
+constexpr const char* kReportTo = "20240315";
+
+std::string ReviewBody(const std::string& user, const std::string& password) {
+    return form::Encode({{"akShun", "TransactionReview"},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential(user)},
+                         {"passWord", WireCredential(password)},
+                         {"From", kReportFrom},
+                         {"To", kReportTo}});
+}
+
+TestServerOptions StreamLimits(int total, int perUser) {
+    TestServerOptions options;
+    options.clock = [] {
+        std::tm noon{};
+        noon.tm_year = 2024 - 1900;
+        noon.tm_mon = 2;
+        noon.tm_mday = 15;
+        noon.tm_hour = 12;
+        noon.tm_isdst = -1;
+        return std::mktime(&noon);
+    };
+    options.configure = [=](ServerOptions& server) {
+        server.streamPieceBytes = 512;
+        server.sendBufferBytes = 4096;
+        server.maxStreams = total;
+        server.maxStreamsPerUser = perUser;
+    };
+    return options;
+}
+
+// A client that asks for a report and reads only its first bytes.
+Socket StalledReport(int port, const std::string& body) {
+    Socket socket(port);
+    const int small = 4096;
+    setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    socket.Send(Post(body));
+    return socket;
+}
+
+// The first bytes of what came on a stalled report's connection.
+std::string FirstBytes(Socket& socket) {
+    std::string in;
+    const auto end = Clock::now() + milliseconds(5000);
+    while (in.find("\r\n\r\n") == std::string::npos || in.size() < in.find("\r\n\r\n") + 8) {
+        pollfd p{socket.Fd(), POLLIN, 100};
+        if (Clock::now() > end) break;
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = recv(socket.Fd(), buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        in.append(buffer, static_cast<std::size_t>(n));
+    }
+    return in;
+}
+
+bool WaitForNoStreams(TestServer& server) {
+    for (int i = 0; i < 200 && server.Instance().OpenStreams() != 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(25));
+    }
+    return server.Instance().OpenStreams() == 0;
+}
+
+TEST(HostileClients, ReportsUnderWayAreBoundedInAllAndPerUser) {
+    TestServerOptions options = StreamLimits(3, 2);
+    options.demoScale = 4;
+    TestServer server(options);
+    ASSERT_GT(server.Instance().Handle(ReviewBody("MANAGER", "MGR123")).size(), 100'000u);
+    std::deque<Socket> streams;
+    const auto open = [&](const char* user, const char* password) {
+        streams.push_back(StalledReport(server.Port(), ReviewBody(user, password)));
+        return FirstBytes(streams.back());
+    };
+    EXPECT_NE(open("MANAGER", "MGR123").find("ACK"), std::string::npos);
+    EXPECT_NE(open("MANAGER", "MGR123").find("ACK"), std::string::npos);
+    EXPECT_NE(open("MANAGER", "MGR123").find(kTooManyReports), std::string::npos);  // the user's
+    EXPECT_NE(open("SYSTEM", "SYS123").find("ACK"), std::string::npos);
+    EXPECT_NE(open("SYSTEM", "SYS123").find(kTooManyReports), std::string::npos);  // in all
+    EXPECT_EQ(server.Instance().OpenStreams(), 3u);
+    // Short requests are answered meanwhile, and a report again once one has ended.
+    EXPECT_EQ(server.Request("LogMeIn", "ADMIN", "ADM123"), "999A");
+    streams.pop_front();
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 200 && server.Instance().OpenStreams() != 2; ++i) {
+            std::this_thread::sleep_for(milliseconds(25));
+        }
+        return server.Instance().OpenStreams() == 2;
+    }());
+    EXPECT_NE(open("MANAGER", "MGR123").find("ACK"), std::string::npos);
+    streams.clear();
+    EXPECT_TRUE(WaitForNoStreams(server));
+}
+
+// Descriptors this process (the server runs in it) holds on files whose name ends so.
+std::size_t OpenDescriptors(const std::string& suffix) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.size() >= suffix.size() &&
+            target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0)
+            ++count;
+    }
+    return count;
+}
+
+TEST(HostileClients, TheConnectionPoolShrinksOnceABurstHasGone) {
+    TestServerOptions options = StreamLimits(100, 100);
+    options.demoScale = 4;
+    TestServer server(options);
+    ASSERT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "999M");
+    {
+        std::vector<Socket> streams;
+        for (int n = 0; n < 40; ++n) {
+            streams.push_back(StalledReport(server.Port(), ReviewBody("MANAGER", "MGR123")));
+        }
+        for (Socket& stream : streams) ASSERT_NE(FirstBytes(stream).find("ACK"), std::string::npos);
+        EXPECT_EQ(server.Instance().OpenStreams(), 40u);
+        EXPECT_GE(OpenDescriptors(".db-wal"), 40u);
+    }
+    ASSERT_TRUE(WaitForNoStreams(server));
+    // A few idle connections stay, not forty: each open one holds its own WAL descriptor.
+    // (SQLite keeps a closed connection's database descriptor for the next one to open, since
+    // closing it would drop the locks of the others.)
+    EXPECT_LE(OpenDescriptors(".db-wal"), ConnectionPool::kMaxIdle);
 }
 
 TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {
