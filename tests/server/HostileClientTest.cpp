@@ -924,16 +924,22 @@ TEST(SecureLink, ServesHttpsWithTheGivenCertificateOnly) {
     EXPECT_TRUE(plain.ReadReplies(1, milliseconds(3000)).empty());
 }
 
-// Whether a TLS handshake with only the given protocol versions (GnuTLS priority text)
-// completes against the server.
-bool HandshakeSucceeds(int port, const std::string& priority) {
+// A TLS exchange with only the given protocol versions (GnuTLS priority text): whether the
+// handshake completed, and what came back for `bytes` until the server closed or 3 s passed.
+struct TlsExchange {
+    bool handshake = false;
+    std::string answer;
+    bool closed = false;
+};
+
+TlsExchange ExchangeOverTls(int port, const std::string& priority, const std::string& bytes) {
+    TlsExchange result;
     Socket socket(port);
-    if (!socket.Open()) return false;
+    if (!socket.Open()) return result;
     gnutls_certificate_credentials_t credentials = nullptr;
     gnutls_session_t session = nullptr;
     gnutls_certificate_allocate_credentials(&credentials);
     gnutls_init(&session, GNUTLS_CLIENT);
-    bool done = false;
     if (gnutls_priority_set_direct(session, priority.c_str(), nullptr) == GNUTLS_E_SUCCESS) {
         gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE, credentials);
         gnutls_transport_set_int(session, socket.Fd());
@@ -942,11 +948,53 @@ bool HandshakeSucceeds(int port, const std::string& priority) {
         do {
             rc = gnutls_handshake(session);
         } while (rc < 0 && !gnutls_error_is_fatal(rc));
-        done = rc == GNUTLS_E_SUCCESS;
+        result.handshake = rc == GNUTLS_E_SUCCESS;
+    }
+    if (result.handshake && !bytes.empty() &&
+        gnutls_record_send(session, bytes.data(), bytes.size()) ==
+            static_cast<ssize_t>(bytes.size())) {
+        const auto end = Clock::now() + milliseconds(3000);
+        while (Clock::now() < end) {
+            pollfd p{socket.Fd(), POLLIN, 0};
+            if (gnutls_record_check_pending(session) == 0 && poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = gnutls_record_recv(session, buffer, sizeof buffer);
+            if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED) continue;
+            if (n <= 0) {
+                result.closed = true;
+                break;
+            }
+            result.answer.append(buffer, static_cast<std::size_t>(n));
+        }
     }
     gnutls_deinit(session);
     gnutls_certificate_free_credentials(credentials);
-    return done;
+    return result;
+}
+
+bool HandshakeSucceeds(int port, const std::string& priority) {
+    return ExchangeOverTls(port, priority, {}).handshake;
+}
+
+// Over HTTPS too, a request hidden behind an ambiguous head is never run.
+TEST(SecureLink, AmbiguousHeadsAreRefusedOverHttps) {
+    TestServerOptions options;
+    options.configure = [](ServerOptions& server) {
+        server.tlsCertPem = ReadText(KAZ_TEST_TLS_DIR "/server.pem");
+        server.tlsKeyPem = ReadText(KAZ_TEST_TLS_DIR "/server-key.pem");
+    };
+    TestServer server(options);
+    const std::string body = LoginBody("ADMIN", "ADM123");
+    const std::string hidden = Post(LoginBody("SYSTEM", "SYS123"));
+    const TlsExchange smuggled = ExchangeOverTls(
+        server.Port(), "NORMAL",
+        "POST /do-it.php HTTP/1.1\r\nHost: x\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nContent-Length: 0\r\n\r\n" + body + hidden);
+    ASSERT_TRUE(smuggled.handshake);
+    EXPECT_TRUE(smuggled.closed);
+    EXPECT_EQ(smuggled.answer.substr(0, 12), "HTTP/1.1 400") << smuggled.answer;
+    EXPECT_EQ(smuggled.answer.find("999"), std::string::npos) << smuggled.answer;
 }
 
 TEST(SecureLink, OffersTls12And13Only) {
