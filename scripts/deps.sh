@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libsodium-dev sqlite3
+  libcpp-httplib-dev libmicrohttpd-dev libgnutls28-dev libsqlite3-dev libsodium-dev sqlite3
   fonts-liberation fonts-dejavu-core
   xvfb xauth x11-utils poppler-utils
   mariadb-server mariadb-client

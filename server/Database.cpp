@@ -17,9 +17,14 @@ namespace {
 
 // The file holds password hashes: it is the server user's alone. SQLite gives the journal and
 // the WAL files the database file's mode, and files left by an older start are tightened.
+// An existing file is never opened here: closing any descriptor of it would drop every POSIX
+// lock this process holds on it, SQLite's included, and another process's SQLite would then
+// take itself for the last user and checkpoint and delete the WAL under the running server.
+// Only a file this call creates (O_EXCL: nobody has it open) is opened and closed; modes are
+// changed by path.
 void ProtectFiles(const std::string& path) {
     if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string file = path + suffix;
@@ -232,8 +237,16 @@ ConnectionPool::Lease ConnectionPool::Acquire() {
 
 void ConnectionPool::Return(std::unique_ptr<Database> db) {
     if (!db) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    idle_.push_back(std::move(db));
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (idle_.size() < kMaxIdle) {
+            idle_.push_back(std::move(db));
+            return;
+        }
+    }
+    // Closed outside the lock. SQLite closes a connection's descriptors without dropping the
+    // locks the others hold.
+    db.reset();
 }
 
 bool IsEmpty(Database& db) { return !db.Prepare("SELECT 1 FROM users LIMIT 1").Step(); }

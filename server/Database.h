@@ -118,6 +118,10 @@ class WriteTransaction {
 // Connections handed to worker threads; a connection is used by one thread at a time.
 class ConnectionPool {
   public:
+    // Connections returned while this many are idle are closed: a burst (many reports at
+    // once) leaves no memory or descriptors behind.
+    static constexpr std::size_t kMaxIdle = 12;
+
     explicit ConnectionPool(std::string path) : path_(std::move(path)) {}
 
     class Lease {

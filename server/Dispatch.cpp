@@ -215,6 +215,48 @@ bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std:
     return verified_.Verify(user, storedHash, password);
 }
 
+std::optional<std::string> Dispatcher::CheckPassword(std::string_view body,
+                                                     std::string_view address) {
+    auto decoded = form::Decode(body);
+    if (!decoded) return std::string(refusal::kMalformed);
+    const RequestFields fields(std::move(*decoded));
+    const auto userSent = fields.Find("userId");
+    const auto password = fields.Find("passWord");
+    if (!userSent || !password) return std::string(refusal::kBadLogin);
+    const std::string userCode = CodeOf(*userSent);
+    if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
+        password->size() > kMaxCredentialLength)
+        return std::string(refusal::kBadLogin);
+    bool known = false;
+    std::string storedHash;
+    try {
+        // The connection goes back before the hash: a check holds none while it runs.
+        auto db = pool_.Acquire();
+        auto findUser = db->Prepare("SELECT password_hash FROM users WHERE code = ?1");
+        findUser.Bind(1, userCode);
+        known = findUser.Step();
+        if (known) storedHash = findUser.Text(0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kaz-server: password check failed: %s\n", error.what());
+        return std::string(refusal::kServerError);
+    }
+    // Another check of the same password may have verified it while this one waited.
+    if (known && verified_.Remembered(userCode, storedHash, *password)) return std::nullopt;
+    if (!throttle_.TryBegin(userCode, address, LoginThrottle::Clock::now()))
+        return std::string(refusal::kTooManyTries);
+    bool matched = false;
+    try {
+        matched = PasswordMatches(known, userCode, storedHash, *password);
+    } catch (const std::exception& error) {
+        // Out of memory is no guess: it counts against no one (and clears nothing).
+        std::fprintf(stderr, "kaz-server: password check failed: %s\n", error.what());
+        return std::string(refusal::kServerError);
+    }
+    throttle_.Finish(userCode, address, matched, LoginThrottle::Clock::now());
+    if (!matched) return std::string(refusal::kBadLogin);
+    return std::nullopt;
+}
+
 std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& fields,
                                                           std::time_t now, std::string_view address,
                                                           Mode mode, std::size_t firstPiece) {
@@ -265,16 +307,17 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
             // is checked only while its user ID and address are not guessing too often.
             if (!known || !verified_.Remembered(userCode, storedHash, password)) {
                 if (quickOnly) return std::nullopt;
+                if (mode == Mode::Streamed) {
+                    Reply check;
+                    check.needsCheck = true;
+                    check.urgentCheck =
+                        known && !throttle_.HasFailures(userCode, LoginThrottle::Clock::now());
+                    return check;
+                }
                 if (!throttle_.TryBegin(userCode, address, LoginThrottle::Clock::now()))
                     return Reply{refusal::kTooManyTries, nullptr};
-                bool matched = false;
-                try {
-                    matched = PasswordMatches(known, userCode, storedHash, password);
-                } catch (...) {
-                    // Out of memory is no guess: it does not count against anyone.
-                    throttle_.Finish(userCode, address, true, LoginThrottle::Clock::now());
-                    throw;
-                }
+                // Out of memory (a throw) is no guess: it counts against no one.
+                const bool matched = PasswordMatches(known, userCode, storedHash, password);
                 throttle_.Finish(userCode, address, matched, LoginThrottle::Clock::now());
                 if (!matched) return Reply{refusal::kBadLogin, nullptr};
             }
@@ -300,6 +343,7 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
         if (!stream->More(reply.text, firstPiece)) return reply;
         reply.rest = std::make_unique<LeasedStream>(std::move(stream), std::move(snapshot),
                                                     std::move(lease));
+        reply.user = user.code;
         return reply;
     } catch (const Refusal& refused) {
         return Reply{SafeRefusal(refused.what()), nullptr};

@@ -64,11 +64,20 @@ class Dispatcher {
     struct Reply {
         std::string text;
         std::unique_ptr<ReplyStream> rest;
+        // The password has not verified before: CheckPassword must pass first, off the action
+        // threads; urgentCheck when the user ID exists and nobody guesses at it.
+        bool needsCheck = false;
+        bool urgentCheck = false;
+        // Whose reply `rest` is (streams are bounded per user).
+        std::string user{};
     };
     // As Handle, but the reply of a streamed action stops after about firstPiece bytes, the
-    // rest left in the stream.
+    // rest left in the stream; a password that never verified is not checked here (needsCheck).
     Reply HandleStreamed(std::string_view body, std::time_t now, std::string_view address,
                          std::size_t firstPiece);
+    // Checks the password of a request that needed it (the memory-hard hash, throttled): nothing
+    // once it verified (HandleStreamed then answers it without a hash), else the refusal.
+    std::optional<std::string> CheckPassword(std::string_view body, std::string_view address);
 
   private:
     enum class Mode { Whole, Quick, Streamed };

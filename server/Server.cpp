@@ -16,6 +16,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,12 +53,29 @@ constexpr std::size_t kHardBodyFactor = 8;
 // Head limits: the program sends a handful of short header lines.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
 constexpr unsigned kMaxHeaderLines = 64;
+// Password checks waiting for a hash: those of user IDs that exist and that nobody guesses at
+// go first; beyond these counts a check is answered at once with the throttle text.
+constexpr std::size_t kMaxWaitingUrgentChecks = 64;
+constexpr std::size_t kMaxWaitingOtherChecks = 32;
+// Threads that run password checks: as many as hashes may run at once (Passwords.cpp).
+constexpr int kCheckThreads = 2;
+constexpr const char* kStoppingText = "Server stopping";
+constexpr const char* kTooManyStreams = "Too many reports under way, try again shortly";
+// Descriptors kept for everything but connections and streams (listening socket, pool, logs).
+constexpr long kSpareDescriptors = 64;
 // The sweep that enforces the request deadline.
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 
 constexpr const char* kScript = "/do-it.php";
 constexpr const char* kHealth = "/health";
 constexpr const char* kMetrics = "/metrics";
+
+// TLS 1.2 and 1.3 only, with forward secrecy and AEAD ciphers (no CBC, no SHA-1 MACs, no RSA
+// key transport); the server's order wins.
+constexpr const char* kTlsPriorities =
+    "SECURE128:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:"
+    "+CHACHA20-POLY1305:-MAC-ALL:+AEAD:-KX-ALL:+ECDHE-ECDSA:+ECDHE-RSA:+DHE-RSA:"
+    "%SERVER_PRECEDENCE";
 
 bool EqualsNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
@@ -89,6 +107,76 @@ std::string AddressText(const sockaddr* address) {
     }
     return text;
 }
+
+// RFC 9110 token characters: what a method or a header name may hold.
+bool IsTokenChar(unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool HasControl(const char* text, std::size_t size, bool tabAllowed) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && !(tabAllowed && c == '\t')) || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// What the head says about framing, and whether any line of it is malformed.
+struct HeadCheck {
+    int contentLengths = 0;
+    bool transferEncoding = false;
+    bool malformed = false;
+};
+
+MHD_Result CheckHeader(void* cls, MHD_ValueKind, const char* key, std::size_t keySize,
+                       const char* value, std::size_t valueSize) {
+    auto& check = *static_cast<HeadCheck*>(cls);
+    // A name with blanks (whitespace before the colon, or a folded line joined to it) or any
+    // byte outside a token; a value with control characters.
+    bool badName = keySize == 0 || !key;
+    for (std::size_t i = 0; !badName && i < keySize; ++i) {
+        badName = !IsTokenChar(static_cast<unsigned char>(key[i]));
+    }
+    if (badName || (value && HasControl(value, valueSize, true))) check.malformed = true;
+    if (badName) return MHD_YES;
+    // libmicrohttpd joins a folded line to the name before it: a framing header folded so
+    // shows as a longer name that starts with its own.
+    for (const char* framing :
+         {MHD_HTTP_HEADER_CONTENT_LENGTH, MHD_HTTP_HEADER_TRANSFER_ENCODING}) {
+        if (StartsWithNoCase(key, framing) && !EqualsNoCase(key, framing)) check.malformed = true;
+    }
+    if (EqualsNoCase(key, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+        ++check.contentLengths;
+        if (!value || valueSize == 0 ||
+            !std::all_of(value, value + valueSize, [](char c) { return c >= '0' && c <= '9'; }))
+            check.malformed = true;
+    } else if (EqualsNoCase(key, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        check.transferEncoding = true;
+    }
+    return MHD_YES;
+}
+
+// Heads that a server and anything in front of it could frame differently are refused, as are
+// heads no conforming client sends: two lengths, a length beside a transfer coding (RFC 9112
+// 6.3), a method not in upper case, control characters, an escaped NUL in the path.
+bool HeadIsMalformed(MHD_Connection* connection, const char* url, const char* method) {
+    if (!*method) return true;
+    for (const char* c = method; *c; ++c) {
+        if (*c < 'A' || *c > 'Z') return true;
+    }
+    // The path comes unescaped (see NoUnescape).
+    if (HasControl(url, std::strlen(url), false)) return true;
+    for (const char* at = std::strchr(url, '%'); at; at = std::strchr(at + 1, '%')) {
+        if (at[1] == '0' && at[2] == '0') return true;
+    }
+    HeadCheck check;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &CheckHeader, &check);
+    return check.malformed || check.contentLengths > 1 ||
+           (check.contentLengths > 0 && check.transferEncoding);
+}
+
+// The path is compared as sent: "/do-it.php%00" is not the script with something after it.
+std::size_t NoUnescape(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
 }  // namespace
 
@@ -171,9 +259,61 @@ struct Server::Http {
     std::deque<Job> jobs;
     bool stopping = false;
     std::vector<std::thread> workers;
+    // Requests whose password must be checked first wait here, apart from the action threads'
+    // jobs, so that a flood of logins never holds up verified callers.
+    std::mutex checksMutex;
+    std::condition_variable checksChanged;
+    std::deque<Job> urgentChecks;
+    std::deque<Job> otherChecks;
+    bool checkersStopping = false;
+    std::vector<std::thread> checkers;
     std::thread sweeper;
     // Streams holding a database connection and snapshot.
     std::atomic<std::size_t> openStreams{0};
+    // Streams under way in all and per user, within their caps.
+    std::mutex streamSlotsMutex;
+    std::size_t streamSlots = 0;
+    std::unordered_map<std::string, int> streamSlotsByUser;
+    std::size_t maxStreams = 0;
+
+    bool TakeStreamSlot(const std::string& user) {
+        const std::lock_guard<std::mutex> lock(streamSlotsMutex);
+        int& mine = streamSlotsByUser[user];
+        if (streamSlots >= maxStreams || mine >= server.options_.maxStreamsPerUser) {
+            if (mine == 0) streamSlotsByUser.erase(user);
+            return false;
+        }
+        ++mine;
+        ++streamSlots;
+        return true;
+    }
+
+    void GiveStreamSlot(const std::string& user) {
+        const std::lock_guard<std::mutex> lock(streamSlotsMutex);
+        const auto found = streamSlotsByUser.find(user);
+        if (found != streamSlotsByUser.end() && --found->second <= 0)
+            streamSlotsByUser.erase(found);
+        --streamSlots;
+    }
+
+    // A stream that gives its slot back when it is let go of.
+    class SlottedStream : public ReplyStream {
+      public:
+        SlottedStream(Http& http, std::string user, std::unique_ptr<ReplyStream> stream)
+            : http_(http), user_(std::move(user)), stream_(std::move(stream)) {}
+        ~SlottedStream() override {
+            stream_.reset();
+            http_.GiveStreamSlot(user_);
+        }
+        SlottedStream(const SlottedStream&) = delete;
+        SlottedStream& operator=(const SlottedStream&) = delete;
+        bool More(std::string& out, std::size_t want) override { return stream_->More(out, want); }
+
+      private:
+        Http& http_;
+        std::string user_;
+        std::unique_ptr<ReplyStream> stream_;
+    };
 
     std::mutex runMutex;
     std::condition_variable runChanged;
@@ -410,6 +550,18 @@ struct Server::Http {
         return queued;
     }
 
+    MHD_Result AnswerAndClose(MHD_Connection* connection, unsigned status, const char* text) {
+        SetBusy(connection, true);
+        MHD_Response* response = MHD_create_response_from_buffer(
+            std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
+        if (!response) return MHD_NO;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        const MHD_Result queued = MHD_queue_response(connection, status, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
     // Answers at once, from the thread serving the connection.
     MHD_Result AnswerNow(MHD_Connection* connection, unsigned status, std::string text) {
         SetBusy(connection, true);
@@ -423,13 +575,17 @@ struct Server::Http {
         if (!exchange) {
             exchange = new Exchange;
             *context = exchange;
+            if (HeadIsMalformed(connection, url, method)) {
+                // The bytes after this head cannot be trusted to start a request.
+                return AnswerAndClose(connection, MHD_HTTP_BAD_REQUEST, refusal::kMalformed);
+            }
             if (const auto answered = AnswerOperations(connection, url, method, *exchange)) {
                 return *answered;
             }
             if (std::strcmp(url, kScript) != 0) {
                 return AnswerNow(connection, MHD_HTTP_NOT_FOUND, "Not found");
             }
-            if (!EqualsNoCase(method, "POST")) {
+            if (std::strcmp(method, "POST") != 0) {
                 return AnswerNow(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "POST only");
             }
             if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) >
@@ -693,11 +849,83 @@ struct Server::Http {
         } catch (const std::exception&) {
             reply = {refusal::kServerError, nullptr};
         }
+        if (reply.needsCheck) {
+            const char* refused = QueueCheck(job, reply.urgentCheck);
+            if (!refused) return;
+            reply.text = refused;
+        }
+        Finish(job, std::move(reply));
+    }
+
+    void Finish(Job& job, Dispatcher::Reply reply) {
+        if (reply.rest) {
+            if (TakeStreamSlot(reply.user)) {
+                reply.rest =
+                    std::make_unique<SlottedStream>(*this, reply.user, std::move(reply.rest));
+            } else {
+                reply.rest.reset();
+                reply.text = kTooManyStreams;
+            }
+        }
         if (reply.rest) ++openStreams;
         job.exchange->reply = std::move(reply.text);
         job.exchange->rest = std::move(reply.rest);
         job.exchange->answered = true;
         MHD_resume_connection(job.connection);
+    }
+
+    // The refusal when the queue of checks is full or the server stops (the caller answers
+    // it), else nothing: the job waits for its check.
+    const char* QueueCheck(Job& job, bool urgent) {
+        {
+            const std::lock_guard<std::mutex> lock(checksMutex);
+            if (checkersStopping) return kStoppingText;
+            auto& queue = urgent ? urgentChecks : otherChecks;
+            if (queue.size() >= (urgent ? kMaxWaitingUrgentChecks : kMaxWaitingOtherChecks))
+                return refusal::kTooManyTries;
+            queue.push_back(std::move(job));
+        }
+        checksChanged.notify_one();
+        return nullptr;
+    }
+
+    // Runs password checks; a request whose password verified goes back to the action threads
+    // ahead of new requests, a refused one is answered from here.
+    void Check() {
+        for (;;) {
+            Job job;
+            bool ending = false;
+            {
+                std::unique_lock<std::mutex> lock(checksMutex);
+                checksChanged.wait(lock, [this] {
+                    return checkersStopping || !urgentChecks.empty() || !otherChecks.empty();
+                });
+                auto& queue = !urgentChecks.empty() ? urgentChecks : otherChecks;
+                if (queue.empty()) return;
+                job = std::move(queue.front());
+                queue.pop_front();
+                ending = checkersStopping;
+            }
+            std::optional<std::string> refused;
+            try {
+                // Once the server stops, checks still waiting are not worth their hash.
+                refused = ending
+                              ? std::optional<std::string>(kStoppingText)
+                              : server.dispatcher_.CheckPassword(job.exchange->body, job.address);
+            } catch (const std::exception&) {
+                refused = refusal::kServerError;
+            }
+            if (refused) {
+                Finish(job, {std::move(*refused), nullptr});
+                continue;
+            }
+            {
+                // Checks end before the action threads do (Stop), so this job is still run.
+                const std::lock_guard<std::mutex> lock(jobsMutex);
+                jobs.push_front(std::move(job));
+            }
+            jobsChanged.notify_one();
+        }
     }
 
     // Cuts connections whose request has not arrived whole in time. shutdown() leaves the
@@ -863,10 +1091,12 @@ int Server::Bind(const std::string& host, int port) {
         {MHD_OPTION_CONNECTION_TIMEOUT, 60, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Http::CompletedThunk), &http},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Http::NotifyThunk), &http},
+        {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&NoUnescape), nullptr},
     };
     if (tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, options_.tlsCertPem.data()});
         items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, options_.tlsKeyPem.data()});
+        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
     http.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Http::AccessThunk, &http,
@@ -876,12 +1106,40 @@ int Server::Bind(const std::string& host, int port) {
         return -1;
     }
     http.listenFd = fd;
+    http.maxStreams = StreamCap();
     http.running = true;
     http.stopping = false;
     const int threads = options_.actionThreads > 0 ? options_.actionThreads : 1;
     for (int i = 0; i < threads; ++i) http.workers.emplace_back([&http] { http.Work(); });
+    http.checkersStopping = false;
+    for (int i = 0; i < kCheckThreads; ++i) http.checkers.emplace_back([&http] { http.Check(); });
     http.sweeper = std::thread([&http] { http.Sweep(); });
     return boundPort;
+}
+
+// Streams allowed at once: the option, lowered to what the descriptor limit covers beside the
+// connections (the soft limit is raised to the hard one first).
+std::size_t Server::StreamCap() const {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return static_cast<std::size_t>(options_.maxStreams);
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return static_cast<std::size_t>(options_.maxStreams);
+    const long spare = static_cast<long>(limit.rlim_cur) - options_.maxConnections -
+                       kSpareDescriptors - 2 * static_cast<long>(ConnectionPool::kMaxIdle);
+    // Two descriptors for each stream's database connection.
+    const long covered = std::max(0L, spare / 2);
+    const long cap = std::min<long>(options_.maxStreams, covered);
+    if (cap < options_.maxStreams) {
+        std::fprintf(stderr,
+                     "kaz-server: the descriptor limit (%ld) allows %ld reports at once; raise "
+                     "LimitNOFILE for more\n",
+                     static_cast<long>(limit.rlim_cur), cap);
+    }
+    return static_cast<std::size_t>(std::max(0L, cap));
 }
 
 void Server::Run() {
@@ -893,6 +1151,14 @@ void Server::Run() {
 void Server::Stop() {
     Http& http = *http_;
     if (!http.daemon) return;
+    {
+        // Password checks still waiting are answered; the action threads run on meanwhile.
+        const std::lock_guard<std::mutex> lock(http.checksMutex);
+        http.checkersStopping = true;
+    }
+    http.checksChanged.notify_all();
+    for (auto& checker : http.checkers) checker.join();
+    http.checkers.clear();
     {
         // Requests already handed on are answered; later ones are turned away. Streams in
         // flight get no further piece: their replies end broken, and each job still queued

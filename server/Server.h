@@ -39,6 +39,11 @@ struct ServerOptions {
     // A long reply (a report) is read and sent this much at a time: the memory it holds (two
     // pieces at most) however many rows it has. Tests make it small to send many pieces.
     std::size_t streamPieceBytes = 64 * 1024;
+    // Long replies under way at once, in all and per user ID: each holds a database connection
+    // (two descriptors) until it ends. The total is lowered further when the process's
+    // descriptor limit would not cover it beside maxConnections.
+    int maxStreams = 200;
+    int maxStreamsPerUser = 8;
     // The socket send buffer of each connection; 0 leaves the system's own (which grows to
     // megabytes). Tests make it small, so that a reply cannot hide whole in the socket.
     int sendBufferBytes = 0;
@@ -83,6 +88,7 @@ class Server {
 
   private:
     void Log(const std::string& line) const;
+    std::size_t StreamCap() const;
 
     ServerOptions options_;
     ConnectionPool pool_;

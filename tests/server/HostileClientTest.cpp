@@ -2,17 +2,25 @@
 // sockets, header floods, compressed bodies, password guessing, pipelining, too many
 // connections, and the HTTPS link. Loopback only; every loop is bounded in count and time.
 #include <arpa/inet.h>
+#include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -133,6 +141,8 @@ class Socket {
     std::vector<std::string> statuses_;
 };
 
+constexpr const char* kTooManyReports = "Too many reports under way, try again shortly";
+
 std::string LoginBody(const std::string& user, const std::string& password) {
     return form::Encode({{"akShun", "LogMeIn"},
                          {"deVice", kTestDevice},
@@ -173,6 +183,127 @@ std::int64_t Count(const std::string& dbPath, const std::string& sql) {
     Database db(dbPath);
     auto query = db.Prepare(sql);
     return query.Step() ? query.Int(0) : -1;
+}
+
+// A server in a process of its own, so that it can be killed as a crash kills it, and so that
+// another process's SQLite sees its file locks as they are.
+class ServerProcess {
+  public:
+    ServerProcess() {
+        char folder[] = "/tmp/kaz-crash-XXXXXX";
+        folder_ = mkdtemp(folder);
+        dbPath_ = folder_ + "/kaz.db";
+        int ports[2];
+        if (pipe(ports) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ports[0]);
+            ServerOptions options;
+            options.dbPath = dbPath_;
+            options.hashStrength = HashStrength::Fast;
+            Server server(options);
+            const int port = server.Bind("127.0.0.1", 0);
+            if (write(ports[1], &port, sizeof port) != sizeof port) _exit(1);
+            server.Run();
+            _exit(0);
+        }
+        close(ports[1]);
+        pollfd p{ports[0], POLLIN, 0};
+        if (poll(&p, 1, 60000) > 0 && read(ports[0], &port_, sizeof port_) != sizeof port_) {
+            port_ = -1;
+        }
+        close(ports[0]);
+    }
+    ~ServerProcess() {
+        Kill();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int Port() const { return port_; }
+    const std::string& DatabasePath() const { return dbPath_; }
+
+  private:
+    std::string folder_;
+    std::string dbPath_;
+    pid_t pid_ = -1;
+    int port_ = -1;
+};
+
+// What the sqlite3 shell does for one query, in a process of its own: open, read, close. The
+// last connection to close checkpoints and deletes the WAL when it can lock the whole file.
+void ReadBeside(const std::string& dbPath) {
+    const pid_t reader = fork();
+    if (reader == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(db, "SELECT COUNT(*) FROM account_transactions", nullptr, nullptr,
+                         nullptr);
+        }
+        sqlite3_close(db);
+        _exit(0);
+    }
+    waitpid(reader, nullptr, 0);
+}
+
+std::string PaymentBody(const std::string& description) {
+    return form::Encode({{"akShun", "AccountPayment"},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential("ADMIN")},
+                         {"passWord", WireCredential("ADM123")},
+                         {"Amount", "1"},
+                         {"TrxUser", "ACC00001"},
+                         {"Description", description}});
+}
+
+TEST(HostileClients, AcknowledgedWritesSurviveAShellReadBesideTheServerAndAKill) {
+    ServerProcess server;
+    ASSERT_GT(server.Port(), 0);
+    std::mutex ackedMutex;
+    std::vector<std::string> acked;
+    // Each client posts its payments on one kept-alive connection and notes those answered ACK.
+    const auto pay = [&](const std::string& prefix, int count) {
+        Socket socket(server.Port());
+        for (int n = 0; n < count; ++n) {
+            const std::string description = prefix + std::to_string(n);
+            if (!socket.Send(Post(PaymentBody(description)))) return;
+            if (socket.ReadReplies(1, milliseconds(10000)) != std::vector<std::string>{"ACK"})
+                return;
+            const std::lock_guard<std::mutex> lock(ackedMutex);
+            acked.push_back(description);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Clients at once make the server open further connections to its file.
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 6; ++c) {
+            clients.emplace_back(pay, "K" + std::to_string(round) + "-" + std::to_string(c) + "-",
+                                 8);
+        }
+        for (auto& client : clients) client.join();
+        ReadBeside(server.DatabasePath());
+        pay("S" + std::to_string(round) + "-", 10);
+    }
+    ASSERT_EQ(acked.size(), 3u * (6 * 8 + 10));
+    server.Kill();
+
+    Database db(server.DatabasePath());
+    std::size_t missing = 0;
+    for (const std::string& description : acked) {
+        auto query = db.Prepare(
+            "SELECT COUNT(*) FROM account_transactions WHERE type = 'P' AND description = ?1");
+        query.Bind(1, description);
+        if (!query.Step() || query.Int(0) != 1) ++missing;
+    }
+    EXPECT_EQ(missing, 0u);
 }
 
 TEST(HostileClients, ABodyCutShortBooksNothing) {
@@ -286,6 +417,61 @@ TEST(HostileClients, AHeaderFloodIsRefusedWithMemoryBounded) {
     const auto replies = counted.ReadReplies(1, milliseconds(3000));
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0], "Request head too large");
+}
+
+// Heads that a server and a proxy in front of it could frame differently, or that no
+// conforming client sends: refused with 400 and the connection closed, so that the request
+// hidden behind the first is never run.
+TEST(HostileClients, AmbiguousOrMalformedHeadsAreRefusedAndClosed) {
+    TestServer server;
+    const std::string hidden = Post(LoginBody("SYSTEM", "SYS123"));
+    const std::string body = LoginBody("ADMIN", "ADM123");
+    const std::string length = std::to_string(body.size());
+    const std::string type = "Content-Type: application/x-www-form-urlencoded\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"two lengths", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type + "Content-Length: " +
+                            length + "\r\nContent-Length: 0\r\n\r\n" + body + hidden},
+        {"length and chunked", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                   "Content-Length: " + length +
+                                   "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden},
+        {"chunked and length", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                   "Transfer-Encoding: chunked\r\nContent-Length: " + length +
+                                   "\r\n\r\n0\r\n\r\n" + hidden},
+        {"method in lower case", "post /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                     "Content-Length: " + length + "\r\n\r\n" + body + hidden},
+        {"blank before the colon", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                       "Content-Length : " + length + "\r\n\r\n" + body + hidden},
+        {"folded length", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                              "Content-Length: 0\r\n " + length + "\r\n\r\n" + body + hidden},
+        {"folded line", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type + "X-Note: a\r\n b c\r\n" +
+                            "Content-Length: " + length + "\r\n\r\n" + body + hidden},
+        {"control character", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                  "X-Note: a\x01z\r\nContent-Length: " + length + "\r\n\r\n" +
+                                  body + hidden},
+        {"NUL in a name", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                              std::string("X-No\0te: a\r\n", 12) + "Content-Length: " + length +
+                              "\r\n\r\n" + body + hidden},
+        {"escaped NUL in the path", "POST /do-it.php%00 HTTP/1.1\r\nHost: x\r\n" + type +
+                                        "Content-Length: " + length + "\r\n\r\n" + body + hidden},
+        {"length not a number", "POST /do-it.php HTTP/1.1\r\nHost: x\r\n" + type +
+                                    "Content-Length: +" + length + "\r\n\r\n" + body + hidden},
+    };
+    for (const Case& c : cases) {
+        Socket socket(server.Port());
+        ASSERT_TRUE(socket.Send(c.bytes)) << c.what;
+        const std::string answer = socket.ReadUntilClosed(milliseconds(3000));
+        EXPECT_TRUE(socket.Closed()) << c.what;
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << c.what << ": " << answer;
+        EXPECT_EQ(answer.find("999"), std::string::npos) << c.what << ": " << answer;
+    }
+    // The same request, well formed, is served on a kept-alive connection.
+    Socket good(server.Port());
+    good.Send(Post(body) + hidden);
+    EXPECT_EQ(good.ReadReplies(2, milliseconds(3000)), (std::vector<std::string>{"999A", "999S"}));
 }
 
 TEST(HostileClients, CompressedBodiesAreRefusedUnread) {
@@ -413,6 +599,248 @@ TEST(HostileClients, PasswordGuessingIsHeldBackWithoutShuttingOutOthers) {
     EXPECT_EQ(elsewhere.ReadReplies(1, milliseconds(3000)), std::vector<std::string>{"999A"});
 }
 
+// A correct password is answered as one, whatever guessing goes on around it.
+TEST(HostileClients, TheRightPasswordIsNeverAnsweredWithTheThrottleText) {
+    TestServer server;
+    {
+        // A real hash, so that checks of one user overlap.
+        Database db(server.DatabasePath());
+        db.Prepare("UPDATE users SET password_hash = ?1 WHERE code = 'ADMIN'")
+            .Bind(1, HashSecret("ADM123", HashStrength::Interactive))
+            .Run();
+    }
+    // Wrong guesses for SYSTEM from rotating addresses put the ID on hold ...
+    for (int n = 0; n < LoginThrottle::kFreeFailures + 3; ++n) {
+        Socket guess(server.Port(), ("127.0.1." + std::to_string(n + 1)).c_str());
+        guess.Send(Post(LoginBody("SYSTEM", "G" + std::to_string(n))));
+        EXPECT_EQ(guess.ReadReplies(1, milliseconds(5000)),
+                  std::vector<std::string>{refusal::kBadLogin});
+    }
+    // ... which does not stop SYSTEM's own first login from an address that never failed.
+    EXPECT_EQ(server.Request("LogMeIn", "SYSTEM", "SYS123"), "999S");
+    // Sixteen first logins of one user at once: none is counted against the others.
+    std::vector<std::string> replies(16);
+    std::vector<std::thread> logins;
+    for (std::size_t n = 0; n < replies.size(); ++n) {
+        logins.emplace_back([&, n] { replies[n] = server.Request("LogMeIn", "ADMIN", "ADM123"); });
+    }
+    for (auto& login : logins) login.join();
+    EXPECT_EQ(replies, std::vector<std::string>(16, "999A"));
+}
+
+// A server on a database filled with quick hashes that checks unknown user IDs against a real
+// one: guesses at made-up IDs cost what they cost in use, logins of the demo users do not.
+class CostlyGuessServer {
+  public:
+    CostlyGuessServer() {
+        char folder[] = "/tmp/kaz-flood-XXXXXX";
+        folder_ = mkdtemp(folder);
+        ServerOptions options;
+        options.dbPath = folder_ + "/kaz.db";
+        options.hashStrength = HashStrength::Fast;
+        { Server fill(options); }
+        options.hashStrength = HashStrength::Interactive;
+        server_ = std::make_unique<Server>(options);
+        port_ = server_->Bind("127.0.0.1", 0);
+        thread_ = std::thread([this] { server_->Run(); });
+    }
+    ~CostlyGuessServer() {
+        server_->Stop();
+        thread_.join();
+        server_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    CostlyGuessServer(const CostlyGuessServer&) = delete;
+    CostlyGuessServer& operator=(const CostlyGuessServer&) = delete;
+    int Port() const { return port_; }
+
+  private:
+    std::string folder_;
+    std::unique_ptr<Server> server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+// One exchange on a fresh connection; the reply's body, empty when none came in time.
+std::string Exchange(int port, const std::string& body, const char* from = nullptr,
+                     milliseconds limit = milliseconds(10000)) {
+    Socket socket(port, from);
+    socket.Send(Post(body));
+    const auto replies = socket.ReadReplies(1, limit);
+    return replies.empty() ? std::string() : replies[0];
+}
+
+// Sixty-four connections guessing at made-up user IDs from two thousand addresses: a verified
+// user's writes and a real user's first login are not queued behind their checks.
+TEST(HostileClients, AFloodOfPasswordChecksStarvesNoWrite) {
+    CostlyGuessServer server;
+    ASSERT_GT(server.Port(), 0);
+    ASSERT_EQ(Exchange(server.Port(), LoginBody("ADMIN", "ADM123")), "999A");
+    std::atomic<bool> stop{false};
+    std::atomic<int> checked{0};
+    std::vector<std::thread> flood;
+    const auto floodEnd = Clock::now() + std::chrono::seconds(15);
+    for (int t = 0; t < 64; ++t) {
+        flood.emplace_back([&, t] {
+            for (int n = 0; n < 500 && !stop && Clock::now() < floodEnd; ++n) {
+                const std::string from =
+                    "127.1." + std::to_string(t) + "." + std::to_string(n % 32 + 1);
+                const std::string reply =
+                    Exchange(server.Port(),
+                             LoginBody("X" + std::to_string(t) + "Y" + std::to_string(n), "P"),
+                             from.c_str(), milliseconds(2000));
+                if (reply == refusal::kBadLogin) ++checked;
+            }
+        });
+    }
+    std::this_thread::sleep_for(milliseconds(500));
+    Clock::duration slowestWrite{};
+    for (int n = 0; n < 5; ++n) {
+        const auto start = Clock::now();
+        EXPECT_EQ(Exchange(server.Port(), PaymentBody("FLOOD" + std::to_string(n))), "ACK");
+        slowestWrite = std::max(slowestWrite, Clock::now() - start);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(Exchange(server.Port(), LoginBody("SYSTEM", "SYS123")), "999S");
+    const auto firstLogin = Clock::now() - start;
+    stop = true;
+    for (auto& thread : flood) thread.join();
+    EXPECT_LT(slowestWrite, milliseconds(1000));
+    EXPECT_LT(firstLogin, milliseconds(5000));
+    EXPECT_GT(checked.load(), 0);  // the flood did cost hashes
+}
+
+// Reports whose clients stop reading: each keeps its stream, database connection and snapshot.
+constexpr const char* kReportFrom = "20240302";
+constexpr const char* kReportTo = "20240315";
+
+std::string ReviewBody(const std::string& user, const std::string& password) {
+    return form::Encode({{"akShun", "TransactionReview"},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential(user)},
+                         {"passWord", WireCredential(password)},
+                         {"From", kReportFrom},
+                         {"To", kReportTo}});
+}
+
+TestServerOptions StreamLimits(int total, int perUser) {
+    TestServerOptions options;
+    options.clock = [] {
+        std::tm noon{};
+        noon.tm_year = 2024 - 1900;
+        noon.tm_mon = 2;
+        noon.tm_mday = 15;
+        noon.tm_hour = 12;
+        noon.tm_isdst = -1;
+        return std::mktime(&noon);
+    };
+    options.configure = [=](ServerOptions& server) {
+        server.streamPieceBytes = 512;
+        server.sendBufferBytes = 4096;
+        server.maxStreams = total;
+        server.maxStreamsPerUser = perUser;
+    };
+    return options;
+}
+
+// A client that asks for a report and reads only its first bytes.
+Socket StalledReport(int port, const std::string& body) {
+    Socket socket(port);
+    const int small = 4096;
+    setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    socket.Send(Post(body));
+    return socket;
+}
+
+// The first bytes of what came on a stalled report's connection.
+std::string FirstBytes(Socket& socket) {
+    std::string in;
+    const auto end = Clock::now() + milliseconds(5000);
+    while (in.find("\r\n\r\n") == std::string::npos || in.size() < in.find("\r\n\r\n") + 8) {
+        pollfd p{socket.Fd(), POLLIN, 100};
+        if (Clock::now() > end) break;
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = recv(socket.Fd(), buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        in.append(buffer, static_cast<std::size_t>(n));
+    }
+    return in;
+}
+
+bool WaitForNoStreams(TestServer& server) {
+    for (int i = 0; i < 200 && server.Instance().OpenStreams() != 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(25));
+    }
+    return server.Instance().OpenStreams() == 0;
+}
+
+TEST(HostileClients, ReportsUnderWayAreBoundedInAllAndPerUser) {
+    TestServerOptions options = StreamLimits(3, 2);
+    options.demoScale = 4;
+    TestServer server(options);
+    ASSERT_GT(server.Instance().Handle(ReviewBody("MANAGER", "MGR123")).size(), 100'000u);
+    std::deque<Socket> streams;
+    const auto open = [&](const char* user, const char* password) {
+        streams.push_back(StalledReport(server.Port(), ReviewBody(user, password)));
+        return FirstBytes(streams.back());
+    };
+    EXPECT_NE(open("MANAGER", "MGR123").find("ACK"), std::string::npos);
+    EXPECT_NE(open("MANAGER", "MGR123").find("ACK"), std::string::npos);
+    EXPECT_NE(open("MANAGER", "MGR123").find(kTooManyReports), std::string::npos);  // the user's
+    EXPECT_NE(open("SYSTEM", "SYS123").find("ACK"), std::string::npos);
+    EXPECT_NE(open("SYSTEM", "SYS123").find(kTooManyReports), std::string::npos);  // in all
+    EXPECT_EQ(server.Instance().OpenStreams(), 3u);
+    // Short requests are answered meanwhile, and a report again once one has ended.
+    EXPECT_EQ(server.Request("LogMeIn", "ADMIN", "ADM123"), "999A");
+    streams.pop_front();
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 200 && server.Instance().OpenStreams() != 2; ++i) {
+            std::this_thread::sleep_for(milliseconds(25));
+        }
+        return server.Instance().OpenStreams() == 2;
+    }());
+    EXPECT_NE(open("MANAGER", "MGR123").find("ACK"), std::string::npos);
+    streams.clear();
+    EXPECT_TRUE(WaitForNoStreams(server));
+}
+
+// Descriptors this process (the server runs in it) holds on files whose name ends so.
+std::size_t OpenDescriptors(const std::string& suffix) {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.size() >= suffix.size() &&
+            target.compare(target.size() - suffix.size(), suffix.size(), suffix) == 0)
+            ++count;
+    }
+    return count;
+}
+
+TEST(HostileClients, TheConnectionPoolShrinksOnceABurstHasGone) {
+    TestServerOptions options = StreamLimits(100, 100);
+    options.demoScale = 4;
+    TestServer server(options);
+    ASSERT_EQ(server.Request("LogMeIn", "MANAGER", "MGR123"), "999M");
+    {
+        std::vector<Socket> streams;
+        for (int n = 0; n < 40; ++n) {
+            streams.push_back(StalledReport(server.Port(), ReviewBody("MANAGER", "MGR123")));
+        }
+        for (Socket& stream : streams) ASSERT_NE(FirstBytes(stream).find("ACK"), std::string::npos);
+        EXPECT_EQ(server.Instance().OpenStreams(), 40u);
+        EXPECT_GE(OpenDescriptors(".db-wal"), 40u);
+    }
+    ASSERT_TRUE(WaitForNoStreams(server));
+    // A few idle connections stay, not forty: each open one holds its own WAL descriptor.
+    // (SQLite keeps a closed connection's database descriptor for the next one to open, since
+    // closing it would drop the locks of the others.)
+    EXPECT_LE(OpenDescriptors(".db-wal"), ConnectionPool::kMaxIdle);
+}
+
 TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {
     TestServer server;
     const auto cost = [&](const std::string& user, const std::string& password) {
@@ -425,7 +853,7 @@ TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {
 }
 
 // Throttle rules without a server: each ID and address has its own record.
-TEST(LoginThrottleRules, HoldsBackOnlyTheGuessedIdAndTheGuessingAddress) {
+TEST(LoginThrottleRules, HoldsBackTheGuessingAddressesButNeverAnAddressThatDidNotFail) {
     LoginThrottle throttle;
     auto now = LoginThrottle::Clock::now();
     // Whether a check may start then; it is finished at once with the given outcome.
@@ -438,31 +866,40 @@ TEST(LoginThrottleRules, HoldsBackOnlyTheGuessedIdAndTheGuessingAddress) {
     for (int n = 0; n <= LoginThrottle::kFreeFailures; ++n) {
         EXPECT_TRUE(attempt("SYSTEM", "10.0.0.9", false, now)) << n;
     }
-    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.1", true, now));   // the ID, from anywhere
+    EXPECT_TRUE(throttle.HasFailures("SYSTEM", now));
+    EXPECT_FALSE(throttle.HasFailures("MANAGER", now));
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.9", true, now));   // the guessing address
     EXPECT_FALSE(attempt("MANAGER", "10.0.0.9", true, now));  // the address, for any ID
     EXPECT_TRUE(attempt("MANAGER", "10.0.0.1", true, now));   // everyone else
+    // The held ID is still checked from an address that never failed for it ...
+    EXPECT_TRUE(attempt("SYSTEM", "10.0.0.3", false, now));
+    // ... and an address that failed for it is held while the ID is.
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.3", true, now));
+    EXPECT_TRUE(attempt("ADMIN", "10.0.0.3", true, now));
     // The hold is short and grows with further failures.
-    now += LoginThrottle::kFirstHold;
+    now += LoginThrottle::kFirstHold * 2;
     EXPECT_TRUE(attempt("SYSTEM", "10.0.0.9", false, now));
-    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.2", true, now + LoginThrottle::kFirstHold));
-    now += 2 * LoginThrottle::kFirstHold;
+    EXPECT_FALSE(attempt("SYSTEM", "10.0.0.9", true, now + LoginThrottle::kFirstHold));
+    now += 4 * LoginThrottle::kFirstHold;
     // A correct password clears the ID's record, not the guessing address's.
     EXPECT_TRUE(attempt("SYSTEM", "10.0.0.2", true, now));
+    EXPECT_FALSE(throttle.HasFailures("SYSTEM", now));
     EXPECT_TRUE(attempt("SYSTEM", "10.0.0.3", false, now));
     EXPECT_TRUE(attempt("ADMIN", "10.0.0.9", false, now));
     EXPECT_FALSE(attempt("MANAGER", "10.0.0.9", true, now));
+    // Failures are forgotten after a quiet while.
+    now += LoginThrottle::kForgetAfter + std::chrono::seconds(1);
+    EXPECT_TRUE(attempt("MANAGER", "10.0.0.9", true, now));
+    EXPECT_FALSE(throttle.HasFailures("SYSTEM", now));
 }
 
-TEST(LoginThrottleRules, OnlyAFewChecksRunAtOnceForOneIdOrAddress) {
+// Checks running at once are no failures: nothing is refused for them.
+TEST(LoginThrottleRules, ChecksInFlightDoNotHoldAnyoneBack) {
     LoginThrottle throttle;
     const auto now = LoginThrottle::Clock::now();
-    for (int n = 0; n < LoginThrottle::kMaxInFlight; ++n) {
-        EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0." + std::to_string(n), now));
-    }
-    EXPECT_FALSE(throttle.TryBegin("SYSTEM", "10.0.0.99", now));
-    EXPECT_TRUE(throttle.TryBegin("MANAGER", "10.0.0.99", now));
-    throttle.Finish("SYSTEM", "10.0.0.0", true, now);
-    EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.99", now));
+    for (int n = 0; n < 16; ++n) EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.1", now)) << n;
+    for (int n = 0; n < 16; ++n) throttle.Finish("SYSTEM", "10.0.0.1", true, now);
+    EXPECT_TRUE(throttle.TryBegin("SYSTEM", "10.0.0.1", now));
 }
 
 std::string ReadText(const std::string& path) {
@@ -485,6 +922,102 @@ TEST(SecureLink, ServesHttpsWithTheGivenCertificateOnly) {
     Socket plain(server.Port());
     plain.Send(Post(LoginBody("SYSTEM", "SYS123")));
     EXPECT_TRUE(plain.ReadReplies(1, milliseconds(3000)).empty());
+}
+
+// A TLS exchange with only the given protocol versions (GnuTLS priority text): whether the
+// handshake completed, and what came back for `bytes` until the server closed or 3 s passed.
+struct TlsExchange {
+    bool handshake = false;
+    std::string answer;
+    bool closed = false;
+};
+
+TlsExchange ExchangeOverTls(int port, const std::string& priority, const std::string& bytes) {
+    TlsExchange result;
+    Socket socket(port);
+    if (!socket.Open()) return result;
+    gnutls_certificate_credentials_t credentials = nullptr;
+    gnutls_session_t session = nullptr;
+    gnutls_certificate_allocate_credentials(&credentials);
+    gnutls_init(&session, GNUTLS_CLIENT);
+    if (gnutls_priority_set_direct(session, priority.c_str(), nullptr) == GNUTLS_E_SUCCESS) {
+        gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE, credentials);
+        gnutls_transport_set_int(session, socket.Fd());
+        gnutls_handshake_set_timeout(session, 3000);
+        int rc = 0;
+        do {
+            rc = gnutls_handshake(session);
+        } while (rc < 0 && !gnutls_error_is_fatal(rc));
+        result.handshake = rc == GNUTLS_E_SUCCESS;
+    }
+    if (result.handshake && !bytes.empty() &&
+        gnutls_record_send(session, bytes.data(), bytes.size()) ==
+            static_cast<ssize_t>(bytes.size())) {
+        const auto end = Clock::now() + milliseconds(3000);
+        while (Clock::now() < end) {
+            pollfd p{socket.Fd(), POLLIN, 0};
+            if (gnutls_record_check_pending(session) == 0 && poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = gnutls_record_recv(session, buffer, sizeof buffer);
+            if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED) continue;
+            if (n <= 0) {
+                result.closed = true;
+                break;
+            }
+            result.answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    gnutls_deinit(session);
+    gnutls_certificate_free_credentials(credentials);
+    return result;
+}
+
+bool HandshakeSucceeds(int port, const std::string& priority) {
+    return ExchangeOverTls(port, priority, {}).handshake;
+}
+
+// Over HTTPS too, a request hidden behind an ambiguous head is never run.
+TEST(SecureLink, AmbiguousHeadsAreRefusedOverHttps) {
+    TestServerOptions options;
+    options.configure = [](ServerOptions& server) {
+        server.tlsCertPem = ReadText(KAZ_TEST_TLS_DIR "/server.pem");
+        server.tlsKeyPem = ReadText(KAZ_TEST_TLS_DIR "/server-key.pem");
+    };
+    TestServer server(options);
+    const std::string body = LoginBody("ADMIN", "ADM123");
+    const std::string hidden = Post(LoginBody("SYSTEM", "SYS123"));
+    const TlsExchange smuggled = ExchangeOverTls(
+        server.Port(), "NORMAL",
+        "POST /do-it.php HTTP/1.1\r\nHost: x\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\nContent-Length: 0\r\n\r\n" + body + hidden);
+    ASSERT_TRUE(smuggled.handshake);
+    EXPECT_TRUE(smuggled.closed);
+    EXPECT_EQ(smuggled.answer.substr(0, 12), "HTTP/1.1 400") << smuggled.answer;
+    EXPECT_EQ(smuggled.answer.find("999"), std::string::npos) << smuggled.answer;
+}
+
+TEST(SecureLink, OffersTls12And13Only) {
+    TestServerOptions options;
+    options.configure = [](ServerOptions& server) {
+        server.tlsCertPem = ReadText(KAZ_TEST_TLS_DIR "/server.pem");
+        server.tlsKeyPem = ReadText(KAZ_TEST_TLS_DIR "/server-key.pem");
+    };
+    TestServer server(options);
+    const struct {
+        const char* version;
+        bool offered;
+    } cases[] = {{"TLS1.0", false}, {"TLS1.1", false}, {"TLS1.2", true}, {"TLS1.3", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HandshakeSucceeds(server.Port(), std::string("NORMAL:-VERS-ALL:+VERS-") +
+                                                       c.version + ":+SHA1:+AES-128-CBC"),
+                  c.offered)
+            << c.version;
+    }
+    // Old cipher suites are not offered under TLS 1.2 either.
+    EXPECT_FALSE(HandshakeSucceeds(server.Port(),
+                                   "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-CBC:"
+                                   "+3DES-CBC:-MAC-ALL:+SHA1"));
 }
 
 }  // namespace
