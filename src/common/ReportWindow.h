@@ -73,6 +73,8 @@ class ReportWindow : public ChildWindow {
     // Writes the shown rows' records to a CSV file, complete or not at all; false when nothing
     // was written (the user is told why).
     bool ExportCsv(const QString& path);
+    // The records behind the rows the list shows (its filter followed), in the order listed.
+    std::vector<std::string_view> ShownRecords() const;
     // The kept records (none before a successful Display), in the order they are listed.
     std::size_t KeptCount() const { return keptOrder_.size(); }
     // What the window holds beside its list's rows: the kept reply and its indexes.
@@ -87,6 +89,8 @@ class ReportWindow : public ChildWindow {
 
     // Criteria controls go in rows above the commands and the list, then FinishLayout.
     void AddCriterion(const QString& caption, QWidget* control);
+    // A report's own command, shown after Print (before FinishLayout).
+    void AddCommand(CommandLabel* command) { extraCommands_.push_back(command); }
     void FinishLayout();
     QGridLayout* Grid() { return grid_; }
 
@@ -149,6 +153,7 @@ class ReportWindow : public ChildWindow {
     // totals): what an export writes.
     std::vector<std::uint32_t> recordOfRow_;
     QGridLayout* grid_;
+    std::vector<CommandLabel*> extraCommands_;
     int nextRow_ = 0;
     std::size_t listedIndex_ = 0;
     bool busy_ = false;  // a Display or a listing is running
