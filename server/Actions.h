@@ -89,6 +89,8 @@ std::unique_ptr<ReplyStream> CashierSalesReport2(Context& ctx);
 std::unique_ptr<ReplyStream> CashierSalesReport(Context& ctx);
 std::unique_ptr<ReplyStream> TopUpReport2(Context& ctx);
 std::unique_ptr<ReplyStream> ListTimes(Context& ctx);
+// AuditList.cpp: the audit trail, newest first.
+std::unique_ptr<ReplyStream> ListAudit(Context& ctx);
 }  // namespace reports
 
 }  // namespace kazserver

@@ -97,6 +97,8 @@ const std::vector<ActionEntry> kActions = {
      reports::CashierSalesReport},
     {"TopUpReport2", kReports, Collected<reports::TopUpReport2>, reports::TopUpReport2},
     {"ListTimes", kReports, Collected<reports::ListTimes>, reports::ListTimes},
+    // System menu: the audit trail.
+    {"ListAudit", kSystem, Collected<reports::ListAudit>, reports::ListAudit},
 };
 
 // Actions that read a few rows of small tables: answered at once by the thread serving the

@@ -56,7 +56,9 @@ void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
 
 void ReportWindow::FinishLayout() {
     std::vector<CommandLabel*> commands = {bDisplay};
-    for (CommandLabel* command : {bPrint, bClose, bExit}) {
+    if (bPrint) commands.push_back(bPrint);
+    commands.insert(commands.end(), extraCommands_.begin(), extraCommands_.end());
+    for (CommandLabel* command : {bClose, bExit}) {
         if (command) commands.push_back(command);
     }
     forms::AddCommandsAndList(grid_, nextRow_, 2, commands, List1, setup_.listCharacters,
@@ -252,6 +254,25 @@ vbUDF::CivilDate ReportWindow::FetchedDate(const QDateEdit* picker) const {
         if (asked == picker) return date;
     }
     return PickerDate(picker);
+}
+
+std::vector<std::string_view> ReportWindow::ShownRecords() const {
+    std::vector<std::string_view> records;
+    const RowModel& rows = List1->Model();
+    if (kept_.empty() || recordOfRow_.size() != rows.FullCount()) return records;
+    // A record is shown when any row its step of the walk added is shown (a house's name and
+    // headings come with its first record): the rows from its mark to the next record's.
+    std::uint32_t group = 0;
+    std::uint32_t last = 0;
+    std::size_t next = 0;
+    for (std::size_t full = 0; full < rows.FullCount() && next < rows.Count(); ++full) {
+        if (recordOfRow_[full] != 0) group = recordOfRow_[full];
+        if (rows.FullIndex(next) != full) continue;
+        ++next;
+        if (group != 0 && group != last) records.push_back(KeptRecord(group - 1));
+        last = group;
+    }
+    return records;
 }
 
 std::string_view ReportWindow::Kept(std::size_t index) const {

@@ -74,6 +74,8 @@ class ReportWindow : public ChildWindow {
     // Writes the shown rows' records to a CSV file, complete or not at all; false when nothing
     // was written (the user is told why).
     bool ExportCsv(const QString& path);
+    // The records behind the rows the list shows (its filter followed), in the order listed.
+    std::vector<std::string_view> ShownRecords() const;
     // The kept records (none before a successful Display), in the order they are listed.
     std::size_t KeptCount() const { return keptOrder_.size(); }
     // What the window holds beside its list's rows: the kept reply and its indexes.
@@ -88,6 +90,8 @@ class ReportWindow : public ChildWindow {
 
     // Criteria controls go in rows above the commands and the list, then FinishLayout.
     void AddCriterion(const QString& caption, QWidget* control);
+    // A report's own command, shown after Print (before FinishLayout).
+    void AddCommand(CommandLabel* command) { extraCommands_.push_back(command); }
     void FinishLayout();
     QGridLayout* Grid() { return grid_; }
 
@@ -155,6 +159,7 @@ class ReportWindow : public ChildWindow {
     // The window's dates as they were asked for with the kept reply.
     std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>> fetchedDates_;
     QGridLayout* grid_;
+    std::vector<CommandLabel*> extraCommands_;
     int nextRow_ = 0;
     std::size_t listedIndex_ = 0;
     bool busy_ = false;  // a Display or a listing is running

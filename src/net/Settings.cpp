@@ -121,4 +121,16 @@ QString WorkingFolder() {
     return folder;
 }
 
+double IdleLockMinutes() {
+    constexpr double kDefaultMinutes = 15;
+    bool valid = false;
+    const double minutes = OpenSettings()
+                               .value(QStringLiteral("security/idleLockMinutes"), kDefaultMinutes)
+                               .toDouble(&valid);
+    // A week is beyond any shift; anything unreadable or out of range keeps the default, so a
+    // typing error never turns the lock off.
+    if (!valid || minutes < 0 || minutes > 7 * 24 * 60) return kDefaultMinutes;
+    return minutes;
+}
+
 }  // namespace settings

@@ -37,4 +37,8 @@ void SetTlsCaFileForTesting(const std::string& path);
 // Folder for files the program writes (PDF print jobs, exports); created when first needed.
 QString WorkingFolder();
 
+// Minutes without keyboard or mouse input before the screen locks: "security/idleLockMinutes"
+// in the settings file, default 15; 0 turns the lock off. Fractions are allowed.
+double IdleLockMinutes();
+
 }  // namespace settings

@@ -2,6 +2,7 @@
 
 #include "WindowRegistry.h"
 #include "fAccountingReport.h"
+#include "fAuditTrail.h"
 #include "fCashierSalesReport.h"
 #include "fCashierTimeReport.h"
 #include "fGameSummary.h"
@@ -20,4 +21,5 @@ void RegisterReportsWindows() {
     RegisterWindow({"mrtur", "fTopUpReport", WindowKind::Child, [] { return new fTopUpReport; }});
     RegisterWindow(
         {"mrctr", "fCashierTimeReport", WindowKind::Child, [] { return new fCashierTimeReport; }});
+    RegisterWindow({"msat", "fAuditTrail", WindowKind::Child, [] { return new fAuditTrail; }});
 }

@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 
+#include "CommandLabel.h"
 #include "Exchange.h"
 #include "Forms.h"
 #include "Lookups.h"
+#include "Messages.h"
 #include "QtText.h"
 #include "ReportCriteria.h"
 #include "ServerRequest.h"
@@ -45,7 +47,10 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
     fHouse = forms::ComboBox(forms::HiddenStorage(this), "fHouse", false);
     AddCriterion(QStringLiteral("From:"), fFrom);
     AddCriterion(QStringLiteral("To:"), fTo);
+    bChart = forms::Command(this, "bChart", QStringLiteral("Chart"));
+    AddCommand(bChart);
     FinishLayout();
+    connect(bChart, &CommandLabel::Click, this, &fGameSummary::ChartSummary);
     // The printed header names the dates the listed rows were fetched for.
     SetPageHeader(PageHeader::Built([this](int page) {
         return summary::PageLines(FetchedDate(fFrom), FetchedDate(fTo), page);
@@ -153,4 +158,24 @@ void fGameSummary::EndRows(RowList::Filler& rows) {
     rows.Add(summary::kRule);
     rows.Add("");
     rows.Add(summary::TotalRow(grandSums_));
+}
+
+void fGameSummary::ChartSummary() {
+    const std::vector<std::string_view> records = ShownRecords();
+    if (records.empty()) {
+        Messages::Information(this, "There is nothing to chart: display the report first.");
+        return;
+    }
+    // The names as listed: the first house list item of the code.
+    const auto name = [this](std::string_view code) -> std::string {
+        for (const auto& [key, row] : names_) {
+            if (vbUDF::Trim(key) == code) return row;
+        }
+        return std::string();
+    };
+    std::string title = "Game Summary for " + vbUDF::FormatDayDate(FetchedDate(fFrom));
+    if (PickerYmd(fFrom) != PickerYmd(fTo))
+        title += " thru " + vbUDF::FormatDayDate(FetchedDate(fTo));
+    ShowChart(Chart, this, QStringLiteral("Reports:Game Summary Chart"),
+              charts::GameSummary(records, name, std::move(title)));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "ChartWindow.h"
 #include "ReportWindow.h"
 #include "ReportsRecords.h"
 
@@ -18,10 +19,14 @@ class fGameSummary : public ReportWindow {
     explicit fGameSummary(QWidget* parent = nullptr);
 
     void ShowGameSummary() { Display(); }
+    // Chart: sales, winnings and net of each house and of all houses, from the shown rows.
+    void ChartSummary();
 
     QDateEdit* fFrom;
     QDateEdit* fTo;
     QComboBox* fHouse;  // hidden: house name and code, one item per house
+    CommandLabel* bChart;
+    QPointer<ChartWindow> Chart;
 
   protected:
     void FirstActivation() override;

@@ -10,6 +10,7 @@
 
 #include "Artwork.h"
 #include "Clock.h"
+#include "IdleLock.h"
 #include "Levels.h"
 #include "ProgramEnd.h"
 #include "QtText.h"
@@ -47,7 +48,8 @@ const std::vector<MenuDefinition>& MenuTable() {
           {"mrdpr", "Detailed Payouts Report"},
           {"msscw", "Second Chance Winnings"},
           {"mawd", "Writer Deposits && Adjustments"},
-          {"msrwd", "Reconcile Writer Deposits"}}},
+          {"msrwd", "Reconcile Writer Deposits"},
+          {"msat", "Audit Trail"}}},
         {"mm",
          "Manager",
          {{"mmc", "Writers"},
@@ -108,6 +110,13 @@ fMain::fMain(QWidget* parent) : QMainWindow(parent) {
     connect(Timer1, &QTimer::timeout, this, [this] { setWindowTitle(CaptionText()); });
     Timer1->start();
     setWindowTitle(CaptionText());
+
+    idleLock_ = new IdleLock(this, {[this] {
+                                        return !vbUDF::Trim(SysValues().SysUserID).empty() &&
+                                               !(login_ && login_->isVisible());
+                                    },
+                                    [this] { CloseEveryWindow(); },
+                                    [this](const std::string& level) { ApplyLevel(level); }});
 }
 
 QString fMain::CaptionText() const {
@@ -252,9 +261,14 @@ void fMain::OpenWindow(const std::string& menuCode) {
     }
 }
 
+void fMain::LogOff() {
+    CloseEveryWindow();
+    ShowLogin();
+}
+
 // The editors holding a half-edited record close first, in this order; then every other
 // window of the previous user, since the next user may be of a level that may not see them.
-void fMain::LogOff() {
+void fMain::CloseEveryWindow() {
     static const char* const kEditorsFirst[] = {"fMDevices",           "fMHouses", "fMLimits",
                                                 "fMWriters",           "fMUsers",  "fMSystem",
                                                 "fSalesActivityReport"};
@@ -267,7 +281,6 @@ void fMain::LogOff() {
     for (auto& [code, window] : separateWindows_) {
         if (window) window->close();
     }
-    ShowLogin();
 }
 
 void fMain::ShowLogin() {
@@ -277,7 +290,12 @@ void fMain::ShowLogin() {
         login_->activateWindow();
         return;
     }
-    login_ = new fLogin([this](const std::string& level) { ApplyLevel(level); }, this);
+    login_ = new fLogin(
+        [this](const std::string& level) {
+            ApplyLevel(level);
+            idleLock_->Restart();
+        },
+        this);
     login_->show();
     login_->raise();
     login_->activateWindow();

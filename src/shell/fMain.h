@@ -8,6 +8,8 @@
 
 #include "fLogin.h"
 
+class IdleLock;
+
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -28,6 +30,7 @@ class fMain : public QMainWindow {
     QAction* MenuItem(const std::string& code) const;
     QMenu* Menu(const std::string& code) const;
     fLogin* LoginWindow() const { return login_; }
+    IdleLock* ScreenLock() const { return idleLock_; }
     QTimer* Timer1;
 
   protected:
@@ -39,6 +42,7 @@ class fMain : public QMainWindow {
     void BuildMenus();
     void Activated();
     void ShowLogin();
+    void CloseEveryWindow();
     void FillWindowMenu();
     QWidget* FindChildWindow(const std::string& windowName) const;
     void RestoreMaximised();
@@ -48,5 +52,6 @@ class fMain : public QMainWindow {
     std::map<std::string, QMenu*> menus_;
     std::map<std::string, QPointer<QWidget>> separateWindows_;
     QPointer<fLogin> login_;
+    IdleLock* idleLock_;
     bool firstActivation_ = true;
 };

@@ -57,6 +57,7 @@ fSalesActivityReport::fSalesActivityReport(QWidget* parent)
     List2 = forms::List(this, "List2", 12);
     List3 = forms::List(this, "List3", 12);
     bDisplay = forms::Command(this, "bDisplay", QStringLiteral("Display"));
+    bChart = forms::Command(this, "bChart", QStringLiteral("Chart"));
     bExit = forms::Command(this, "bExit", QStringLiteral("Exit"));
 
     auto* layout = new QGridLayout(this);
@@ -72,7 +73,7 @@ fSalesActivityReport::fSalesActivityReport(QWidget* parent)
     for (const auto& [caption, box] : thresholds) forms::AddRow(criteria, row++, caption, box);
     criteria->setColumnStretch(2, 1);
     layout->addLayout(criteria, 0, 0, 1, 3);
-    layout->addWidget(forms::Commands(this, {bDisplay, bExit}), 1, 0, 1, 3);
+    layout->addWidget(forms::Commands(this, {bDisplay, bChart, bExit}), 1, 0, 1, 3);
     const std::vector<std::pair<RowList*, int>> lists = {{List1, 26}, {List2, 26}, {List3, 33}};
     int column = 0;
     for (const auto& [list, characters] : lists) {
@@ -99,7 +100,25 @@ fSalesActivityReport::fSalesActivityReport(QWidget* parent)
     }
 
     connect(bDisplay, &CommandLabel::Click, this, &fSalesActivityReport::DisplaySales);
+    connect(bChart, &CommandLabel::Click, this, &fSalesActivityReport::ChartSales);
     connect(bExit, &CommandLabel::Click, this, &ChildWindow::CloseWindow);
+}
+
+void fSalesActivityReport::ChartSales() {
+    std::vector<std::string_view> records;
+    const RowModel& rows = List2->Model();
+    if (keptTotal_.Fits(rows)) {
+        for (std::size_t shown = 0; shown < rows.Count(); ++shown) {
+            const std::string_view record = keptTotal_.RecordOfRow(rows.FullIndex(shown));
+            if (!record.empty()) records.push_back(record);
+        }
+    }
+    if (records.empty()) {
+        Messages::Information(this, "There is nothing to chart: display the report first.");
+        return;
+    }
+    ShowChart(Chart, this, QStringLiteral("Admin:Sales Activity Chart"),
+              charts::SalesByGame(records, "Sales for " + vbUDF::FormatDayDate(PickerDate(fDate))));
 }
 
 void fSalesActivityReport::FirstActivation() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartWindow.h"
 #include "ChildWindow.h"
 #include "ListExport.h"
 
@@ -27,6 +28,8 @@ class fSalesActivityReport : public ChildWindow {
     // Writes the records behind the shown rows of one of the three lists to a CSV file; false
     // when nothing was written (the user is told why).
     bool ExportCsv(RowList* list, const QString& path);
+    // Chart: the day's sales per game, from the shown rows of the total list.
+    void ChartSales();
 
     QDateEdit* fDate;
     QLineEdit* f2;
@@ -40,7 +43,9 @@ class fSalesActivityReport : public ChildWindow {
     // The "ListWritersV2" records, whole and in server order: only for the writers' names.
     std::vector<std::string> WritersList;
     CommandLabel* bDisplay;
+    CommandLabel* bChart;
     CommandLabel* bExit;
+    QPointer<ChartWindow> Chart;
 
   protected:
     void FirstActivation() override;

@@ -160,6 +160,7 @@ const std::map<std::string, std::string>& ExpectedLevels() {
         {"CashierSalesReport", "MS"},
         {"TopUpReport2", "MS"},
         {"ListTimes", "MS"},
+        {"ListAudit", "S"},
     };
     return levels;
 }

@@ -155,7 +155,8 @@ TEST_F(Shell, EveryMenuItemIsPresentUnderItsCode) {
                           {"maapa", "Account Payments && Adjustments"},
                           {"mrhc", "Hedge Calculator"},
                           {"mmh", "Houses"},
-                          {"mrgs", "Game Summary"}};
+                          {"mrgs", "Game Summary"},
+                          {"msat", "Audit Trail"}};
     for (const auto& item : items) {
         QAction* action = main->MenuItem(item.code);
         ASSERT_NE(action, nullptr) << item.code;
@@ -164,6 +165,8 @@ TEST_F(Shell, EveryMenuItemIsPresentUnderItsCode) {
     EXPECT_TRUE(main->MenuItem("mmh")->isEnabled());
     EXPECT_FALSE(main->MenuItem("mrhc")->isEnabled()) << "a window not built yet cannot be chosen";
     EXPECT_TRUE(main->MenuItem("mfcp")->isEnabled());
+    // The audit trail is a System item: only level S sees its menu.
+    EXPECT_TRUE(main->Menu("ms")->actions().contains(main->MenuItem("msat")));
 }
 
 TEST_F(Shell, LoginPostsTheFourStandardFieldsPaddedAndUpperCased) {
