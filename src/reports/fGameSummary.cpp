@@ -173,9 +173,11 @@ void fGameSummary::ChartSummary() {
         }
         return std::string();
     };
-    std::string title = "Game Summary for " + vbUDF::FormatDayDate(FetchedDate(fFrom));
-    if (PickerYmd(fFrom) != PickerYmd(fTo))
-        title += " thru " + vbUDF::FormatDayDate(FetchedDate(fTo));
+    // Titled with the range the rows were fetched for, as the headings are.
+    const std::string from = vbUDF::FormatDayDate(FetchedDate(fFrom));
+    const std::string to = vbUDF::FormatDayDate(FetchedDate(fTo));
+    std::string title = "Game Summary for " + from;
+    if (from != to) title += " thru " + to;
     ShowChart(Chart, this, QStringLiteral("Reports:Game Summary Chart"),
               charts::GameSummary(records, name, std::move(title)));
 }
