@@ -10,8 +10,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <map>
 #include <set>
@@ -76,8 +74,6 @@ class EveryWindow : public ::testing::Test {
     }
     void SetUp() override {
         Clock::SetFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
-        store.setValue("files/workingFolder", folder.path());
-        store.sync();
         program::SetEnd([] {});
         UsePeer(peer);
         main = new fMain;
@@ -96,7 +92,6 @@ class EveryWindow : public ::testing::Test {
         CloseAll();
         delete main;
         program::SetEnd({});
-        store.remove("files/workingFolder");
         Clock::SetFixed(std::nullopt);
     }
 
@@ -142,8 +137,6 @@ class EveryWindow : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir folder;
-    QSettings store{QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz"};
     ScriptedPeer peer;
     MessageRecorder messages;
     PrintRecorder printer;
