@@ -201,6 +201,8 @@ class ServerProcess {
             ServerOptions options;
             options.dbPath = dbPath_;
             options.hashStrength = HashStrength::Fast;
+            options.demo = true;
+            options.logLevel = LogLevel::Quiet;
             Server server(options);
             const int port = server.Bind("127.0.0.1", 0);
             if (write(ports[1], &port, sizeof port) != sizeof port) _exit(1);
@@ -638,6 +640,8 @@ class CostlyGuessServer {
         ServerOptions options;
         options.dbPath = folder_ + "/kaz.db";
         options.hashStrength = HashStrength::Fast;
+        options.demo = true;
+        options.logLevel = LogLevel::Quiet;
         { Server fill(options); }
         options.hashStrength = HashStrength::Interactive;
         server_ = std::make_unique<Server>(options);

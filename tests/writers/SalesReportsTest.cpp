@@ -77,7 +77,7 @@ TEST_F(ReceiptConfiguration, LoadsTheRecordAndSavesTheTrimmedFields) {
     peer.Queue("Database is busy");
     Click(window->bSave);
     EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{"Information Not Updated!\nField too long: H2"}));
+              (std::vector<std::string>{"Information Not Updated!\nDatabase is busy"}));
     EXPECT_EQ(messages.entries[0].kind, "warning");
     ASSERT_TRUE(window);
     EXPECT_EQ(window->fH2->text().size(), 40);
