@@ -10,6 +10,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth x11-utils poppler-utils
   mariadb-server mariadb-client
+  postgresql-15 libpq-dev haproxy
   libxtst-dev curl
 )
 

@@ -121,21 +121,21 @@ std::string CreateAuthorization(Context& ctx, char type) {
                       ExactText(limit) + ")");
     }
     const std::string code = FreeApprovalCode(ctx.db);
-    ctx.db
-        .Prepare(
-            "INSERT INTO authorizations (created_by, writer, account, auth_date, amount, type, "
-            "approval_code, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '0', ?8)")
-        .Bind(1, ctx.user.code)
+    auto insert = ctx.db.Prepare(
+        "INSERT INTO authorizations (created_by, writer, account, auth_date, amount, type, "
+        "approval_code, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, '0', ?8) "
+        "RETURNING id");
+    insert.Bind(1, ctx.user.code)
         .Bind(2, writer)
         .Bind(3, account->code)
         .Bind(4, ctx.now.Ymd())
         .Bind(5, amount.Ticks())
         .Bind(6, std::string(1, type))
         .Bind(7, code)
-        .Bind(8, ctx.now.Timestamp())
-        .Run();
-    constexpr std::string_view kRow = "SELECT * FROM authorizations WHERE id = last_insert_rowid()";
-    const RowImage created = ReadRow(ctx.db, kRow, {});
+        .Bind(8, ctx.now.Timestamp());
+    const std::int64_t id = InsertedId(insert);
+    const RowImage created =
+        ReadRow(ctx.db, "SELECT * FROM authorizations WHERE id = ?1", {std::to_string(id)});
     Audit(ctx, account->code + "/" + code, Changes({}, created));
     transaction.Commit();
     return "ACK" + code;
@@ -425,20 +425,16 @@ std::string WriterDeposit(Context& ctx) {
     if (!Exists(ctx.db, "SELECT 1 FROM writers WHERE code = ?1", movement.code)) {
         throw Refusal("Unknown writer: " + movement.code);
     }
-    ctx.db
-        .Prepare(
-            "INSERT INTO writer_deposits (writer, kind, amount, description, deposited_at, "
-            "deposited_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-        .Bind(1, movement.code)
+    auto insert = ctx.db.Prepare(
+        "INSERT INTO writer_deposits (writer, kind, amount, description, deposited_at, "
+        "deposited_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id");
+    insert.Bind(1, movement.code)
         .Bind(2, handedIn > Money() ? "D" : "A")
         .Bind(3, handedIn.Ticks())
         .Bind(4, movement.description)
         .Bind(5, ctx.now.Timestamp())
-        .Bind(6, ctx.user.code)
-        .Run();
-    auto last = ctx.db.Prepare("SELECT last_insert_rowid()");
-    last.Step();
-    const std::string depositId = last.Text(0);
+        .Bind(6, ctx.user.code);
+    const std::string depositId = std::to_string(InsertedId(insert));
     ledger::Entry entry;
     entry.type = 'D';
     entry.writer = movement.code;
@@ -510,7 +506,7 @@ std::string ListTrans(Context& ctx) {
     const CivilDate to = RequireDate(ctx, "EndDate");
     auto rows = ctx.db.Prepare(
         "SELECT trans_date, trans_time, type, COALESCE(account, ''), amount, COALESCE(writer, ''), "
-        "user FROM account_transactions WHERE trans_date BETWEEN ?1 AND ?2 "
+        "\"user\" FROM account_transactions WHERE trans_date BETWEEN ?1 AND ?2 "
         "ORDER BY trans_date, trans_time, id");
     rows.Bind(1, from.Ymd()).Bind(2, to.Ymd());
     std::string reply = "ACK";

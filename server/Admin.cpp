@@ -130,7 +130,7 @@ void CreateAdministrator(const std::string& dbPath, const NewAdministrator& admi
     const RequestTime now = RequestTime::FromTime(admin.now);
     auto audit = [&](const std::string& key, const std::string& changes) {
         db.Prepare(
-              "INSERT INTO audit_log (at, user, device, address, action, record_key, changes) "
+              "INSERT INTO audit_log (at, \"user\", device, address, action, record_key, changes) "
               "VALUES (?1, ?2, ?3, '', 'init-admin', ?4, ?5)")
             .Bind(1, now.Timestamp())
             .Bind(2, code)

@@ -58,7 +58,7 @@ std::string Changes(const RowImage& before, const RowImage& after) {
 void Audit(const Context& ctx, std::string_view key, std::string_view changes) {
     ctx.db
         .Prepare(
-            "INSERT INTO audit_log (at, user, device, address, action, record_key, changes) "
+            "INSERT INTO audit_log (at, \"user\", device, address, action, record_key, changes) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
         .Bind(1, ctx.now.Timestamp())
         .Bind(2, ctx.user.code)

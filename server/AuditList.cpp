@@ -40,9 +40,9 @@ std::unique_ptr<ReplyStream> ListAudit(Context& ctx) {
     const std::string user = CodeOf(optional("AuditUser", kMaxUserLength));
     const std::string action = optional("AuditAction", kMaxActionLength);
     auto rows = ctx.db.Prepare(
-        "SELECT at, user, device, address, action, record_key, changes FROM audit_log "
+        "SELECT at, \"user\", device, address, action, record_key, changes FROM audit_log "
         "WHERE at BETWEEN ?1 || '000000' AND ?2 || '999999' "
-        " AND (?3 = '' OR user = ?3) AND (?4 = '' OR action = ?4) "
+        " AND (?3 = '' OR \"user\" = ?3) AND (?4 = '' OR action = ?4) "
         "ORDER BY at DESC, id DESC");
     rows.Bind(1, from.Ymd()).Bind(2, to.Ymd()).Bind(3, user).Bind(4, action);
     return std::make_unique<StatementStream>(

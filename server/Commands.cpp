@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Admin.h"
+#include "Database.h"
 #include "Schema.h"
 
 namespace kazserver {
@@ -89,7 +90,7 @@ std::string FolderOf(const std::string& path) {
 // As root, act as the owner of the database (or of its folder before it exists), so that the
 // files the command creates stay the service's own and the service can still open them.
 void ActAsOwner(const std::string& dbPath) {
-    if (geteuid() != 0) return;
+    if (geteuid() != 0 || IsPostgresAddress(dbPath)) return;
     struct stat info {};
     if (::stat(dbPath.c_str(), &info) != 0 && ::stat(FolderOf(dbPath).c_str(), &info) != 0) return;
     if (info.st_uid == 0) return;
@@ -148,6 +149,11 @@ int Backup(int argc, char** argv) {
     if (db.empty() || to.empty()) {
         Usage();
         return kExitUsage;
+    }
+    if (IsPostgresAddress(db)) {
+        throw AdminError(
+            "a PostgreSQL database is copied with PostgreSQL's own tools (pg_dump, "
+            "pg_basebackup), not with this command");
     }
     ActAsOwner(db);
     BackupDatabase(db, to);

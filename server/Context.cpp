@@ -54,7 +54,9 @@ std::string_view Context::Require(std::string_view name, std::size_t maxLength) 
 }
 
 StatementStream::StatementStream(Statement statement, Row row, std::string prefix)
-    : statement_(std::move(statement)), row_(std::move(row)), prefix_(std::move(prefix)) {}
+    : statement_(std::move(statement)), row_(std::move(row)), prefix_(std::move(prefix)) {
+    statement_.ReadInBatches();
+}
 
 bool StatementStream::More(std::string& out, std::size_t want) {
     const std::size_t target = out.size() + want;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PgDatabase.h"
 #include "SchemaSql.h"
 
 namespace kazserver {
@@ -49,7 +50,10 @@ Statement::Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse)
     *inUse_ = true;
 }
 
+Statement::Statement(std::unique_ptr<PgStatement> pg) : pg_(std::move(pg)) {}
+
 Statement::~Statement() {
+    if (pg_) return;
     if (inUse_) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -60,12 +64,16 @@ Statement::~Statement() {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), inUse_(other.inUse_) {
+    : db_(other.db_), stmt_(other.stmt_), inUse_(other.inUse_), pg_(std::move(other.pg_)) {
     other.stmt_ = nullptr;
     other.inUse_ = nullptr;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
+    if (pg_) {
+        pg_->Bind(index, text);
+        return *this;
+    }
     if (sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8) != SQLITE_OK) {
         Fail(db_, "bind");
@@ -74,16 +82,25 @@ Statement& Statement::Bind(int index, std::string_view text) {
 }
 
 Statement& Statement::Bind(int index, std::int64_t number) {
+    if (pg_) {
+        pg_->Bind(index, std::to_string(number));
+        return *this;
+    }
     if (sqlite3_bind_int64(stmt_, index, number) != SQLITE_OK) Fail(db_, "bind");
     return *this;
 }
 
 Statement& Statement::BindNull(int index) {
+    if (pg_) {
+        pg_->BindNull(index);
+        return *this;
+    }
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) Fail(db_, "bind");
     return *this;
 }
 
 bool Statement::Step() {
+    if (pg_) return pg_->Step();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -96,11 +113,16 @@ void Statement::Run() {
 }
 
 void Statement::Reset() {
+    if (pg_) {
+        pg_->Reset();
+        return;
+    }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
 
 std::string Statement::Text(int column) const {
+    if (pg_) return std::string(pg_->View(column));
     const auto* text = sqlite3_column_text(stmt_, column);
     if (!text) return {};
     return std::string(reinterpret_cast<const char*>(text),
@@ -108,26 +130,68 @@ std::string Statement::Text(int column) const {
 }
 
 std::string_view Statement::View(int column) const {
+    if (pg_) return pg_->View(column);
     const auto* text = sqlite3_column_text(stmt_, column);
     if (!text) return {};
     return std::string_view(reinterpret_cast<const char*>(text),
                             static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
-std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::Int(int column) const {
+    if (pg_) return pg_->Int(column);
+    return sqlite3_column_int64(stmt_, column);
+}
 
 bool Statement::IsNull(int column) const {
+    if (pg_) return pg_->IsNull(column);
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::ColumnCount() const {
+    if (pg_) return pg_->ColumnCount();
+    return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::ColumnName(int column) const {
+    if (pg_) return pg_->ColumnName(column);
     const char* name = sqlite3_column_name(stmt_, column);
     return name ? name : "";
 }
 
+void Statement::ReadInBatches() {
+    if (pg_) pg_->ReadInBatches();
+}
+
+bool IsPostgresAddress(std::string_view path) {
+    return path.rfind("postgresql://", 0) == 0 || path.rfind("postgres://", 0) == 0;
+}
+
+std::string ShownAddress(const std::string& path) {
+    if (!IsPostgresAddress(path)) return path;
+    std::string shown = path;
+    // postgresql://user:secret@host/...: the user stays, the secret goes.
+    const std::size_t scheme = shown.find("://") + 3;
+    const std::size_t at = shown.find('@', scheme);
+    const std::size_t slash = shown.find('/', scheme);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+        const std::size_t colon = shown.find(':', scheme);
+        if (colon != std::string::npos && colon < at) shown.erase(colon, at - colon);
+    }
+    // ...?password=secret&...
+    for (std::size_t key = shown.find("password="); key != std::string::npos;
+         key = shown.find("password=", key + 1)) {
+        if (key == 0 || (shown[key - 1] != '?' && shown[key - 1] != '&')) continue;
+        const std::size_t end = shown.find('&', key);
+        shown.replace(key + 9, end == std::string::npos ? std::string::npos : end - key - 9, "***");
+    }
+    return shown;
+}
+
 Database::Database(const std::string& path) {
+    if (IsPostgresAddress(path)) {
+        pg_ = std::make_unique<PgConnection>(path);
+        return;
+    }
     // Memory statistics take a process-wide lock on every allocation; nothing here reads them.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
@@ -157,11 +221,13 @@ Database::Database(const std::string& path) {
 }
 
 Database::~Database() {
+    if (pg_) return;
     for (auto& entry : kept_) sqlite3_finalize(entry.second.stmt);
     sqlite3_close(db_);
 }
 
 Statement Database::Prepare(std::string_view sql) {
+    if (pg_) return Statement(pg_->Prepare(sql));
     // Bounds what a caller building statement texts could make the cache hold.
     constexpr std::size_t kMaxKept = 256;
     const auto found = kept_.find(std::string(sql));
@@ -181,6 +247,10 @@ Statement Database::Prepare(std::string_view sql) {
 }
 
 void Database::ExecuteScript(const char* sql) {
+    if (pg_) {
+        pg_->ExecuteScript(sql);
+        return;
+    }
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
@@ -189,37 +259,72 @@ void Database::ExecuteScript(const char* sql) {
     }
 }
 
-bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool Database::InTransaction() const {
+    if (pg_) return pg_->InTransaction();
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
-ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.Prepare("BEGIN").Run(); }
+void Database::BeginRead() {
+    if (pg_) {
+        pg_->BeginRead();
+        return;
+    }
+    Prepare("BEGIN").Run();
+}
+
+void Database::BeginWrite() {
+    if (pg_) {
+        pg_->BeginWrite();
+        return;
+    }
+    Prepare("BEGIN IMMEDIATE").Run();
+}
+
+void Database::Commit() {
+    if (pg_) {
+        pg_->Commit();
+        return;
+    }
+    Prepare("COMMIT").Run();
+}
+
+void Database::Rollback() {
+    if (pg_) {
+        pg_->Rollback();
+        return;
+    }
+    Prepare("ROLLBACK").Run();
+}
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db) { db_.BeginRead(); }
 
 ReadTransaction::~ReadTransaction() {
     if (!db_.InTransaction()) return;
     try {
-        db_.Prepare("COMMIT").Run();
+        db_.Commit();
     } catch (const DatabaseError&) {
-        // Nothing was written in it; SQLite ends it when the connection is next used.
+        // Nothing was written in it; the database ends it when the connection is next used.
     }
 }
 
 WriteTransaction::WriteTransaction(Database& db) : db_(db) {
     // A write must see the latest state, not the request's read snapshot.
-    if (db_.InTransaction()) db_.Prepare("COMMIT").Run();
-    db_.Prepare("BEGIN IMMEDIATE").Run();
+    if (db_.InTransaction()) db_.Commit();
+    db_.BeginWrite();
 }
 
 WriteTransaction::~WriteTransaction() {
     if (!done_) {
         try {
-            db_.Prepare("ROLLBACK").Run();
+            db_.Rollback();
         } catch (const DatabaseError&) {
-            // The transaction is gone already (SQLite rolled it back itself).
+            // The transaction is gone already (the database rolled it back itself).
         }
     }
 }
 
 void WriteTransaction::Commit() {
-    db_.Prepare("COMMIT").Run();
+    db_.Commit();
     done_ = true;
 }
 
@@ -247,6 +352,14 @@ void ConnectionPool::Return(std::unique_ptr<Database> db) {
     // Closed outside the lock. SQLite closes a connection's descriptors without dropping the
     // locks the others hold.
     db.reset();
+}
+
+std::int64_t InsertedId(Statement& insert) {
+    if (!insert.Step()) throw DatabaseError("insert: no row id came back");
+    const std::int64_t id = insert.Int(0);
+    while (insert.Step()) {
+    }
+    return id;
 }
 
 bool IsEmpty(Database& db) { return !db.Prepare("SELECT 1 FROM users LIMIT 1").Step(); }

@@ -1,5 +1,7 @@
-// SQLite access for the reference server: one connection per worker thread, prepared
-// statements only, immediate write transactions.
+// Storage for the reference server: one connection per worker thread, prepared statements
+// only, one writer at a time. SQLite (a file path) is the embedded default; a
+// postgresql:// address selects PostgreSQL (PgDatabase.cpp), so that several server instances
+// can share one database. Actions write one body of SQL in the subset both speak.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,14 @@ struct sqlite3_stmt;
 
 namespace kazserver {
 
+class PgConnection;
+class PgStatement;
+
+// True for a PostgreSQL connection address (postgresql://... or postgres://...).
+bool IsPostgresAddress(std::string_view path);
+// The database's path or address as it may be shown or logged: without a password.
+std::string ShownAddress(const std::string& path);
+
 class DatabaseError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -27,6 +37,7 @@ class Statement {
     Statement(sqlite3* db, std::string_view sql);
     // A statement the connection keeps prepared: reset and handed back on destruction.
     Statement(sqlite3* db, sqlite3_stmt* kept, bool* inUse);
+    explicit Statement(std::unique_ptr<PgStatement> pg);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -56,15 +67,21 @@ class Statement {
     int ColumnCount() const;
     std::string ColumnName(int column) const;
 
+    // The rows are to be read a few at a time over a long while (a streamed reply): on
+    // PostgreSQL they come through a cursor instead of all at once. Call before the first Step.
+    void ReadInBatches();
+
   private:
-    sqlite3* db_;
+    sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     bool* inUse_ = nullptr;  // set for a kept statement
+    std::unique_ptr<PgStatement> pg_;
 };
 
 class Database {
   public:
-    // Opens (creating if needed) the file and sets the connection's pragmas.
+    // Opens (creating if needed) the file and sets the connection's pragmas, or connects to
+    // the PostgreSQL database the address names.
     explicit Database(const std::string& path);
     ~Database();
     Database(const Database&) = delete;
@@ -76,8 +93,18 @@ class Database {
     // For fixed schema text only: never for anything built from a request.
     void ExecuteScript(const char* sql);
 
+    // The SQLite connection; null on PostgreSQL.
     sqlite3* Handle() const { return db_; }
+    bool IsPostgres() const { return pg_ != nullptr; }
+    PgConnection* Postgres() const { return pg_.get(); }
     bool InTransaction() const;
+
+    // A read snapshot; a write transaction that waits for every other writer (of every server
+    // instance on the database) and then sees the latest state.
+    void BeginRead();
+    void BeginWrite();
+    void Commit();
+    void Rollback();
 
   private:
     struct Kept {
@@ -86,6 +113,7 @@ class Database {
     };
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Kept> kept_;
+    std::unique_ptr<PgConnection> pg_;
 };
 
 // One read snapshot for a request's reads (each statement alone would take and release the
@@ -149,6 +177,9 @@ class ConnectionPool {
     std::mutex mutex_;
     std::vector<std::unique_ptr<Database>> idle_;
 };
+
+// The id an INSERT ... RETURNING id gave (the statement is run to its end).
+std::int64_t InsertedId(Statement& insert);
 
 // Creates the tables when missing (the embedded schema) and the system record, or upgrades an
 // older schema; refuses a newer one (Schema.h, where it is defined).

@@ -120,17 +120,10 @@ struct Filler {
           draws(kHistoryDays, std::vector<Draw>(kHouses.size())),
           addLedger(database.Prepare(
               "INSERT INTO account_transactions (trans_date, trans_time, type, account, writer, "
-              "amount, user, description, reference) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+              "amount, \"user\", description, reference) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
               "?9)")) {}
 
     std::string Hash(const std::string& secret) const { return HashSecret(secret, strength); }
-
-    // The id of the row just added, as a ledger reference.
-    std::string LastId() {
-        auto last = db.Prepare("SELECT last_insert_rowid()");
-        last.Step();
-        return last.Text(0);
-    }
 
     // One ledger line; an empty account or writer is stored as none.
     void Ledger(const std::string& date, const std::string& time, const char* type,
@@ -539,7 +532,7 @@ void FillAuthorizations(Filler& f) {
     auto addAuth = f.db.Prepare(
         "INSERT INTO authorizations (created_by, writer, account, auth_date, amount, type, "
         "approval_code, status, created_at, closed_at, closed_by) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING id");
     for (int d = 0; d < kHistoryDays; ++d) {
         const CivilDate day = f.firstDay.AddDays(d);
         for (int n = 0; n < 2; ++n) {
@@ -569,11 +562,12 @@ void FillAuthorizations(Filler& f) {
                 .Bind(10, std::string(status) == "0" ? "" : created)
                 .Bind(11, std::string(status) == "0"
                               ? ""
-                              : (std::string(status) == "9" ? "ADMIN" : writer))
-                .Run();
+                              : (std::string(status) == "9" ? "ADMIN" : writer));
+            const std::int64_t authId = InsertedId(addAuth);
             if (std::string(status) == "1") {
                 f.Ledger(day.Ymd(), created.substr(8), addon ? "P" : "W", account, writer, amount,
-                         n == 0 ? "ADMIN" : "MANAGER", addon ? "Add on" : "Withdrawal", f.LastId());
+                         n == 0 ? "ADMIN" : "MANAGER", addon ? "Add on" : "Withdrawal",
+                         std::to_string(authId));
             }
         }
         // A cash drop-off now and then.
@@ -592,7 +586,8 @@ void FillDeposits(Filler& f) {
     // Writer deposits every other day; those older than three days are reconciled.
     auto addDeposit = f.db.Prepare(
         "INSERT INTO writer_deposits (writer, kind, amount, description, deposited_at, "
-        "deposited_by, reconciled_at, reconciled_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        "deposited_by, reconciled_at, reconciled_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+        "RETURNING id");
     for (int d = 0; d < kHistoryDays; d += 2) {
         const CivilDate day = f.firstDay.AddDays(d);
         for (std::size_t w = 0; w < f.activeWriters; ++w) {
@@ -607,10 +602,10 @@ void FillDeposits(Filler& f) {
                 .Bind(5, at)
                 .Bind(6, "SYSTEM")
                 .Bind(7, reconciled ? day.AddDays(2).Ymd() + "090000" : "")
-                .Bind(8, reconciled ? "SYSTEM" : "")
-                .Run();
+                .Bind(8, reconciled ? "SYSTEM" : "");
+            const std::int64_t depositId = InsertedId(addDeposit);
             f.Ledger(day.Ymd(), at.substr(8), "D", "", f.writerCodes[w], amount, "SYSTEM",
-                     "Deposit", f.LastId());
+                     "Deposit", std::to_string(depositId));
         }
     }
     addDeposit.Reset();
@@ -621,10 +616,10 @@ void FillDeposits(Filler& f) {
         .Bind(5, f.today.AddDays(-1).Ymd() + "170000")
         .Bind(6, "SYSTEM")
         .Bind(7, "")
-        .Bind(8, "")
-        .Run();
+        .Bind(8, "");
+    const std::int64_t correctionId = InsertedId(addDeposit);
     f.Ledger(f.today.AddDays(-1).Ymd(), "170000", "D", "", f.writerCodes[2], -Whole(15), "SYSTEM",
-             "Short count correction", f.LastId());
+             "Short count correction", std::to_string(correctionId));
 }
 
 // Casino rounds and casino cash at the writers.

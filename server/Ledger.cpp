@@ -33,7 +33,8 @@ std::int64_t Book(Database& db, const RequestTime& at, const Entry& entry) {
     RequireTransaction(db);
     auto insert = db.Prepare(
         "INSERT INTO account_transactions (trans_date, trans_time, type, account, writer, amount, "
-        "user, description, reference) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        "\"user\", description, reference) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+        "RETURNING id");
     insert.Bind(1, at.Ymd()).Bind(2, at.Hms()).Bind(3, std::string(1, entry.type));
     if (entry.account.empty()) {
         insert.BindNull(4);
@@ -48,11 +49,8 @@ std::int64_t Book(Database& db, const RequestTime& at, const Entry& entry) {
     insert.Bind(6, entry.amount.Ticks())
         .Bind(7, entry.user)
         .Bind(8, entry.description)
-        .Bind(9, entry.reference)
-        .Run();
-    auto last = db.Prepare("SELECT last_insert_rowid()");
-    last.Step();
-    const std::int64_t id = last.Int(0);
+        .Bind(9, entry.reference);
+    const std::int64_t id = InsertedId(insert);
     MoveBalances(db, id, 1);
     return id;
 }

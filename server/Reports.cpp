@@ -155,7 +155,7 @@ std::unique_ptr<ReplyStream> SecondChance3(Context& ctx) {
         "WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0 AND b.won = 0 AND ?3 > 0 "
         " AND b.game_type IN ('2', '3', '4', 'B', 'M') "
         " AND length(b.number) >= 2 AND length(n.ball4) >= 2 "
-        " AND substr(b.number, -2) = substr(n.ball4, -2) "
+        " AND substr(b.number, length(b.number) - 1) = substr(n.ball4, length(n.ball4) - 1) "
         "ORDER BY t.sale_date, t.sale_time, t.trans_no, b.line_no");
     bets.Bind(1, range.from).Bind(2, range.to).Bind(3, rate.Ticks());
     return Rows(std::move(bets), [rate](const Statement& bet, std::string& reply) {

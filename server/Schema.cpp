@@ -83,6 +83,27 @@ std::string Stamp() {
     return text;
 }
 
+// The same on PostgreSQL, in the connection's schema (its search_path).
+int ReadPostgresVersion(Database& db) {
+    if (!db.Prepare("SELECT 1 FROM information_schema.tables WHERE table_schema = "
+                    "current_schema() AND table_name = 'schema_version'")
+             .Step()) {
+        if (!db.Prepare("SELECT 1 FROM information_schema.tables WHERE table_schema = "
+                        "current_schema() LIMIT 1")
+                 .Step()) {
+            return 0;
+        }
+        throw DatabaseError(
+            "the database holds tables but no schema version: not a kaz-server "
+            "database");
+    }
+    auto version = db.Prepare("SELECT MAX(version) FROM schema_version");
+    if (!version.Step() || version.IsNull(0) || version.Int(0) < 1) {
+        throw DatabaseError("the database records no schema version");
+    }
+    return static_cast<int>(version.Int(0));
+}
+
 }  // namespace
 
 int StoredSchemaVersion(const std::string& path) {
@@ -122,25 +143,34 @@ int StoredSchemaVersion(const std::string& path) {
 void EnsureSchema(Database& db) {
     WriteTransaction transaction(db);
     // Read again under the write lock: another process may have moved it on meanwhile.
-    const int version = ReadVersion(db.Handle(), "the database");
+    const int version =
+        db.IsPostgres() ? ReadPostgresVersion(db) : ReadVersion(db.Handle(), "the database");
     if (version > kSchemaVersion) throw SchemaTooNew(TooNewMessage("the database", version));
     if (version == 0) {
-        db.ExecuteScript(kSchemaSql);
+        db.ExecuteScript(db.IsPostgres() ? kSchemaPostgresSql : kSchemaSql);
         db.Prepare("INSERT INTO schema_version (version) VALUES (?1)")
             .Bind(1, kSchemaVersion)
             .Run();
     } else if (version < kSchemaVersion) {
+        // PostgreSQL databases began at version 2: the steps before are SQLite's alone.
+        if (db.IsPostgres()) throw DatabaseError("the database records an unknown version");
         for (const Step& step : kSteps) {
             if (step.version > version) db.ExecuteScript(step.sql);
         }
         db.Prepare("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion).Run();
     }
-    db.Prepare("INSERT OR IGNORE INTO system_settings (id) VALUES (1)").Run();
+    db.Prepare("INSERT INTO system_settings (id) VALUES (1) ON CONFLICT DO NOTHING").Run();
     transaction.Commit();
 }
 
 void PrepareSchema(const std::string& path, std::string* backupPath) {
     if (backupPath) backupPath->clear();
+    if (IsPostgresAddress(path)) {
+        // Copies before an upgrade are PostgreSQL's own tools' (pg_dump), as are backups.
+        Database db(path);
+        EnsureSchema(db);
+        return;
+    }
     // Read-only first: a newer database is refused before anything could write to it.
     const int version = StoredSchemaVersion(path);
     if (version > kSchemaVersion) throw SchemaTooNew(TooNewMessage(path, version));

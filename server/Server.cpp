@@ -796,12 +796,12 @@ struct Server::Http {
         bool ok = false;
         try {
             auto db = server.pool_.Acquire();
-            sqlite3_busy_timeout(db->Handle(), 1000);
+            if (db->Handle()) sqlite3_busy_timeout(db->Handle(), 1000);
             try {
                 ok = db->Prepare("SELECT version FROM schema_version").Step();
             } catch (const DatabaseError&) {
             }
-            sqlite3_busy_timeout(db->Handle(), 10000);
+            if (db->Handle()) sqlite3_busy_timeout(db->Handle(), 10000);
         } catch (const std::exception&) {
         }
         job.exchange->status = ok ? MHD_HTTP_OK : MHD_HTTP_SERVICE_UNAVAILABLE;
@@ -1020,7 +1020,7 @@ Server::Server(ServerOptions options)
         std::fprintf(stderr,
                      "kaz-server: %s upgraded to schema version %d; the database as it was is "
                      "kept in %s\n",
-                     options_.dbPath.c_str(), kSchemaVersion, backup.c_str());
+                     ShownAddress(options_.dbPath).c_str(), kSchemaVersion, backup.c_str());
     }
     auto db = pool_.Acquire();
     if (IsEmpty(*db) && options_.demo) {
@@ -1032,7 +1032,9 @@ Server::Server(ServerOptions options)
         demoFilled_ = true;
     } else if (IsEmpty(*db)) {
         std::error_code ignored;
-        const std::string path = std::filesystem::absolute(options_.dbPath, ignored).string();
+        const std::string path = IsPostgresAddress(options_.dbPath)
+                                     ? ShownAddress(options_.dbPath)
+                                     : std::filesystem::absolute(options_.dbPath, ignored).string();
         std::fprintf(stderr,
                      "kaz-server: %s holds no user yet, so every login is refused. Create the "
                      "first administrator with:\n  kaz-server init-admin --db %s USER\n",
@@ -1041,7 +1043,7 @@ Server::Server(ServerOptions options)
         std::fprintf(stderr,
                      "kaz-server: %s already holds data; the demo was not loaded (remove the "
                      "file to rebuild it)\n",
-                     options_.dbPath.c_str());
+                     ShownAddress(options_.dbPath).c_str());
     }
 }
 

@@ -1,12 +1,15 @@
 #include "TestServer.h"
 
 #include <httplib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "Database.h"
 #include "Demo.h"
 #include "vbUDF.h"
 
@@ -18,6 +21,7 @@ TestServer::TestServer(TestServerOptions options) {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     folder_ = pattern;
     dbPath_ = folder_ + "/kaz.db";
+    if (!TestPostgresAddress().empty()) dbPath_ = NewTestSchema(schema_);
 
     ServerOptions serverOptions;
     serverOptions.dbPath = dbPath_;
@@ -46,6 +50,7 @@ TestServer::~TestServer() {
     if (server_) server_->Stop();
     if (thread_.joinable()) thread_.join();
     server_.reset();
+    if (!schema_.empty()) DropTestSchema(schema_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
@@ -77,6 +82,30 @@ std::string TestServer::Request(const std::string& action, const std::string& us
                            {"passWord", WireCredential(password)}};
     fields.insert(fields.end(), extra.begin(), extra.end());
     return Post(fields);
+}
+
+std::string TestPostgresAddress() {
+    const char* address = std::getenv("KAZ_TEST_POSTGRES");
+    return address ? address : "";
+}
+
+std::string NewTestSchema(std::string& schema) {
+    static std::atomic<int> next{0};
+    schema = "kaz_test_" + std::to_string(::getpid()) + "_" + std::to_string(++next);
+    const std::string address = TestPostgresAddress();
+    Database db(address);
+    db.ExecuteScript(("CREATE SCHEMA " + schema).c_str());
+    return address + (address.find('?') == std::string::npos ? "?" : "&") +
+           "options=-csearch_path%3D" + schema + "&application_name=" + schema;
+}
+
+void DropTestSchema(const std::string& schema) {
+    try {
+        Database db(TestPostgresAddress());
+        db.ExecuteScript(("DROP SCHEMA " + schema + " CASCADE").c_str());
+    } catch (const DatabaseError&) {
+        // The cluster goes with the test run anyway.
+    }
 }
 
 std::string WireCredential(const std::string& text) {

@@ -1,5 +1,7 @@
 // The reference server in-process, for end-to-end tests: an ephemeral loopback port, a fresh
 // database in a temporary folder with the demo data, stopped and removed on destruction.
+// With KAZ_TEST_POSTGRES set to a PostgreSQL address, the database is instead a schema of its
+// own in that database (dropped on destruction), so every server test runs on both backends.
 #pragma once
 
 #include <ctime>
@@ -35,6 +37,7 @@ class TestServer {
     int Port() const { return port_; }
     // "127.0.0.1:PORT", the form the program keeps as its server address.
     std::string Address() const;
+    // The file, or the PostgreSQL address (with the test's schema): Database opens either.
     std::string DatabasePath() const { return dbPath_; }
     Server& Instance() { return *server_; }
 
@@ -49,12 +52,20 @@ class TestServer {
   private:
     std::string folder_;
     std::string dbPath_;
+    std::string schema_;  // on PostgreSQL
     std::unique_ptr<Server> server_;
     std::thread thread_;
     int port_ = -1;
     bool tls_ = false;
     std::string caFile_;
 };
+
+// The PostgreSQL address the server tests run against, or empty for SQLite files.
+std::string TestPostgresAddress();
+// A fresh schema of its own in the test database, and the address that opens it; DropSchema
+// removes it.
+std::string NewTestSchema(std::string& schema);
+void DropTestSchema(const std::string& schema);
 
 // "abc" -> "ABC     ": user IDs and passwords as the program sends them.
 std::string WireCredential(const std::string& text);

@@ -21,22 +21,25 @@
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
-                 "                  [--tls-cert FILE --tls-key FILE] [--metrics-allow LIST]\n"
-                 "                  [--log-level quiet|info|debug]\n"
-                 "       kaz-server init-admin --db FILE [--device CODE] USER\n"
-                 "       kaz-server backup --db FILE --to COPY\n"
-                 "  --listen      address to serve on (default 127.0.0.1:8765)\n"
-                 "  --db          SQLite database file, created with its schema when missing\n"
-                 "  --demo        fill the demo data and logins into a database without users\n"
-                 "  --demo-scale  N times more demo tickets (benchmarks)\n"
-                 "  --tls-cert    PEM certificate (chain): serve HTTPS instead of HTTP\n"
-                 "  --tls-key     PEM private key of that certificate\n"
-                 "  --metrics-allow  addresses or networks (ADDRESS/BITS), comma-separated, that\n"
-                 "                may read GET /metrics (default 127.0.0.0/8,::1)\n"
-                 "  --log-level   quiet (warnings only), info (a line per request, the default)\n"
-                 "                or debug (also health checks, metrics reads, connections)\n");
+    std::fprintf(
+        stderr,
+        "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
+        "                  [--tls-cert FILE --tls-key FILE] [--metrics-allow LIST]\n"
+        "                  [--log-level quiet|info|debug]\n"
+        "       kaz-server init-admin --db FILE [--device CODE] USER\n"
+        "       kaz-server backup --db FILE --to COPY\n"
+        "  --listen      address to serve on (default 127.0.0.1:8765)\n"
+        "  --db          SQLite database file, created with its schema when missing, or a\n"
+        "                PostgreSQL address (postgresql://USER@HOST:PORT/DB) shared by\n"
+        "                several server instances\n"
+        "  --demo        fill the demo data and logins into a database without users\n"
+        "  --demo-scale  N times more demo tickets (benchmarks)\n"
+        "  --tls-cert    PEM certificate (chain): serve HTTPS instead of HTTP\n"
+        "  --tls-key     PEM private key of that certificate\n"
+        "  --metrics-allow  addresses or networks (ADDRESS/BITS), comma-separated, that\n"
+        "                may read GET /metrics (default 127.0.0.0/8,::1)\n"
+        "  --log-level   quiet (warnings only), info (a line per request, the default)\n"
+        "                or debug (also health checks, metrics reads, connections)\n");
 }
 
 bool ReadFile(const std::string& path, std::string& text) {

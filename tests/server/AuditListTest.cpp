@@ -34,7 +34,7 @@ class AuditList : public ::testing::Test {
     }
     static void Insert(Database& db, const Stored& row) {
         db.Prepare(
-              "INSERT INTO audit_log (at, user, device, address, action, record_key, changes) "
+              "INSERT INTO audit_log (at, \"user\", device, address, action, record_key, changes) "
               "VALUES (?1, ?2, 'BRENLOW1', '10.0.0.7', ?3, ?4, ?5)")
             .Bind(1, row.at)
             .Bind(2, row.user)

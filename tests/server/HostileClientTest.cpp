@@ -824,6 +824,17 @@ std::size_t OpenDescriptors(const std::string& suffix) {
     return count;
 }
 
+// The server's open database connections: each holds its own WAL descriptor on SQLite; on
+// PostgreSQL they are the backends with the test server's application name.
+std::size_t OpenConnections(const TestServer& server) {
+    if (TestPostgresAddress().empty()) return OpenDescriptors(".db-wal");
+    Database db(server.DatabasePath());
+    auto others = db.Prepare(
+        "SELECT COUNT(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+        " AND application_name = current_setting('application_name')");
+    return others.Step() ? static_cast<std::size_t>(others.Int(0)) : 0;
+}
+
 TEST(HostileClients, TheConnectionPoolShrinksOnceABurstHasGone) {
     TestServerOptions options = StreamLimits(100, 100);
     options.demoScale = 4;
@@ -836,13 +847,13 @@ TEST(HostileClients, TheConnectionPoolShrinksOnceABurstHasGone) {
         }
         for (Socket& stream : streams) ASSERT_NE(FirstBytes(stream).find("ACK"), std::string::npos);
         EXPECT_EQ(server.Instance().OpenStreams(), 40u);
-        EXPECT_GE(OpenDescriptors(".db-wal"), 40u);
+        EXPECT_GE(OpenConnections(server), 40u);
     }
     ASSERT_TRUE(WaitForNoStreams(server));
     // A few idle connections stay, not forty: each open one holds its own WAL descriptor.
     // (SQLite keeps a closed connection's database descriptor for the next one to open, since
     // closing it would drop the locks of the others.)
-    EXPECT_LE(OpenDescriptors(".db-wal"), ConnectionPool::kMaxIdle);
+    EXPECT_LE(OpenConnections(server), ConnectionPool::kMaxIdle);
 }
 
 TEST(HostileClients, UnknownUsersCostTheSameHashAsWrongPasswords) {

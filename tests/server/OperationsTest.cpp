@@ -381,6 +381,7 @@ void ExpectLedgerHolds(const std::string& path) {
 }
 
 TEST(Operations, ABackupUnderWriteLoadIsConsistentAndHoldsEveryAcknowledgedWrite) {
+    if (!TestPostgresAddress().empty()) GTEST_SKIP() << "PostgreSQL is copied with its own tools";
     TestServer server;
     TempFolder folder;
     const std::string copy = folder.File("copy.db");
@@ -446,6 +447,7 @@ TEST(Operations, ABackupUnderWriteLoadIsConsistentAndHoldsEveryAcknowledgedWrite
 }
 
 TEST(Operations, ABackupNeverOverwritesTheDatabaseOrItsJournal) {
+    if (!TestPostgresAddress().empty()) GTEST_SKIP() << "PostgreSQL is copied with its own tools";
     TestServer server;
     const std::string path = server.DatabasePath();
     const auto users = Number(path, "SELECT COUNT(*) FROM users");

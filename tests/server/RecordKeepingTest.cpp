@@ -29,7 +29,8 @@ class RecordKeeping : public ::testing::Test {
     std::vector<AuditRow> AuditRows() {
         Database db(server.DatabasePath());
         auto query = db.Prepare(
-            "SELECT user, device, address, action, record_key, changes FROM audit_log ORDER BY id");
+            "SELECT \"user\", device, address, action, record_key, changes FROM audit_log "
+            "ORDER BY id");
         std::vector<AuditRow> rows;
         while (query.Step()) {
             rows.push_back({query.Text(0), query.Text(1), query.Text(2), query.Text(3),
@@ -257,6 +258,7 @@ TEST_F(RecordKeeping, ACorrectionThatWouldLeaveTicketsOverpaidIsRefusedNamingThe
 }
 
 TEST_F(RecordKeeping, TheDatabaseFilesAreTheServersUsersAlone) {
+    if (!TestPostgresAddress().empty()) GTEST_SKIP() << "files of an SQLite database";
     ASSERT_EQ(System("PutDev", {{"Code", "MODE0001"}, {"Name", "x"}}), "ACK");
     for (const char* suffix : {"", "-wal", "-shm"}) {
         struct stat info {};

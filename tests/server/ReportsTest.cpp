@@ -569,9 +569,17 @@ std::size_t ReadSome(int fd, std::size_t atLeast) {
 }
 
 // Whether a reader still holds a snapshot older than the last write: a full checkpoint cannot
-// finish while one does.
+// finish while one does. On PostgreSQL: whether another connection of the test's server (its
+// application name) holds a snapshot.
 bool ReaderHoldsOn(const std::string& path) {
     Database db(path);
+    if (db.IsPostgres()) {
+        auto holders = db.Prepare(
+            "SELECT COUNT(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+            " AND application_name = current_setting('application_name') "
+            " AND backend_xmin IS NOT NULL");
+        return holders.Step() && holders.Int(0) != 0;
+    }
     sqlite3_busy_timeout(db.Handle(), 0);
     auto checkpoint = db.Prepare("PRAGMA wal_checkpoint(TRUNCATE)");
     return checkpoint.Step() && checkpoint.Int(0) != 0;

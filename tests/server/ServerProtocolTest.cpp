@@ -370,14 +370,17 @@ TEST_F(ServerProtocolTest, PasswordsNeverLeaveTheServerNorSitInTheFile) {
         EXPECT_EQ(reply.find("$argon2"), std::string::npos) << "a reply shows a hash";
     }
 
-    std::string bytes;
-    for (const std::string suffix : {"", "-wal"}) {
-        std::ifstream file(Server().DatabasePath() + suffix, std::ios::binary);
-        bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    ASSERT_GT(bytes.size(), 10000u);
-    for (const std::string& secret : secrets) {
-        EXPECT_EQ(bytes.find(secret), std::string::npos) << secret << " is in the database file";
+    if (TestPostgresAddress().empty()) {
+        std::string bytes;
+        for (const std::string suffix : {"", "-wal"}) {
+            std::ifstream file(Server().DatabasePath() + suffix, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(bytes.size(), 10000u);
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(bytes.find(secret), std::string::npos)
+                << secret << " is in the database file";
+        }
     }
     Database db(Server().DatabasePath());
     for (const char* sql :

@@ -1,0 +1,99 @@
+// PostgreSQL behind the Database and Statement interface (Database.h). Parameters go as text
+// and the server infers their types, as SQLite's loose typing lets the actions expect; results
+// come back as text. One writer at a time across every instance: a write transaction first
+// takes one transaction-scoped advisory lock, the same rule SQLite's BEGIN IMMEDIATE keeps on
+// one file, so every read-then-write in the actions stays exactly as safe as it is there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace kazserver {
+
+class PgStatement;
+
+class PgConnection {
+  public:
+    explicit PgConnection(const std::string& address);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    std::unique_ptr<PgStatement> Prepare(std::string_view sql);
+    void ExecuteScript(const char* sql);
+    bool InTransaction() const;
+    void BeginRead();
+    void BeginWrite();
+    void Commit();
+    void Rollback();
+
+    pg_conn* Handle() const { return conn_; }
+    // Runs a command that takes no parameters and returns no rows.
+    void Command(const char* sql);
+    std::string NextCursorName();
+
+  private:
+    struct Prepared {
+        std::string name;
+        std::string sql;
+        int parameters = 0;
+    };
+    pg_conn* conn_ = nullptr;
+    std::unordered_map<std::string, Prepared> prepared_;
+    unsigned cursors_ = 0;
+};
+
+class PgStatement {
+  public:
+    // name: the statement prepared on the connection, or empty to send the text each time.
+    PgStatement(PgConnection& connection, std::string name, std::string sql, int parameters);
+    ~PgStatement();
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    void Bind(int index, std::string_view text);
+    void BindNull(int index);
+    bool Step();
+    void Reset();
+    std::string_view View(int column) const;
+    std::int64_t Int(int column) const;
+    bool IsNull(int column) const;
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
+    void ReadInBatches() { batches_ = true; }
+
+  private:
+    void Execute();
+    void OpenCursor();
+    bool Fetch();
+    void Clear();
+    void CloseCursor();
+
+    PgConnection& connection_;
+    std::string name_;
+    std::string sql_;
+    int parameters_;
+    std::vector<std::string> values_;
+    std::vector<char> bound_;  // 1 where values_ holds a value, else NULL
+    pg_result* result_ = nullptr;
+    int row_ = -1;
+    int rows_ = 0;
+    bool executed_ = false;
+    bool batches_ = false;
+    bool exhausted_ = false;  // the cursor has no more rows
+    std::string cursor_;
+    bool ownTransaction_ = false;
+};
+
+// The statement text with SQLite's ?NNN and ? parameters written as $NNN; count gets the
+// highest parameter number.
+std::string PostgresParameters(std::string_view sql, int* count);
+
+}  // namespace kazserver
