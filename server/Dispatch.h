@@ -79,6 +79,9 @@ class Dispatcher {
     // once it verified (HandleStreamed then answers it without a hash), else the refusal.
     std::optional<std::string> CheckPassword(std::string_view body, std::string_view address);
 
+    // Failed logins are counted in the database, with every other instance on it.
+    void ShareLoginFailures() { throttle_.ShareThrough(pool_); }
+
   private:
     enum class Mode { Whole, Quick, Streamed };
     std::optional<Reply> HandleFields(const RequestFields& fields, std::time_t now,

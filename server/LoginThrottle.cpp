@@ -1,7 +1,10 @@
 #include "LoginThrottle.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+#include "Database.h"
 
 namespace kazserver {
 
@@ -9,6 +12,17 @@ namespace {
 
 // Bounds the memory a flood of made-up user IDs can take.
 constexpr std::size_t kMaxRecords = 20000;
+
+std::int64_t WallMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+template <typename Duration>
+std::int64_t Milliseconds(Duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
 
 }  // namespace
 
@@ -73,14 +87,102 @@ std::string LoginThrottle::PairKey(std::string_view user, std::string_view addre
 
 bool LoginThrottle::TryBegin(std::string_view user, std::string_view address,
                              Clock::time_point now) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (Held(addresses_, std::string(address), now)) return false;
-    return !(Held(users_, std::string(user), now) &&
-             Find(pairs_, PairKey(user, address), now) != nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (Held(addresses_, std::string(address), now)) return false;
+        if (Held(users_, std::string(user), now) &&
+            Find(pairs_, PairKey(user, address), now) != nullptr)
+            return false;
+    }
+    bool userFailed = false;
+    return !shared_ || !SharedHolds(user, address, userFailed);
+}
+
+bool LoginThrottle::SharedHolds(std::string_view user, std::string_view address, bool& userFailed) {
+    userFailed = false;
+    try {
+        const std::int64_t now = WallMilliseconds();
+        const std::int64_t forgotten = now - Milliseconds(kForgetAfter);
+        auto db = shared_->Acquire();
+        auto records = db->Prepare(
+            "SELECT scope, held_until FROM login_failures WHERE last_failure >= ?4 AND ("
+            " (scope = 'a' AND key = ?1) OR (scope = 'u' AND key = ?2) OR"
+            " (scope = 'p' AND key = ?3))");
+        records.Bind(1, address).Bind(2, user).Bind(3, PairKey(user, address)).Bind(4, forgotten);
+        bool addressHeld = false;
+        bool userHeld = false;
+        bool pairFailed = false;
+        while (records.Step()) {
+            const std::string_view scope = records.View(0);
+            const bool held = now < records.Int(1);
+            if (scope == "a") addressHeld = held;
+            if (scope == "u") {
+                userFailed = true;
+                userHeld = held;
+            }
+            if (scope == "p") pairFailed = true;
+        }
+        return addressHeld || (userHeld && pairFailed);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kaz-server: shared login records unreadable: %s\n", error.what());
+        return false;
+    }
+}
+
+void LoginThrottle::SharedFinish(std::string_view user, std::string_view address, bool matched) {
+    try {
+        auto db = shared_->Acquire();
+        if (matched) {
+            db->Prepare(
+                  "DELETE FROM login_failures WHERE (scope = 'u' AND key = ?1) OR "
+                  "(scope = 'p' AND key = ?2)")
+                .Bind(1, user)
+                .Bind(2, PairKey(user, address))
+                .Run();
+            return;
+        }
+        const std::int64_t now = WallMilliseconds();
+        const std::int64_t forgotten = now - Milliseconds(kForgetAfter);
+        const std::pair<const char*, std::string> keys[] = {
+            {"u", std::string(user)}, {"a", std::string(address)}, {"p", PairKey(user, address)}};
+        for (const auto& [scope, key] : keys) {
+            // One statement: instances counting the same key at once never lose a count.
+            auto count = db->Prepare(
+                "INSERT INTO login_failures (scope, key, failures, last_failure, held_until) "
+                "VALUES (?1, ?2, 1, ?3, 0) ON CONFLICT (scope, key) DO UPDATE SET "
+                "failures = CASE WHEN login_failures.last_failure < ?4 THEN 1 "
+                " ELSE login_failures.failures + 1 END, "
+                "held_until = CASE WHEN login_failures.last_failure < ?4 THEN 0 "
+                " ELSE login_failures.held_until END, "
+                "last_failure = ?3 RETURNING failures");
+            count.Bind(1, scope).Bind(2, key).Bind(3, now).Bind(4, forgotten);
+            const std::int64_t failures = count.Step() ? count.Int(0) : 0;
+            while (count.Step()) {
+            }
+            const std::int64_t over = failures - kFreeFailures;
+            if (over <= 0) continue;
+            const auto hold = std::min<Clock::duration>(
+                kFirstHold * (1 << std::min<std::int64_t>(over - 1, 6)), kLongestHold);
+            db->Prepare("UPDATE login_failures SET held_until = ?3 WHERE scope = ?1 AND key = ?2")
+                .Bind(1, scope)
+                .Bind(2, key)
+                .Bind(3, now + Milliseconds(hold))
+                .Run();
+        }
+        // Records nobody failed for in a while go, now and then, so a flood leaves no table.
+        if (++sharedFailures_ % 256 == 0) {
+            db->Prepare("DELETE FROM login_failures WHERE last_failure < ?1")
+                .Bind(1, forgotten)
+                .Run();
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kaz-server: shared login records not kept: %s\n", error.what());
+    }
 }
 
 void LoginThrottle::Finish(std::string_view user, std::string_view address, bool matched,
                            Clock::time_point now) {
+    if (shared_) SharedFinish(user, address, matched);
     const std::lock_guard<std::mutex> lock(mutex_);
     if (matched) {
         users_.erase(std::string(user));
@@ -93,8 +195,13 @@ void LoginThrottle::Finish(std::string_view user, std::string_view address, bool
 }
 
 bool LoginThrottle::HasFailures(std::string_view user, Clock::time_point now) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return Find(users_, std::string(user), now) != nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (Find(users_, std::string(user), now) != nullptr) return true;
+    }
+    bool userFailed = false;
+    if (shared_) SharedHolds(user, "", userFailed);
+    return userFailed;
 }
 
 }  // namespace kazserver

@@ -5,6 +5,7 @@
 // never shuts out the right password nor the operation's other logins.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -13,9 +14,16 @@
 
 namespace kazserver {
 
+class ConnectionPool;
+
 class LoginThrottle {
   public:
     using Clock = std::chrono::steady_clock;
+
+    // From now on failures are also kept in the database (login_failures), so that every
+    // server instance on it holds back the same guessers: adding an instance adds no tries.
+    // The rules are the same; the shared records run on the wall clock.
+    void ShareThrough(ConnectionPool& pool) { shared_ = &pool; }
 
     // Whether a password for the user ID from the address may be checked now: not while the
     // address is held back, nor while the ID is and this address has failed for it. Finish
@@ -53,6 +61,12 @@ class LoginThrottle {
     static void Count(Records& records, const std::string& key, Clock::time_point now);
     static std::string PairKey(std::string_view user, std::string_view address);
 
+    // The shared records (see ShareThrough); a failing database leaves the local ones.
+    bool SharedHolds(std::string_view user, std::string_view address, bool& userFailed);
+    void SharedFinish(std::string_view user, std::string_view address, bool matched);
+
+    ConnectionPool* shared_ = nullptr;
+    std::atomic<unsigned> sharedFailures_{0};
     std::mutex mutex_;
     Records users_;
     Records addresses_;

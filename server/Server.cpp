@@ -16,6 +16,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -106,6 +107,37 @@ std::string AddressText(const sockaddr* address) {
                   sizeof text);
     }
     return text;
+}
+
+// The last X-Forwarded-For line: the one the nearest proxy added (earlier ones came with the
+// request and anyone may write them).
+MHD_Result LastForwardedFor(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    if (key && value && strcasecmp(key, "X-Forwarded-For") == 0) {
+        *static_cast<std::string*>(cls) = value;
+    }
+    return MHD_YES;
+}
+
+// The client a request comes from: the peer, or behind a trusted balancer the last address
+// that balancer appended to X-Forwarded-For.
+std::string ClientAddress(MHD_Connection* connection, const AddressList& trustedProxies,
+                          bool anyTrusted) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const std::string peer = AddressText(info ? info->client_addr : nullptr);
+    if (!anyTrusted || !trustedProxies.Allows(peer)) return peer;
+    std::string forwarded;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, LastForwardedFor, &forwarded);
+    const std::size_t comma = forwarded.rfind(',');
+    std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+    const auto begin = last.find_first_not_of(" \t");
+    const auto end = last.find_last_not_of(" \t");
+    last = begin == std::string::npos ? std::string() : last.substr(begin, end - begin + 1);
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, last.c_str(), bytes) == 1 ||
+        inet_pton(AF_INET6, last.c_str(), bytes) == 1)
+        return last;
+    return peer;
 }
 
 // RFC 9110 token characters: what a method or a header name may hold.
@@ -643,9 +675,8 @@ struct Server::Http {
         if (exchange->tooLarge) return AnswerNow(connection, MHD_HTTP_OK, refusal::kTooLarge);
         if (exchange->health) return HandOn(connection, *exchange, Job::Kind::Health);
 
-        const MHD_ConnectionInfo* info =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        std::string address = AddressText(info ? info->client_addr : nullptr);
+        std::string address = ClientAddress(connection, server.trustedProxies_,
+                                            !server.options_.trustedProxies.empty());
         // Short reads by callers already verified are answered here: a hand-over to an
         // action thread and back would cost more than the answer.
         try {
@@ -1014,6 +1045,11 @@ Server::Server(ServerOptions options)
     if (!metricsAllow_.Parse(options_.metricsAllow)) {
         throw std::invalid_argument("not a list of addresses: " + options_.metricsAllow);
     }
+    if (!trustedProxies_.Parse(options_.trustedProxies)) {
+        throw std::invalid_argument("not a list of addresses: " + options_.trustedProxies);
+    }
+    // Several instances on one PostgreSQL database count failed logins together.
+    if (IsPostgresAddress(options_.dbPath)) dispatcher_.ShareLoginFailures();
     std::string backup;
     PrepareSchema(options_.dbPath, &backup);
     if (!backup.empty()) {

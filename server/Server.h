@@ -57,6 +57,9 @@ struct ServerOptions {
     std::function<void(const std::string&)> logLine;
     // Client addresses and networks (ADDRESS/BITS), comma-separated, that may read /metrics.
     std::string metricsAllow = "127.0.0.0/8,::1";
+    // Load balancers (addresses or networks) whose X-Forwarded-For names the client: behind
+    // one, login holds and the log name the client, not the balancer. Empty: none trusted.
+    std::string trustedProxies;
 };
 
 class Server {
@@ -97,6 +100,7 @@ class Server {
     bool demoFilled_ = false;
     Metrics metrics_;
     AddressList metricsAllow_;
+    AddressList trustedProxies_;
 };
 
 }  // namespace kazserver

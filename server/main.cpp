@@ -25,7 +25,7 @@ void Usage() {
         stderr,
         "usage: kaz-server [--listen HOST:PORT] --db FILE [--demo] [--demo-scale N]\n"
         "                  [--tls-cert FILE --tls-key FILE] [--metrics-allow LIST]\n"
-        "                  [--log-level quiet|info|debug]\n"
+        "                  [--trusted-proxies LIST] [--log-level quiet|info|debug]\n"
         "       kaz-server init-admin --db FILE [--device CODE] USER\n"
         "       kaz-server backup --db FILE --to COPY\n"
         "  --listen      address to serve on (default 127.0.0.1:8765)\n"
@@ -38,6 +38,8 @@ void Usage() {
         "  --tls-key     PEM private key of that certificate\n"
         "  --metrics-allow  addresses or networks (ADDRESS/BITS), comma-separated, that\n"
         "                may read GET /metrics (default 127.0.0.0/8,::1)\n"
+        "  --trusted-proxies  load balancers (addresses or networks, comma-separated)\n"
+        "                whose X-Forwarded-For names the client (default: none)\n"
         "  --log-level   quiet (warnings only), info (a line per request, the default)\n"
         "                or debug (also health checks, metrics reads, connections)\n");
 }
@@ -97,6 +99,12 @@ int main(int argc, char** argv) {
             options.metricsAllow = argv[++i];
             if (!kazserver::AddressList().Parse(options.metricsAllow)) {
                 std::fprintf(stderr, "kaz-server: --metrics-allow wants addresses or networks\n");
+                return 2;
+            }
+        } else if (arg == "--trusted-proxies" && hasValue) {
+            options.trustedProxies = argv[++i];
+            if (!kazserver::AddressList().Parse(options.trustedProxies)) {
+                std::fprintf(stderr, "kaz-server: --trusted-proxies wants addresses or networks\n");
                 return 2;
             }
         } else if (arg == "--log-level" && hasValue) {

@@ -344,3 +344,15 @@ CREATE INDEX IF NOT EXISTS account_transactions_by_reference
 -- An approval number names one open authorization.
 CREATE UNIQUE INDEX IF NOT EXISTS authorizations_open_code
     ON authorizations (approval_code) WHERE status = '0';
+
+-- Failed logins, counted together by every server instance on the database (an added instance
+-- gives a guesser no more tries): scope 'u' a user ID, 'a' a client address, 'p' the pair
+-- ("ID\naddress"); times in milliseconds since 1970. Records are forgotten after a quiet while.
+CREATE TABLE IF NOT EXISTS login_failures (
+    scope TEXT NOT NULL CHECK (scope IN ('u', 'a', 'p')),
+    key TEXT NOT NULL,
+    failures BIGINT NOT NULL,
+    last_failure BIGINT NOT NULL,
+    held_until BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (scope, key)
+);
