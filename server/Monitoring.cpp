@@ -224,10 +224,12 @@ std::string Metrics::Text(const Gauges& gauges) const {
         "Logins answered at once, without a hash, because their user ID or address is held "
         "back after failed logins.");
     out += "kaz_failed_logins_held_total " + std::to_string(held_) + "\n";
-    add("kaz_database_bytes", "gauge", "Size of the database file.");
-    out += "kaz_database_bytes " + std::to_string(gauges.databaseBytes) + "\n";
-    add("kaz_database_wal_bytes", "gauge", "Size of the database's write-ahead log.");
-    out += "kaz_database_wal_bytes " + std::to_string(gauges.walBytes) + "\n";
+    if (gauges.databaseFile) {
+        add("kaz_database_bytes", "gauge", "Size of the database file.");
+        out += "kaz_database_bytes " + std::to_string(gauges.databaseBytes) + "\n";
+        add("kaz_database_wal_bytes", "gauge", "Size of the database's write-ahead log.");
+        out += "kaz_database_wal_bytes " + std::to_string(gauges.walBytes) + "\n";
+    }
     return out;
 }
 

@@ -69,6 +69,8 @@ class Metrics {
     struct Gauges {
         std::size_t openConnections = 0;
         std::size_t openStreams = 0;
+        // False on PostgreSQL, whose sizes its own monitoring reports.
+        bool databaseFile = true;
         std::int64_t databaseBytes = 0;
         std::int64_t walBytes = 0;
     };

@@ -76,6 +76,13 @@ std::string PostgresParameters(std::string_view sql, int* count) {
 }
 
 PgConnection::PgConnection(const std::string& address) {
+    // An address is a command-line argument, which every user of the machine can read.
+    if (ShownAddress(address) != address) {
+        throw DatabaseError(
+            "the PostgreSQL address carries a password, which anyone on the machine could read "
+            "in the process list: keep it in a password file instead (PGPASSFILE or ~/.pgpass, "
+            "mode 0600), or use peer or certificate authentication");
+    }
     conn_ = PQconnectdb(address.c_str());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         const std::string message = Trimmed(conn_ ? PQerrorMessage(conn_) : "out of memory");

@@ -792,8 +792,10 @@ struct Server::Http {
             gauges.openConnections = tracked.size();
         }
         gauges.openStreams = openStreams;
+        gauges.databaseFile = !IsPostgresAddress(server.options_.dbPath);
         struct stat info {};
-        if (::stat(server.options_.dbPath.c_str(), &info) == 0) gauges.databaseBytes = info.st_size;
+        if (gauges.databaseFile && ::stat(server.options_.dbPath.c_str(), &info) == 0)
+            gauges.databaseBytes = info.st_size;
         if (::stat((server.options_.dbPath + "-wal").c_str(), &info) == 0)
             gauges.walBytes = info.st_size;
         std::string text = server.metrics_.Text(gauges);

@@ -551,10 +551,12 @@ TEST(Operations, MetricsCountRequestsByActionAndOutcomeWithoutUserIdsOrData) {
              "kaz_open_connections ",
              "kaz_open_streams 0\n",
              "kaz_failed_logins_held_total ",
-             "kaz_database_bytes ",
          }) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+    // A file's size; PostgreSQL's own monitoring reports its sizes.
+    EXPECT_EQ(text.find("kaz_database_bytes ") != std::string::npos, TestPostgresAddress().empty())
+        << text;
     EXPECT_EQ(text.find("kaz_failed_logins_held_total 0\n"), std::string::npos);
     for (const char* secret :
          {"SYSTEM", "ADMIN", "MANAGER", "SYS123", "ACC00001", "MEMO7", "NoSuchAction", "Morning"}) {

@@ -1,0 +1,94 @@
+// What the PostgreSQL backend adds to the SQLite one: parameters written its way, a database
+// that would change or re-sort text refused, no password in an address, no text cut at a NUL.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Database.h"
+#include "PgDatabase.h"
+#include "TestServer.h"
+
+namespace kazserver {
+namespace {
+
+TEST(PostgresParameters, SqliteParametersBecomeNumberedOnesOutsideQuotes) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+        int count;
+    };
+    const Case cases[] = {
+        {"SELECT 1", "SELECT 1", 0},
+        {"WHERE a = ?1 AND b = ?12", "WHERE a = $1 AND b = $12", 12},
+        {"VALUES (?, ?, ?)", "VALUES ($1, $2, $3)", 3},
+        {"WHERE a = ?2 OR b = ?", "WHERE a = $2 OR b = $3", 3},
+        {"WHERE a = '?1' AND \"x?\" = ?1", "WHERE a = '?1' AND \"x?\" = $1", 1},
+        {"WHERE a = 'it''s ?' AND b = ?1", "WHERE a = 'it''s ?' AND b = $1", 1},
+    };
+    for (const Case& c : cases) {
+        int count = -1;
+        EXPECT_EQ(PostgresParameters(c.sql, &count), c.expected) << c.sql;
+        EXPECT_EQ(count, c.count) << c.sql;
+    }
+}
+
+TEST(PostgresAddress, APasswordIsNeverShownNorAccepted) {
+    const std::string address = "postgresql://kaz:Secret99@db.example:5432/kaz?sslmode=require";
+    EXPECT_EQ(ShownAddress(address), "postgresql://kaz@db.example:5432/kaz?sslmode=require");
+    EXPECT_EQ(ShownAddress("postgresql:///kaz?host=/run&password=Secret99&user=kaz"),
+              "postgresql:///kaz?host=/run&password=***&user=kaz");
+    EXPECT_EQ(ShownAddress("/var/lib/kaz:x@y/kaz.db"), "/var/lib/kaz:x@y/kaz.db");
+    try {
+        Database db(address);
+        ADD_FAILURE() << "an address with a password was taken";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(std::string(error.what()).find("Secret99"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("PGPASSFILE"), std::string::npos) << error.what();
+    }
+}
+
+class OnPostgres : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (TestPostgresAddress().empty()) GTEST_SKIP() << "no PostgreSQL cluster for this run";
+    }
+};
+
+TEST_F(OnPostgres, ADatabaseThatWouldChangeOrResortTextIsRefused) {
+    const std::string name = "kaz_utf8_" + std::to_string(::getpid());
+    Database admin(TestPostgresAddress());
+    admin.ExecuteScript(("CREATE DATABASE " + name +
+                         " ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")
+                            .c_str());
+    std::string address = TestPostgresAddress();
+    address.replace(address.find("/kaz?"), 4, "/" + name);
+    try {
+        Database db(address);
+        ADD_FAILURE() << "a UTF8 database was taken";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("ENCODING 'SQL_ASCII'"), std::string::npos)
+            << error.what();
+    }
+    admin.ExecuteScript(("DROP DATABASE " + name).c_str());
+}
+
+TEST_F(OnPostgres, TextIsKeptByteForByteOrRefusedWhole) {
+    TestServer server;
+    Database db(server.DatabasePath());
+    const std::string bytes = "Caf\xe9 \xc3\xa9 \x7f~";  // Latin-1, UTF-8 and DEL side by side
+    db.Prepare("UPDATE system_settings SET name = ?1").Bind(1, bytes).Run();
+    auto name = db.Prepare("SELECT name FROM system_settings");
+    ASSERT_TRUE(name.Step());
+    EXPECT_EQ(name.Text(0), bytes);
+    auto withNul = db.Prepare("UPDATE system_settings SET footer1 = ?1");
+    EXPECT_THROW(withNul.Bind(1, std::string("cut\0here", 8)), DatabaseError);
+    // Codes sort by bytes, as on SQLite.
+    auto order = db.Prepare(
+        "SELECT string_agg(c, ',' ORDER BY c) FROM (VALUES ('b'), ('B'), ('a'), ('_')) v(c)");
+    ASSERT_TRUE(order.Step());
+    EXPECT_EQ(order.Text(0), "B,_,a,b");
+}
+
+}  // namespace
+}  // namespace kazserver
