@@ -143,32 +143,31 @@ void LoginThrottle::SharedFinish(std::string_view user, std::string_view address
         }
         const std::int64_t now = WallMilliseconds();
         const std::int64_t forgotten = now - Milliseconds(kForgetAfter);
-        const std::pair<const char*, std::string> keys[] = {
-            {"u", std::string(user)}, {"a", std::string(address)}, {"p", PairKey(user, address)}};
-        for (const auto& [scope, key] : keys) {
-            // One statement: instances counting the same key at once never lose a count.
-            auto count = db->Prepare(
-                "INSERT INTO login_failures (scope, key, failures, last_failure, held_until) "
-                "VALUES (?1, ?2, 1, ?3, 0) ON CONFLICT (scope, key) DO UPDATE SET "
-                "failures = CASE WHEN login_failures.last_failure < ?4 THEN 1 "
-                " ELSE login_failures.failures + 1 END, "
-                "held_until = CASE WHEN login_failures.last_failure < ?4 THEN 0 "
-                " ELSE login_failures.held_until END, "
-                "last_failure = ?3 RETURNING failures");
-            count.Bind(1, scope).Bind(2, key).Bind(3, now).Bind(4, forgotten);
-            const std::int64_t failures = count.Step() ? count.Int(0) : 0;
-            while (count.Step()) {
-            }
-            const std::int64_t over = failures - kFreeFailures;
-            if (over <= 0) continue;
-            const auto hold = std::min<Clock::duration>(
-                kFirstHold * (1 << std::min<std::int64_t>(over - 1, 6)), kLongestHold);
-            db->Prepare("UPDATE login_failures SET held_until = ?3 WHERE scope = ?1 AND key = ?2")
-                .Bind(1, scope)
-                .Bind(2, key)
-                .Bind(3, now + Milliseconds(hold))
-                .Run();
-        }
+        // The three counts in one statement (instances counting at once never lose one), by
+        // the rules of Count: a count forgotten starts again, and each failure past the free
+        // ones doubles the hold up to the longest.
+#define KAZ_FAILURES                                                                       \
+    "(CASE WHEN login_failures.last_failure < ?5 THEN 1 ELSE login_failures.failures + 1 " \
+    "END)"
+        db->Prepare(
+              "INSERT INTO login_failures (scope, key, failures, last_failure, held_until) "
+              "VALUES ('u', ?1, 1, ?4, 0), ('a', ?2, 1, ?4, 0), ('p', ?3, 1, ?4, 0) "
+              "ON CONFLICT (scope, key) DO UPDATE SET failures = " KAZ_FAILURES
+              ", held_until = CASE WHEN " KAZ_FAILURES
+              " > ?6 THEN ?4 + LEAST(CAST(?7 AS BIGINT) << "
+              "LEAST(" KAZ_FAILURES
+              " - ?6 - 1, 6)::INTEGER, ?8) ELSE 0 END, "
+              "last_failure = ?4")
+            .Bind(1, user)
+            .Bind(2, address)
+            .Bind(3, PairKey(user, address))
+            .Bind(4, now)
+            .Bind(5, forgotten)
+            .Bind(6, kFreeFailures)
+            .Bind(7, Milliseconds(kFirstHold))
+            .Bind(8, Milliseconds(kLongestHold))
+            .Run();
+#undef KAZ_FAILURES
         // Records nobody failed for in a while go, now and then, so a flood leaves no table.
         if (++sharedFailures_ % 256 == 0) {
             db->Prepare("DELETE FROM login_failures WHERE last_failure < ?1")

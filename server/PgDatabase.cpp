@@ -12,9 +12,12 @@ namespace kazserver {
 
 namespace {
 
-// Any number will do, as long as nothing else on the database uses it for its own lock.
+// The first number is this server's (nothing else on the database may lock with it); the
+// second is the schema's, so that operations kept in separate schemas of one database never
+// wait for each other.
 constexpr const char* kBeginWrite =
-    "BEGIN ISOLATION LEVEL READ COMMITTED; SELECT pg_advisory_xact_lock(7142011)";
+    "BEGIN ISOLATION LEVEL READ COMMITTED; "
+    "SELECT pg_advisory_xact_lock(7142011, hashtext(current_schema()))";
 // Rows a streamed statement holds at once.
 constexpr int kBatchRows = 1000;
 
