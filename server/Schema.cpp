@@ -19,7 +19,8 @@ namespace {
 // documentation lays out.
 struct Step {
     int version;
-    const char* sql;
+    const char* sql;       // SQLite
+    const char* postgres;  // the same step on PostgreSQL; none before its first version, 2
 };
 
 constexpr Step kSteps[] = {
@@ -30,7 +31,8 @@ constexpr Step kSteps[] = {
      "ON writer_deposits (writer, deposited_at);"
      "CREATE TRIGGER IF NOT EXISTS audit_log_kept_on_replace BEFORE INSERT ON audit_log "
      "WHEN EXISTS (SELECT 1 FROM audit_log WHERE id = NEW.id) "
-     "BEGIN SELECT RAISE(ABORT, 'audit rows cannot be replaced'); END;"},
+     "BEGIN SELECT RAISE(ABORT, 'audit rows cannot be replaced'); END;",
+     nullptr},
 };
 static_assert(std::size(kSteps) == kSchemaVersion - 1, "one step for each version after the first");
 
@@ -152,10 +154,12 @@ void EnsureSchema(Database& db) {
             .Bind(1, kSchemaVersion)
             .Run();
     } else if (version < kSchemaVersion) {
-        // PostgreSQL databases began at version 2: the steps before are SQLite's alone.
-        if (db.IsPostgres()) throw DatabaseError("the database records an unknown version");
         for (const Step& step : kSteps) {
-            if (step.version > version) db.ExecuteScript(step.sql);
+            if (step.version <= version) continue;
+            const char* sql = db.IsPostgres() ? step.postgres : step.sql;
+            // PostgreSQL databases began at version 2: no step before it exists for them.
+            if (!sql) throw DatabaseError("the database records an unknown schema version");
+            db.ExecuteScript(sql);
         }
         db.Prepare("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion).Run();
     }

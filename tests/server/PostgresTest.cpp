@@ -7,6 +7,7 @@
 
 #include "Database.h"
 #include "PgDatabase.h"
+#include "Schema.h"
 #include "TestServer.h"
 
 namespace kazserver {
@@ -88,6 +89,27 @@ TEST_F(OnPostgres, TextIsKeptByteForByteOrRefusedWhole) {
         "SELECT string_agg(c, ',' ORDER BY c) FROM (VALUES ('b'), ('B'), ('a'), ('_')) v(c)");
     ASSERT_TRUE(order.Step());
     EXPECT_EQ(order.Text(0), "B,_,a,b");
+}
+
+TEST_F(OnPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefusedUntouched) {
+    std::string schema;
+    const std::string address = NewTestSchema(schema);
+    PrepareSchema(address);
+    PrepareSchema(address);  // a second start finds it made
+    {
+        Database db(address);
+        auto version = db.Prepare("SELECT version FROM schema_version");
+        ASSERT_TRUE(version.Step());
+        EXPECT_EQ(version.Int(0), kSchemaVersion);
+        EXPECT_FALSE(version.Step());
+        db.Prepare("UPDATE schema_version SET version = ?1").Bind(1, kSchemaVersion + 1).Run();
+    }
+    EXPECT_THROW(PrepareSchema(address), SchemaTooNew);
+    Database db(address);
+    auto version = db.Prepare("SELECT version FROM schema_version");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.Int(0), kSchemaVersion + 1);
+    DropTestSchema(schema);
 }
 
 }  // namespace
