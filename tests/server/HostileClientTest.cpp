@@ -745,6 +745,9 @@ TestServerOptions StreamLimits(int total, int perUser) {
         server.sendBufferBytes = 4096;
         server.maxStreams = total;
         server.maxStreamsPerUser = perUser;
+        // Reports asked for all at once wait for their turn rather than being refused.
+        server.maxWaitingLongJobs = total;
+        server.maxLongJobsPerUser = perUser;
     };
     return options;
 }
