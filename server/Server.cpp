@@ -9,6 +9,11 @@
 // between pieces. The event loops only copy bytes that are ready; a connection whose next
 // piece is not ready yet is suspended until its job has read it. The database is never touched
 // on an event loop, and a stream holds at most two pieces.
+//
+// Reports over a range (long jobs) run on a few of the action threads at most, so the others
+// are always there for short requests. A stream that has held its snapshot for a while is
+// spooled, so the write-ahead log can be checkpointed under a slow reader; and a reply's client
+// is judged by what it takes off the socket, never by what the server wrote into it.
 #include "Server.h"
 
 #include <arpa/inet.h>
@@ -1077,7 +1082,7 @@ struct Server::Http {
     // however slow, is never cut; the next request's deadline starts once it has taken all.
     void CutStalled() {
         const auto deadline = std::chrono::seconds(server.options_.requestDeadlineSeconds);
-        const auto stall = std::chrono::seconds(server.options_.replyStallSeconds);
+        const auto stall = server.options_.replyStall;
         const auto now = Clock::now();
         const std::lock_guard<std::mutex> trackedLock(trackedMutex);
         for (auto& [connection, state] : tracked) {
@@ -1094,6 +1099,10 @@ struct Server::Http {
                 }
                 if (!state.busy) state.since = now;
                 if (now - state.takingSince > stall) {
+                    // What the client left in the socket is dropped with it: the library's
+                    // close resets the connection rather than trickle it out.
+                    const linger reset{1, 0};
+                    setsockopt(state.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
                     state.cut = true;
                     shutdown(state.fd, SHUT_RDWR);
                 }

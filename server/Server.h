@@ -56,7 +56,7 @@ struct ServerOptions {
     std::uint64_t spoolBytesInAll = std::uint64_t{2} << 30;
     // A reply going out is cut when its client takes none of it for this long: what the client
     // took counts, not what the server wrote into the socket.
-    int replyStallSeconds = 60;
+    std::chrono::milliseconds replyStall{60000};
     // Long actions (reports over a range of days): running at once, waiting, and under way
     // (running or waiting) per user ID; beyond, they are refused. The action threads they leave
     // free serve short requests.
