@@ -281,6 +281,7 @@ struct Server::Http {
     // Long jobs wait apart and run on at most maxLongJobs action threads at once, so that the
     // others are always there for short requests; a user has a few of them under way at most.
     std::deque<Job> longJobs;
+    std::size_t waitingLongActions = 0;  // of longJobs, the requests (not the spools)
     int runningLong = 0;
     int maxLongJobs = 1;
     std::unordered_map<std::string, int> longJobsByUser;
@@ -407,12 +408,13 @@ struct Server::Http {
             if (stopping) return kStoppingText;
             int& mine = longJobsByUser[user];
             if (mine >= server.options_.maxLongJobsPerUser ||
-                longJobs.size() >=
+                waitingLongActions >=
                     static_cast<std::size_t>(std::max(0, server.options_.maxWaitingLongJobs))) {
                 if (mine == 0) longJobsByUser.erase(user);
                 return kTooManyStreams;
             }
             ++mine;
+            ++waitingLongActions;
             job.longLane = true;
             job.user = user;
             longJobs.push_back(std::move(job));
@@ -922,6 +924,7 @@ struct Server::Http {
                     if (!longJobs.empty() && runningLong < maxLongJobs) {
                         job = std::move(longJobs.front());
                         longJobs.pop_front();
+                        if (job.kind == Job::Kind::Request) --waitingLongActions;
                         ++runningLong;
                         break;
                     }
@@ -1396,6 +1399,7 @@ void Server::Stop() {
         left.swap(http.jobs);
         for (auto& job : http.longJobs) left.push_back(std::move(job));
         http.longJobs.clear();
+        http.waitingLongActions = 0;
     }
     for (auto& job : left) http.Run(job);
 }
