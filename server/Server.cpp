@@ -431,12 +431,14 @@ struct Server::Http {
         if (found != longJobsByUser.end() && --found->second <= 0) longJobsByUser.erase(found);
     }
 
+    // All are woken: one may take the next long job, and once the server stops, those waiting
+    // for the last long jobs to end may leave.
     void EndLongJob() {
         {
             const std::lock_guard<std::mutex> lock(jobsMutex);
             --runningLong;
         }
-        jobsChanged.notify_one();
+        jobsChanged.notify_all();
     }
 
     bool Stopping() {
