@@ -500,8 +500,7 @@ std::string RecIT(Context& ctx) {
 }
 
 // The ledger's rows dated from "StartDate" to "EndDate", in the order they were booked.
-std::string ListTrans(Context& ctx) {
-    namespace record = ::accounts::trans;
+std::unique_ptr<ReplyStream> ListTrans(Context& ctx) {
     const CivilDate from = RequireDate(ctx, "StartDate");
     const CivilDate to = RequireDate(ctx, "EndDate");
     auto rows = ctx.db.Prepare(
@@ -509,21 +508,21 @@ std::string ListTrans(Context& ctx) {
         "\"user\" FROM account_transactions WHERE trans_date BETWEEN ?1 AND ?2 "
         "ORDER BY trans_date, trans_time, id");
     rows.Bind(1, from.Ymd()).Bind(2, to.Ymd());
-    std::string reply = "ACK";
-    while (rows.Step()) {
-        layout::RecordWriter(record::Record())
-            .Set(record::kDate, rows.Text(0))
-            .Set(record::kTime, rows.Text(1))
-            .Set(record::kType, rows.Text(2))
-            .Set(record::kAccount, rows.Text(3))
-            .Set(record::kAmount,
-                 ::accounts::PlainAmount(Money::FromTicks(rows.Int(4)), record::kAmount.width))
-            .Set(record::kWriter, rows.Text(5))
-            .Set(record::kUser, rows.Text(6))
-            .AppendTo(reply);
-    }
-    return reply;
+    return std::make_unique<StatementStream>(
+        std::move(rows), [](const Statement& row, std::string& reply) {
+            namespace record = ::accounts::trans;
+            RecordInPlace(reply, record::Record())
+                .Set(record::kDate, row.View(0))
+                .Set(record::kTime, row.View(1))
+                .Set(record::kType, row.View(2))
+                .Set(record::kAccount, row.View(3))
+                .Set(record::kAmount,
+                     ::accounts::PlainAmount(Money::FromTicks(row.Int(4)), record::kAmount.width))
+                .Set(record::kWriter, row.View(5))
+                .Set(record::kUser, row.View(6));
+        });
 }
+
 // Every account with its stored balance and card number, in code order.
 std::string ListAccounts2(Context& ctx) {
     namespace record = ::accounts::balance;

@@ -74,7 +74,7 @@ std::string AccountPayment(Context& ctx);
 std::string WriterDeposit(Context& ctx);
 std::string ListRec(Context& ctx);
 std::string RecIT(Context& ctx);
-std::string ListTrans(Context& ctx);
+std::unique_ptr<ReplyStream> ListTrans(Context& ctx);
 std::string ListAccounts2(Context& ctx);
 std::string ListCredits(Context& ctx);
 }  // namespace accounts

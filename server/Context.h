@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -86,6 +88,10 @@ class ReplyStream {
     // Appends the next part of the reply to out, at least `want` bytes while that many are
     // left; false once the reply is complete (the last bytes may come with the false).
     virtual bool More(std::string& out, std::size_t want) = 0;
+    // Reads all that is left into storage of the stream's own, so that it holds no database
+    // connection or snapshot any more; throws when it cannot (the reply then ends broken).
+    // Streams that hold nothing of the database have nothing to do.
+    virtual void Detach() {}
 };
 
 // The rows of one prepared statement, each written by `row`, after a fixed prefix ("ACK").
@@ -128,6 +134,50 @@ class RecordInPlace {
     std::string& out_;
     std::size_t start_;
     std::size_t length_;
+};
+
+// What spooled streams may write to disk, each and all of them together.
+struct SpoolLimits {
+    std::string folder;  // where their unnamed files go (the database's folder)
+    std::uint64_t bytesPerStream = 0;
+    std::uint64_t bytesInAll = 0;
+    std::atomic<std::uint64_t> inUse{0};  // written by the spools that are still open
+};
+
+// A stream that can let go of its source early: Detach reads the rest of the source into an
+// unnamed file of its own (mode 0600, in the limits' folder, never visible under a name) and
+// destroys the source, ending its statement, snapshot and connection; the rest of the reply is
+// then read from the file, which goes when the stream does. A rest larger than the limits
+// allow is refused (SpoolFull) and nothing of it is kept.
+class SpoolingStream : public ReplyStream {
+  public:
+    class SpoolFull : public std::runtime_error {
+      public:
+        using std::runtime_error::runtime_error;
+    };
+
+    SpoolingStream(std::unique_ptr<ReplyStream> source, SpoolLimits& limits);
+    ~SpoolingStream() override;
+    SpoolingStream(const SpoolingStream&) = delete;
+    SpoolingStream& operator=(const SpoolingStream&) = delete;
+
+    bool More(std::string& out, std::size_t want) override;
+    void Detach() override;
+    bool Detached() const { return fd_ >= 0; }
+    std::uint64_t SpooledBytes() const { return written_; }
+
+  private:
+    void Write(const std::string& bytes);
+    void Close() noexcept;
+
+    std::unique_ptr<ReplyStream> source_;
+    SpoolLimits& limits_;
+    bool sourceDone_ = false;
+    bool broken_ = false;  // a Detach failed: what is left is neither in the source nor the file
+    int fd_ = -1;
+    std::uint64_t written_ = 0;
+    std::uint64_t read_ = 0;
+    std::uint64_t held_ = 0;  // what this stream counts in limits_.inUse
 };
 
 using StreamHandler = std::unique_ptr<ReplyStream> (*)(Context&);

@@ -82,7 +82,7 @@ const std::vector<ActionEntry> kActions = {
     {"ListRec", kSystem, accounts::ListRec},
     {"RecIT", kSystem, accounts::RecIT},
     // Reports menu: account transactions and balances.
-    {"ListTrans", kReports, accounts::ListTrans},
+    {"ListTrans", kReports, Collected<accounts::ListTrans>, accounts::ListTrans},
     {"ListAccounts2", kReports, accounts::ListAccounts2},
     {"ListCredits", kReports, accounts::ListCredits},
 
@@ -107,6 +107,10 @@ constexpr std::string_view kQuickActions[] = {
     "LogMeIn",    "ListHouses", "ListWriters",   "ListHouses3", "ListLimits", "GetWinningNumbers",
     "ListUsers2", "ListDev",    "ListWritersV4", "CheckTicket", "Rekall",     "ListAccounts2",
     "ListCredits"};
+
+// Reports over a range of days that are answered whole (a few records, but every row of the
+// range read for them); every streamed action is long too.
+constexpr std::string_view kLongWholeActions[] = {"CashBack", "GameStats"};
 
 bool IsQuick(std::string_view action) {
     for (const std::string_view quick : kQuickActions) {
@@ -165,6 +169,14 @@ bool LevelAllows(const ActionEntry& entry, std::string_view level) {
     return level.size() == 1 && allowed.find(level[0]) != std::string_view::npos;
 }
 
+bool IsLong(const ActionEntry& entry) {
+    if (entry.stream) return true;
+    for (const std::string_view name : kLongWholeActions) {
+        if (name == entry.name) return true;
+    }
+    return false;
+}
+
 std::string Printable(std::string_view text) {
     constexpr std::size_t kMax = 40;
     std::string out;
@@ -198,14 +210,15 @@ std::optional<std::string> Dispatcher::HandleQuick(std::string_view body, std::t
 }
 
 Dispatcher::Reply Dispatcher::HandleStreamed(std::string_view body, std::time_t now,
-                                             std::string_view address, std::size_t firstPiece) {
+                                             std::string_view address, std::size_t firstPiece,
+                                             bool deferLong) {
     auto decoded = form::Decode(body);
     if (!decoded) return {refusal::kMalformed, nullptr};
     const RequestFields fields(std::move(*decoded));
     if (const auto twice = fields.Duplicate()) {
         return {"Field given twice: " + Printable(*twice), nullptr};
     }
-    return std::move(*HandleFields(fields, now, address, Mode::Streamed, firstPiece));
+    return std::move(*HandleFields(fields, now, address, Mode::Streamed, firstPiece, deferLong));
 }
 
 bool Dispatcher::PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
@@ -261,7 +274,8 @@ std::optional<std::string> Dispatcher::CheckPassword(std::string_view body,
 
 std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& fields,
                                                           std::time_t now, std::string_view address,
-                                                          Mode mode, std::size_t firstPiece) {
+                                                          Mode mode, std::size_t firstPiece,
+                                                          bool deferLong) {
     const bool quickOnly = mode == Mode::Quick;
     for (const char* name : {"akShun", "deVice", "userId", "passWord"}) {
         if (!fields.Find(name)) return Reply{std::string("Missing field: ") + name, nullptr};
@@ -338,6 +352,12 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
             return Reply{"Not allowed for your level: " + actionName, nullptr};
         }
 
+        if (deferLong && IsLong(*entry)) {
+            Reply deferred;
+            deferred.deferred = true;
+            deferred.user = user.code;
+            return deferred;
+        }
         Context ctx{entry->name, db, fields, user, RequestTime::FromTime(now), strength_};
         if (mode != Mode::Streamed || !entry->stream) return Reply{entry->handler(ctx), nullptr};
         std::unique_ptr<ReplyStream> stream = entry->stream(ctx);

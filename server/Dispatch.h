@@ -28,6 +28,9 @@ struct ActionEntry {
 const std::vector<ActionEntry>& ActionTable();
 const ActionEntry* FindAction(std::string_view name);
 bool LevelAllows(const ActionEntry& entry, std::string_view level);
+// Whether the action's work grows with the data (the reports over a range of days): over HTTP
+// these run on a few action threads of their own, bounded per user and in all.
+bool IsLong(const ActionEntry& entry);
 
 // Refusal texts that callers and tests compare against.
 namespace refusal {
@@ -68,13 +71,16 @@ class Dispatcher {
         // threads; urgentCheck when the user ID exists and nobody guesses at it.
         bool needsCheck = false;
         bool urgentCheck = false;
-        // Whose reply `rest` is (streams are bounded per user).
+        // Whose reply `rest` is (streams are bounded per user), or whose long action waits.
         std::string user{};
+        // A long action (IsLong) of a verified caller, not run: asked with deferLong.
+        bool deferred = false;
     };
     // As Handle, but the reply of a streamed action stops after about firstPiece bytes, the
     // rest left in the stream; a password that never verified is not checked here (needsCheck).
+    // With deferLong, a long action is checked up to its handler and answered `deferred`.
     Reply HandleStreamed(std::string_view body, std::time_t now, std::string_view address,
-                         std::size_t firstPiece);
+                         std::size_t firstPiece, bool deferLong = false);
     // Checks the password of a request that needed it (the memory-hard hash, throttled): nothing
     // once it verified (HandleStreamed then answers it without a hash), else the refusal.
     std::optional<std::string> CheckPassword(std::string_view body, std::string_view address);
@@ -86,7 +92,7 @@ class Dispatcher {
     enum class Mode { Whole, Quick, Streamed };
     std::optional<Reply> HandleFields(const RequestFields& fields, std::time_t now,
                                       std::string_view address, Mode mode,
-                                      std::size_t firstPiece = 0);
+                                      std::size_t firstPiece = 0, bool deferLong = false);
     // Whether the password is the user's; an unknown user costs the same hash as a known one.
     bool PasswordMatches(bool known, const std::string& user, const std::string& storedHash,
                          std::string_view password);

@@ -9,14 +9,22 @@
 // between pieces. The event loops only copy bytes that are ready; a connection whose next
 // piece is not ready yet is suspended until its job has read it. The database is never touched
 // on an event loop, and a stream holds at most two pieces.
+//
+// Reports over a range (long jobs) run on a few of the action threads at most, so the others
+// are always there for short requests. A stream that has held its snapshot for a while is
+// spooled, so the write-ahead log can be checkpointed under a slow reader; and a reply's client
+// is judged by what it takes off the socket, never by what the server wrote into it.
 #include "Server.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,6 +69,7 @@ constexpr std::size_t kMaxWaitingOtherChecks = 32;
 // Threads that run password checks: as many as hashes may run at once (Passwords.cpp).
 constexpr int kCheckThreads = 2;
 constexpr const char* kStoppingText = "Server stopping";
+// Streams beyond their caps, and long actions beyond theirs.
 constexpr const char* kTooManyStreams = "Too many reports under way, try again shortly";
 // Descriptors kept for everything but connections and streams (listening socket, pool, logs).
 constexpr long kSpareDescriptors = 64;
@@ -222,6 +231,7 @@ struct Server::Http {
         bool answered = false;
         std::string reply;
         std::unique_ptr<ReplyStream> rest;  // a streamed reply's remainder
+        Clock::time_point restSince;        // when its read snapshot began (about)
         // For the log and the metrics.
         Clock::time_point started = Clock::now();
         unsigned status = MHD_HTTP_OK;
@@ -233,10 +243,12 @@ struct Server::Http {
     // `sending`) and the job reading the next piece into `ready`. The library may let go of
     // the response while a job reads: the job then finds it cancelled and lets go of the rest.
     struct Streaming {
-        Streaming(MHD_Connection* to, std::string first, std::unique_ptr<ReplyStream> stream)
-            : connection(to), sending(std::move(first)), rest(std::move(stream)) {}
+        Streaming(MHD_Connection* to, std::string first, std::unique_ptr<ReplyStream> stream,
+                  Clock::time_point since = Clock::now())
+            : connection(to), began(since), sending(std::move(first)), rest(std::move(stream)) {}
 
         MHD_Connection* const connection;
+        const Clock::time_point began;
         std::mutex mutex;     // guards what follows but `cancelled` and `rest`
         std::string sending;  // the piece going out
         std::size_t sent = 0;
@@ -246,6 +258,7 @@ struct Server::Http {
         bool last = false;                   // the rest has given its last piece
         bool failed = false;                 // the rest failed, or the server stops: no more pieces
         bool suspended = false;              // the event loop waits for the next piece
+        bool detached = false;               // the rest was spooled (or failed to be)
         std::atomic<bool> cancelled{false};  // the library is done with the response
         // Read only by the job while `reading`; let go of on an action thread.
         std::unique_ptr<ReplyStream> rest;
@@ -259,6 +272,10 @@ struct Server::Http {
         Clock::time_point since;
         bool busy = false;  // an action runs or a reply is going out: no receive deadline
         bool cut = false;
+        // What the client has taken (acknowledged) of all sent on the connection, and when it
+        // last took something or had nothing left to take.
+        std::uint64_t taken = 0;
+        Clock::time_point takingSince;
         // The reply of the request under way, as queued.
         unsigned status = 0;
         std::size_t bytes = 0;
@@ -266,14 +283,18 @@ struct Server::Http {
         std::shared_ptr<std::atomic<std::size_t>> streamed;
     };
 
-    // A request to answer, the next piece of a stream to read, or a stream to let go of.
+    // A request to answer, the next piece of a stream to read, a stream to spool (and then
+    // read on), or a stream to let go of.
     struct Job {
-        enum class Kind { Request, ReadPiece, Release, Health };
+        enum class Kind { Request, ReadPiece, Detach, Release, Health };
         Kind kind = Kind::Request;
         MHD_Connection* connection = nullptr;
         Exchange* exchange = nullptr;
         std::string address;
         std::shared_ptr<Streaming> stream;
+        // Run as a long job (a long action, a spool); `user` is whose long action it is.
+        bool longLane = false;
+        std::string user;
     };
 
     explicit Http(Server& owner) : server(owner) {}
@@ -289,6 +310,13 @@ struct Server::Http {
     std::mutex jobsMutex;
     std::condition_variable jobsChanged;
     std::deque<Job> jobs;
+    // Long jobs wait apart and run on at most maxLongJobs action threads at once, so that the
+    // others are always there for short requests; a user has a few of them under way at most.
+    std::deque<Job> longJobs;
+    std::size_t waitingLongActions = 0;  // of longJobs, the requests (not the spools)
+    int runningLong = 0;
+    int maxLongJobs = 1;
+    std::unordered_map<std::string, int> longJobsByUser;
     bool stopping = false;
     std::vector<std::thread> workers;
     // Requests whose password must be checked first wait here, apart from the action threads'
@@ -307,6 +335,10 @@ struct Server::Http {
     std::size_t streamSlots = 0;
     std::unordered_map<std::string, int> streamSlotsByUser;
     std::size_t maxStreams = 0;
+    // Streams going out, for the sweep that spools those that held their snapshot too long.
+    std::mutex liveMutex;
+    std::vector<std::weak_ptr<Streaming>> live;
+    SpoolLimits spool;
 
     bool TakeStreamSlot(const std::string& user) {
         const std::lock_guard<std::mutex> lock(streamSlotsMutex);
@@ -340,6 +372,7 @@ struct Server::Http {
         SlottedStream(const SlottedStream&) = delete;
         SlottedStream& operator=(const SlottedStream&) = delete;
         bool More(std::string& out, std::size_t want) override { return stream_->More(out, want); }
+        void Detach() override { stream_->Detach(); }
 
       private:
         Http& http_;
@@ -382,15 +415,62 @@ struct Server::Http {
     }
 
     // Queues a job for the action threads. While the server stops only releases are taken:
-    // they cost nothing, and one left over when the threads have ended is run by Stop.
+    // they cost nothing, and one left over when the threads have ended is run by Stop. A
+    // spool goes ahead of the long actions waiting: it lets the write-ahead log go.
     bool Enqueue(Job job) {
         {
             const std::lock_guard<std::mutex> lock(jobsMutex);
             if (stopping && job.kind != Job::Kind::Release) return false;
-            jobs.push_back(std::move(job));
+            if (job.kind == Job::Kind::Detach) {
+                job.longLane = true;
+                longJobs.push_front(std::move(job));
+            } else {
+                jobs.push_back(std::move(job));
+            }
         }
         jobsChanged.notify_one();
         return true;
+    }
+
+    // Queues a long action of a verified user; the refusal when the user has too many under
+    // way, too many wait in all, or the server stops.
+    const char* QueueLong(Job& job, const std::string& user) {
+        {
+            const std::lock_guard<std::mutex> lock(jobsMutex);
+            if (stopping) return kStoppingText;
+            int& mine = longJobsByUser[user];
+            if (mine >= server.options_.maxLongJobsPerUser ||
+                waitingLongActions >=
+                    static_cast<std::size_t>(std::max(0, server.options_.maxWaitingLongJobs))) {
+                if (mine == 0) longJobsByUser.erase(user);
+                return kTooManyStreams;
+            }
+            ++mine;
+            ++waitingLongActions;
+            job.longLane = true;
+            job.user = user;
+            longJobs.push_back(std::move(job));
+        }
+        jobsChanged.notify_one();
+        return nullptr;
+    }
+
+    // A long action is no longer under way for its user once it has been run: counted off
+    // before its reply goes out, so that the user's next one finds it gone.
+    void EndLongAction(const std::string& user) {
+        const std::lock_guard<std::mutex> lock(jobsMutex);
+        const auto found = longJobsByUser.find(user);
+        if (found != longJobsByUser.end() && --found->second <= 0) longJobsByUser.erase(found);
+    }
+
+    // All are woken: one may take the next long job, and once the server stops, those waiting
+    // for the last long jobs to end may leave.
+    void EndLongJob() {
+        {
+            const std::lock_guard<std::mutex> lock(jobsMutex);
+            --runningLong;
+        }
+        jobsChanged.notify_all();
     }
 
     bool Stopping() {
@@ -404,12 +484,18 @@ struct Server::Http {
         std::shared_ptr<Streaming> stream;
     };
 
-    // With the stream's lock held: a job reads the next piece, or, once the server stops,
-    // there is none (the reply then ends broken).
+    // Whether the stream has held its snapshot long enough: its rest goes to a spool.
+    bool DetachDue(const Streaming& stream, Clock::time_point now) const {
+        return !stream.detached && now - stream.began >= server.options_.snapshotHold;
+    }
+
+    // With the stream's lock held: a job reads the next piece (spooling the rest first when
+    // the snapshot is due to end), or, once the server stops, there is none (the reply then
+    // ends broken).
     void ReadNextPiece(const std::shared_ptr<Streaming>& stream) noexcept {
         try {
             Job job;
-            job.kind = Job::Kind::ReadPiece;
+            job.kind = DetachDue(*stream, Clock::now()) ? Job::Kind::Detach : Job::Kind::ReadPiece;
             job.stream = stream;
             stream->reading = Enqueue(std::move(job));
         } catch (const std::exception&) {
@@ -419,13 +505,14 @@ struct Server::Http {
     }
 
     // With the stream's lock held, the piece before sent: the ready piece goes out next, and a
-    // job reads the one after into the sent piece's buffer.
+    // job reads the one after into the sent piece's buffer (unless a spool job runs: it reads
+    // the next piece when it ends).
     void SendReadyPiece(const std::shared_ptr<Streaming>& stream) {
         stream->sending.swap(stream->ready);
         stream->ready.clear();
         stream->readyFilled = false;
         stream->sent = 0;
-        if (!stream->last && !stream->failed) ReadNextPiece(stream);
+        if (!stream->last && !stream->failed && !stream->reading) ReadNextPiece(stream);
     }
 
     // The library is done with the stream: its statement, snapshot and connection are let
@@ -490,44 +577,56 @@ struct Server::Http {
     }
 
     // An action thread reads one piece of a stream and ends, so that other requests are served
-    // between pieces. The piece is read outside the lock: while `reading`, the rest is this
-    // job's alone.
-    void ReadPiece(const std::shared_ptr<Streaming>& shared) {
+    // between pieces; with `detach` it first spools all that is left of the stream, ending its
+    // snapshot, and reads a piece only if the client has taken the one before. The stream is
+    // read outside the lock: while `reading`, the rest is this job's alone.
+    void ReadPiece(const std::shared_ptr<Streaming>& shared, bool detach = false) {
         Streaming& stream = *shared;
         std::string piece;
+        bool wantPiece = false;
         {
             const std::lock_guard<std::mutex> lock(stream.mutex);
-            piece = std::move(stream.ready);  // the buffer of a piece already sent
+            wantPiece = !stream.readyFilled;
+            if (wantPiece) piece = std::move(stream.ready);  // the buffer of a piece already sent
         }
         piece.clear();
         bool read = false;
         bool more = false;
         if (!stream.cancelled && !Stopping() && stream.rest) {
             try {
-                more = stream.rest->More(piece, PieceBytes());
+                if (detach) stream.rest->Detach();
+                if (wantPiece) more = stream.rest->More(piece, PieceBytes());
                 read = true;
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "kaz-server: a streamed reply failed: %s\n", error.what());
+                std::fprintf(stderr, "kaz-server: a streamed reply was cut: %s\n", error.what());
             }
         }
         std::unique_ptr<ReplyStream> done;
         {
             const std::lock_guard<std::mutex> lock(stream.mutex);
             stream.reading = false;
-            if (read) {
+            if (detach) stream.detached = true;
+            if (!read) {
+                stream.failed = true;
+            } else if (wantPiece) {
                 stream.ready = std::move(piece);
                 stream.readyFilled = true;
                 stream.last = !more;
-            } else {
-                stream.failed = true;
             }
+            // A suspended connection has sent all it had: the ready piece goes out at once.
+            if (stream.suspended && stream.readyFilled) SendReadyPiece(shared);
+            // The next piece is read from here, so that a free action thread goes on reading
+            // without waiting for the connection's thread.
+            if (!stream.reading && !stream.readyFilled && !stream.last && !stream.failed &&
+                !stream.cancelled)
+                ReadNextPiece(shared);
             if (stream.cancelled || stream.failed || stream.last) done = std::move(stream.rest);
             // A suspended connection is never closed, so it is still there to resume; a
-            // cancelled one was never left suspended. It has sent all it had: the piece goes
-            // out at once, and the next is queued from here, so that a free action thread
-            // goes on reading without waiting for the connection's thread.
-            if (stream.suspended) {
-                if (stream.readyFilled) SendReadyPiece(shared);
+            // cancelled one was never left suspended. When it has nothing to send yet, the job
+            // reading its next piece resumes it.
+            const bool waits =
+                stream.sent == stream.sending.size() && !stream.readyFilled && stream.reading;
+            if (stream.suspended && !waits) {
                 stream.suspended = false;
                 MHD_resume_connection(stream.connection);
             }
@@ -549,13 +648,18 @@ struct Server::Http {
     // the length is unknown). The library frees its handle when the reply is done or the
     // client has gone; the stream lives on until no job needs it.
     MHD_Result AnswerStream(MHD_Connection* connection, std::string first,
-                            std::unique_ptr<ReplyStream> rest,
+                            std::unique_ptr<ReplyStream> rest, Clock::time_point since,
                             std::shared_ptr<std::atomic<std::size_t>> sentBytes = nullptr) {
         std::shared_ptr<Streaming> stream;
         StreamHandle* handle = nullptr;
         try {
-            stream = std::make_shared<Streaming>(connection, std::move(first), std::move(rest));
+            stream =
+                std::make_shared<Streaming>(connection, std::move(first), std::move(rest), since);
             stream->sentBytes = std::move(sentBytes);
+            {
+                const std::lock_guard<std::mutex> lock(liveMutex);
+                live.push_back(stream);
+            }
             handle = new StreamHandle{*this, stream};
         } catch (const std::exception&) {
             if (stream) {
@@ -667,7 +771,8 @@ struct Server::Http {
                 NoteReply(connection, exchange->status, exchange->reply, exchange->rest != nullptr);
             if (exchange->rest) {
                 return AnswerStream(connection, std::move(exchange->reply),
-                                    std::move(exchange->rest), std::move(sentBytes));
+                                    std::move(exchange->rest), exchange->restSince,
+                                    std::move(sentBytes));
             }
             return Answer(connection, exchange->status, std::move(exchange->reply));
         }
@@ -843,17 +948,33 @@ struct Server::Http {
         MHD_resume_connection(job.connection);
     }
 
+    // Takes a long job while fewer than their cap run, else a short one; ends once the
+    // server stops and nothing is left to run.
     void Work() {
         for (;;) {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(jobsMutex);
-                jobsChanged.wait(lock, [this] { return stopping || !jobs.empty(); });
-                if (jobs.empty()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
+                for (;;) {
+                    if (!longJobs.empty() && runningLong < maxLongJobs) {
+                        job = std::move(longJobs.front());
+                        longJobs.pop_front();
+                        if (job.kind == Job::Kind::Request) --waitingLongActions;
+                        ++runningLong;
+                        break;
+                    }
+                    if (!jobs.empty()) {
+                        job = std::move(jobs.front());
+                        jobs.pop_front();
+                        break;
+                    }
+                    if (stopping && longJobs.empty()) return;
+                    jobsChanged.wait(lock);
+                }
             }
+            const bool wasLong = job.longLane;
             Run(job);
+            if (wasLong) EndLongJob();
         }
     }
 
@@ -865,6 +986,9 @@ struct Server::Http {
             case Job::Kind::ReadPiece:
                 ReadPiece(job.stream);
                 break;
+            case Job::Kind::Detach:
+                ReadPiece(job.stream, true);
+                break;
             case Job::Kind::Release:
                 ReleaseStream(*job.stream);
                 break;
@@ -874,15 +998,26 @@ struct Server::Http {
         }
     }
 
+    // A long action is first checked on a short job (device, password, level), then queued as
+    // a long job under its verified user, which runs it.
     void AnswerRequest(Job& job) {
         Dispatcher::Reply reply;
         try {
             reply = server.dispatcher_.HandleStreamed(job.exchange->body, server.options_.clock(),
-                                                      job.address, PieceBytes());
+                                                      job.address, PieceBytes(), !job.longLane);
         } catch (const std::exception&) {
             reply = {refusal::kServerError, nullptr};
         }
+        if (job.longLane) EndLongAction(job.user);
+        if (reply.deferred) {
+            const char* refused = QueueLong(job, reply.user);
+            if (!refused) return;
+            reply = {refused, nullptr};
+        }
         if (reply.needsCheck) {
+            // Checked, it comes back as a new request.
+            job.longLane = false;
+            job.user.clear();
             const char* refused = QueueCheck(job, reply.urgentCheck);
             if (!refused) return;
             reply.text = refused;
@@ -893,8 +1028,9 @@ struct Server::Http {
     void Finish(Job& job, Dispatcher::Reply reply) {
         if (reply.rest) {
             if (TakeStreamSlot(reply.user)) {
-                reply.rest =
-                    std::make_unique<SlottedStream>(*this, reply.user, std::move(reply.rest));
+                reply.rest = std::make_unique<SlottedStream>(
+                    *this, reply.user,
+                    std::make_unique<SpoolingStream>(std::move(reply.rest), spool));
             } else {
                 reply.rest.reset();
                 reply.text = kTooManyStreams;
@@ -903,6 +1039,7 @@ struct Server::Http {
         if (reply.rest) ++openStreams;
         job.exchange->reply = std::move(reply.text);
         job.exchange->rest = std::move(reply.rest);
+        job.exchange->restSince = Clock::now();
         job.exchange->answered = true;
         MHD_resume_connection(job.connection);
     }
@@ -961,21 +1098,90 @@ struct Server::Http {
         }
     }
 
-    // Cuts connections whose request has not arrived whole in time. shutdown() leaves the
-    // descriptor to the library, which closes it on its own thread; the entry is removed in
-    // the close notice, before the descriptor is released, so it is never a reused one.
+    // Cuts connections whose request has not arrived whole in time, and those whose client
+    // takes nothing of a reply for too long; spools the streams that held their snapshot too
+    // long while their client took nothing. shutdown() leaves the descriptor to the library,
+    // which closes it on its own thread; the entry is removed in the close notice, before the
+    // descriptor is released, so it is never a reused one.
     void Sweep() {
-        const auto deadline = std::chrono::seconds(server.options_.requestDeadlineSeconds);
         std::unique_lock<std::mutex> lock(runMutex);
         while (running) {
             runChanged.wait_for(lock, kSweepEvery);
-            const auto now = Clock::now();
-            const std::lock_guard<std::mutex> trackedLock(trackedMutex);
-            for (auto& [connection, state] : tracked) {
-                if (!state.busy && !state.cut && now - state.since > deadline) {
+            if (!running) break;
+            lock.unlock();
+            CutStalled();
+            DetachDueStreams();
+            lock.lock();
+        }
+    }
+
+    // A connection that has bytes waiting for its client counts the client's progress: what
+    // the peer acknowledged, which stops when its application stops reading. A moving reader,
+    // however slow, is never cut; the next request's deadline starts once it has taken all.
+    void CutStalled() {
+        const auto deadline = std::chrono::seconds(server.options_.requestDeadlineSeconds);
+        const auto stall = server.options_.replyStall;
+        const auto now = Clock::now();
+        const std::lock_guard<std::mutex> trackedLock(trackedMutex);
+        for (auto& [connection, state] : tracked) {
+            if (state.cut) continue;
+            int waiting = 0;
+            if (ioctl(state.fd, SIOCOUTQ, &waiting) != 0) waiting = 0;
+            if (waiting > 0) {
+                tcp_info info{};
+                socklen_t size = sizeof info;
+                if (getsockopt(state.fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+                    info.tcpi_bytes_acked != state.taken) {
+                    state.taken = info.tcpi_bytes_acked;
+                    state.takingSince = now;
+                }
+                if (!state.busy) state.since = now;
+                if (now - state.takingSince > stall) {
+                    // What the client left in the socket is dropped with it: the library's
+                    // close resets the connection rather than trickle it out.
+                    const linger reset{1, 0};
+                    setsockopt(state.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
                     state.cut = true;
                     shutdown(state.fd, SHUT_RDWR);
                 }
+                continue;
+            }
+            state.takingSince = now;
+            if (!state.busy && now - state.since > deadline) {
+                state.cut = true;
+                shutdown(state.fd, SHUT_RDWR);
+            }
+        }
+    }
+
+    // Streams whose snapshot is due to end while no job reads for them (their client has not
+    // taken the piece in hand) are spooled now, not when their client next moves.
+    void DetachDueStreams() {
+        std::vector<std::shared_ptr<Streaming>> streams;
+        {
+            const std::lock_guard<std::mutex> lock(liveMutex);
+            std::size_t kept = 0;
+            for (auto& weak : live) {
+                auto stream = weak.lock();
+                if (!stream) continue;
+                live[kept++] = weak;
+                streams.push_back(std::move(stream));
+            }
+            live.resize(kept);
+        }
+        const auto now = Clock::now();
+        for (const auto& stream : streams) {
+            const std::lock_guard<std::mutex> lock(stream->mutex);
+            if (stream->reading || stream->cancelled || stream->failed || stream->last ||
+                !stream->rest || !DetachDue(*stream, now))
+                continue;
+            try {
+                Job job;
+                job.kind = Job::Kind::Detach;
+                job.stream = stream;
+                stream->reading = Enqueue(std::move(job));
+            } catch (const std::exception&) {
+                stream->reading = false;
             }
         }
     }
@@ -987,6 +1193,7 @@ struct Server::Http {
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
             Tracked state;
             state.fd = info ? info->connect_fd : MHD_INVALID_SOCKET;
+            state.takingSince = Clock::now();
             const int sendBuffer = server.options_.sendBufferBytes;
             if (sendBuffer > 0 && state.fd != MHD_INVALID_SOCKET) {
                 setsockopt(state.fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
@@ -1127,8 +1334,9 @@ int Server::Bind(const std::string& host, int port) {
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(kConnectionMemory), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, options_.maxConnections, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, options_.maxConnectionsPerAddress, nullptr},
-        // Inactivity while a reply goes out; the receive deadline is the sweep's.
-        {MHD_OPTION_CONNECTION_TIMEOUT, 60, nullptr},
+        // No inactivity timer of the library's: it counts the server's writes into the socket,
+        // which a slow reader leaves apart by minutes. The sweep counts the client's progress.
+        {MHD_OPTION_CONNECTION_TIMEOUT, 0, nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Http::CompletedThunk), &http},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Http::NotifyThunk), &http},
         {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&NoUnescape), nullptr},
@@ -1147,9 +1355,19 @@ int Server::Bind(const std::string& host, int port) {
     }
     http.listenFd = fd;
     http.maxStreams = StreamCap();
+    // Beside the database file; a PostgreSQL server's files are not this machine's.
+    std::error_code noTemp;
+    http.spool.folder = IsPostgresAddress(options_.dbPath)
+                            ? std::filesystem::temp_directory_path(noTemp).string()
+                            : std::filesystem::path(options_.dbPath).parent_path().string();
+    if (http.spool.folder.empty()) http.spool.folder = ".";
+    http.spool.bytesPerStream = options_.spoolBytesPerStream;
+    http.spool.bytesInAll = options_.spoolBytesInAll;
     http.running = true;
     http.stopping = false;
     const int threads = options_.actionThreads > 0 ? options_.actionThreads : 1;
+    // Long jobs never take every action thread while there are two or more.
+    http.maxLongJobs = std::max(1, std::min(options_.maxLongJobs, threads - 1));
     for (int i = 0; i < threads; ++i) http.workers.emplace_back([&http] { http.Work(); });
     http.checkersStopping = false;
     for (int i = 0; i < kCheckThreads; ++i) http.checkers.emplace_back([&http] { http.Check(); });
@@ -1225,6 +1443,9 @@ void Server::Stop() {
     {
         const std::lock_guard<std::mutex> lock(http.jobsMutex);
         left.swap(http.jobs);
+        for (auto& job : http.longJobs) left.push_back(std::move(job));
+        http.longJobs.clear();
+        http.waitingLongActions = 0;
     }
     for (auto& job : left) http.Run(job);
 }
@@ -1240,6 +1461,8 @@ void Server::Log(const std::string& line) const {
 }
 
 std::size_t Server::OpenStreams() const { return http_->openStreams; }
+
+std::uint64_t Server::SpooledBytes() const { return http_->spool.inUse; }
 
 std::string Server::Handle(std::string_view body) {
     return dispatcher_.Handle(body, options_.clock());

@@ -1,6 +1,8 @@
 // The reference server: POST /do-it.php over HTTP (or HTTPS), answered by the dispatcher.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -44,6 +46,23 @@ struct ServerOptions {
     // descriptor limit would not cover it beside maxConnections.
     int maxStreams = 200;
     int maxStreamsPerUser = 8;
+    // A long reply holds its read snapshot this long at most: then what is left of it is read
+    // into a spool file of its own and the snapshot ends, so that the write-ahead log can be
+    // checkpointed however slowly the client reads.
+    std::chrono::milliseconds snapshotHold{2000};
+    // Spool files (unnamed, in the database's folder): the largest one, and all of them
+    // together. A report whose rest would pass either is cut: its client sees a broken reply.
+    std::uint64_t spoolBytesPerStream = std::uint64_t{512} << 20;
+    std::uint64_t spoolBytesInAll = std::uint64_t{2} << 30;
+    // A reply going out is cut when its client takes none of it for this long: what the client
+    // took counts, not what the server wrote into the socket.
+    std::chrono::milliseconds replyStall{60000};
+    // Long actions (reports over a range of days): running at once, waiting, and under way
+    // (running or waiting) per user ID; beyond, they are refused. The action threads they leave
+    // free serve short requests.
+    int maxLongJobs = 4;
+    int maxWaitingLongJobs = 32;
+    int maxLongJobsPerUser = 8;
     // The socket send buffer of each connection; 0 leaves the system's own (which grows to
     // megabytes). Tests make it small, so that a reply cannot hide whole in the socket.
     int sendBufferBytes = 0;
@@ -79,8 +98,11 @@ class Server {
     void Stop();
     // True from a successful Bind until Stop().
     bool IsRunning() const;
-    // Long replies under way, each holding a database connection and read snapshot.
+    // Long replies under way, each holding a database connection and read snapshot or, once
+    // spooled, a file.
     std::size_t OpenStreams() const;
+    // Bytes held in the spool files of the replies under way.
+    std::uint64_t SpooledBytes() const;
 
     // The answer to one posted body, without HTTP (used by tests and fuzzing).
     std::string Handle(std::string_view body);

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,9 +46,16 @@ using std::chrono::milliseconds;
 // A plain socket to the server, closed when it goes out of scope.
 class Socket {
   public:
-    // from: the loopback address to connect from (any of 127.0.0.0/8).
-    explicit Socket(int port, const char* from = nullptr) {
+    // from: the loopback address to connect from (any of 127.0.0.0/8). receiveBuffer: a
+    // receive window of about that size, opened a segment of an ordinary network at a time
+    // (loopback's own segments are 64 KB), as a client across a network would.
+    explicit Socket(int port, const char* from = nullptr, int receiveBuffer = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) {
+            const int segment = 1460;
+            setsockopt(fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
         if (from) {
             sockaddr_in source{};
             source.sin_family = AF_INET;
@@ -745,6 +755,9 @@ TestServerOptions StreamLimits(int total, int perUser) {
         server.sendBufferBytes = 4096;
         server.maxStreams = total;
         server.maxStreamsPerUser = perUser;
+        // Reports asked for all at once wait for their turn rather than being refused.
+        server.maxWaitingLongJobs = total;
+        server.maxLongJobsPerUser = perUser;
     };
     return options;
 }
@@ -1033,6 +1046,390 @@ TEST(SecureLink, OffersTls12And13Only) {
     EXPECT_FALSE(HandshakeSucceeds(server.Port(),
                                    "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-CBC:"
                                    "+3DES-CBC:-MAC-ALL:+SHA1"));
+}
+
+// --- Long replies: spooled rests, slow and stalled readers, long jobs beside short requests ---
+
+// A reply made of numbered lines, given `step` bytes at a time; notes when it is destroyed.
+class LinesStream : public ReplyStream {
+  public:
+    LinesStream(int lines, bool* destroyed) : lines_(lines), destroyed_(destroyed) {}
+    ~LinesStream() override {
+        if (destroyed_) *destroyed_ = true;
+    }
+    LinesStream(const LinesStream&) = delete;
+    LinesStream& operator=(const LinesStream&) = delete;
+    bool More(std::string& out, std::size_t want) override {
+        const std::size_t target = out.size() + want;
+        while (next_ < lines_ && out.size() < target) out += Line(next_++);
+        return next_ < lines_;
+    }
+    static std::string Line(int n) { return "line " + std::to_string(n) + " of the report\n"; }
+    static std::string Whole(int lines) {
+        std::string whole;
+        for (int n = 0; n < lines; ++n) whole += Line(n);
+        return whole;
+    }
+
+  private:
+    int lines_;
+    int next_ = 0;
+    bool* destroyed_;
+};
+
+// Descriptors of this process open on files that have no name (deleted, or never named).
+std::vector<std::string> UnnamedFiles() {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.find(" (deleted)") != std::string::npos) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+class ReportSpool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/kaz-spool-XXXXXX";
+        folder_ = mkdtemp(folder);
+        limits_.folder = folder_;
+        limits_.bytesPerStream = 1 << 20;
+        limits_.bytesInAll = 1 << 21;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string folder_;
+    SpoolLimits limits_;
+};
+
+// Wherever the rest is spooled (before the first piece, part-way, after the last), the reply is
+// the source's byte for byte, and the source (statement, snapshot, connection) goes at once.
+TEST_F(ReportSpool, TheReplyIsTheSameWhereverItsRestWasSpooled) {
+    constexpr int kLines = 20000;
+    const std::string whole = LinesStream::Whole(kLines);
+    for (const std::size_t piecesFirst : {0u, 1u, 7u, 100000u}) {
+        bool gone = false;
+        SpoolingStream stream(std::make_unique<LinesStream>(kLines, &gone), limits_);
+        std::string reply;
+        bool more = true;
+        for (std::size_t n = 0; n < piecesFirst && more; ++n) more = stream.More(reply, 1000);
+        const std::size_t before = UnnamedFiles().size();
+        stream.Detach();
+        EXPECT_TRUE(gone) << piecesFirst;
+        if (more) {
+            EXPECT_EQ(stream.SpooledBytes(), whole.size() - reply.size()) << piecesFirst;
+            EXPECT_EQ(limits_.inUse.load(), stream.SpooledBytes()) << piecesFirst;
+            // The spool is in no folder under a name, and only its owner could open it.
+            EXPECT_EQ(UnnamedFiles().size(), before + 1) << piecesFirst;
+            EXPECT_TRUE(std::filesystem::is_empty(folder_)) << piecesFirst;
+            for (const std::string& fd : UnnamedFiles()) {
+                struct stat info {};
+                ASSERT_EQ(::stat(fd.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0600u) << piecesFirst;
+            }
+        }
+        while (stream.More(reply, 4096)) {
+        }
+        EXPECT_EQ(reply, whole) << piecesFirst;
+    }
+    EXPECT_EQ(limits_.inUse.load(), 0u);
+    EXPECT_TRUE(UnnamedFiles().empty());
+}
+
+// A rest larger than a spool may be, or than the room left to all of them, is refused: the
+// source goes, nothing more comes out of the stream, and no byte stays counted.
+TEST_F(ReportSpool, ARestBeyondTheLimitsIsRefusedAndLetGo) {
+    const int kLines = 60000;  // about 1.6 MB, above one spool's 1 MiB
+    {
+        bool gone = false;
+        SpoolingStream stream(std::make_unique<LinesStream>(kLines, &gone), limits_);
+        std::string reply;
+        ASSERT_TRUE(stream.More(reply, 1000));
+        EXPECT_THROW(stream.Detach(), SpoolingStream::SpoolFull);
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(limits_.inUse.load(), 0u);
+        EXPECT_ANY_THROW(stream.More(reply, 1000));
+    }
+    // Two spools of 0.9 MB fit the 2 MiB in all; a third does not, and the first two still read.
+    const int kFits = 32000;
+    std::vector<std::unique_ptr<SpoolingStream>> streams;
+    for (int n = 0; n < 3; ++n) {
+        streams.push_back(std::make_unique<SpoolingStream>(
+            std::make_unique<LinesStream>(kFits, nullptr), limits_));
+    }
+    streams[0]->Detach();
+    streams[1]->Detach();
+    EXPECT_THROW(streams[2]->Detach(), SpoolingStream::SpoolFull);
+    for (int n = 0; n < 2; ++n) {
+        std::string reply;
+        while (streams[n]->More(reply, 65536)) {
+        }
+        EXPECT_EQ(reply, LinesStream::Whole(kFits)) << n;
+    }
+    streams.clear();
+    EXPECT_EQ(limits_.inUse.load(), 0u);
+    EXPECT_TRUE(UnnamedFiles().empty());
+}
+
+// The body of a chunked reply, once its closing chunk has come.
+std::optional<std::string> Dechunked(const std::string& message) {
+    std::size_t at = message.find("\r\n\r\n");
+    if (at == std::string::npos) return std::nullopt;
+    at += 4;
+    std::string body;
+    for (;;) {
+        const std::size_t lineEnd = message.find("\r\n", at);
+        if (lineEnd == std::string::npos) return std::nullopt;
+        const std::size_t size = std::stoul(message.substr(at, lineEnd - at), nullptr, 16);
+        at = lineEnd + 2;
+        if (size == 0) return body;
+        if (at + size + 2 > message.size()) return std::nullopt;
+        body.append(message, at, size);
+        at += size + 2;
+    }
+}
+
+// What a client read of a reply (after what it had read already), taking `step` bytes and
+// then pausing, until the reply was whole, the server closed the connection, or the time was
+// up; `between` runs at each pause.
+struct PacedRead {
+    std::string message;
+    bool closed = false;
+};
+PacedRead ReadPaced(Socket& socket, std::size_t step, milliseconds pause, milliseconds limit,
+                    const std::function<void()>& between = {}, std::string already = {}) {
+    PacedRead read;
+    read.message = std::move(already);
+    const auto end = Clock::now() + limit;
+    std::string chunk(step, '\0');
+    const auto whole = [&read] {
+        const std::string_view last = "\r\n0\r\n\r\n";
+        return read.message.size() >= last.size() &&
+               read.message.compare(read.message.size() - last.size(), last.size(), last) == 0 &&
+               Dechunked(read.message);
+    };
+    while (Clock::now() < end && !whole()) {
+        pollfd p{socket.Fd(), POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        const ssize_t n = recv(socket.Fd(), chunk.data(), step, 0);
+        if (n <= 0) {
+            read.closed = true;
+            break;
+        }
+        read.message.append(chunk.data(), static_cast<std::size_t>(n));
+        if (between) between();
+        std::this_thread::sleep_for(pause);
+    }
+    return read;
+}
+
+std::uint64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+std::string ReportBody(const char* action, const std::string& user, const std::string& password,
+                       const std::string& from, const std::string& to) {
+    return form::Encode({{"akShun", action},
+                         {"deVice", kTestDevice},
+                         {"userId", WireCredential(user)},
+                         {"passWord", WireCredential(password)},
+                         {"From", from},
+                         {"To", to}});
+}
+
+// One server over a demo whose whole transaction review is a megabyte, with a snapshot held
+// 100 ms at most, a reply cut after a second in which its client took nothing, and large send
+// buffers (as the system's own grow), shared by the tests below.
+class LongReplies : public ::testing::Test {
+  protected:
+    static constexpr milliseconds kStall{1000};
+
+    static void SetUpTestSuite() {
+        TestServerOptions options = StreamLimits(200, 8);
+        options.demoScale = 40;
+        options.configure = [](ServerOptions& server) {
+            server.streamPieceBytes = 16 * 1024;
+            server.sendBufferBytes = 256 * 1024;
+            server.snapshotHold = milliseconds(100);
+            server.replyStall = kStall;
+            server.maxLongJobsPerUser = 4;
+        };
+        server_ = new TestServer(options);
+        review_ = ReportBody("TransactionReview", "SYSTEM", "SYS123", kReportFrom, kReportTo);
+        wholeReview_ = server_->Instance().Handle(review_);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    static TestServer* server_;
+    static std::string review_;
+    static std::string wholeReview_;
+};
+
+TestServer* LongReplies::server_ = nullptr;
+std::string LongReplies::review_;
+std::string LongReplies::wholeReview_;
+
+// A reader taking a megabyte report slowly while payments are booked all along: the report's
+// snapshot ends early (its rest spooled), so the write-ahead log is checkpointed and reused,
+// and the reader still gets the whole report as it stood when asked.
+TEST_F(LongReplies, ASlowReaderLetsTheLogBeCheckpointedAndGetsTheWholeReport) {
+    ASSERT_GT(wholeReview_.size(), 1'000'000u);
+    const std::string wal = server_->DatabasePath() + "-wal";
+    std::atomic<bool> stop{false};
+    std::atomic<int> booked{0};
+    std::thread writer([&] {
+        Socket socket(server_->Port());
+        for (int n = 0; !stop && n < 100000; ++n) {
+            if (!socket.Send(Post(PaymentBody("WAL" + std::to_string(n))))) return;
+            if (socket.ReadReplies(1, milliseconds(10000)) != std::vector<std::string>{"ACK"})
+                return;
+            ++booked;
+        }
+    });
+    // The log's size once a checkpoint has let it start over, and its largest after that.
+    std::uint64_t largest = 0;
+    std::uint64_t spooled = 0;
+    // The log starts empty: its file keeps the size of its largest use since.
+    {
+        Database db(server_->DatabasePath());
+        ASSERT_EQ(sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                            nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ASSERT_EQ(FileSize(wal), 0u);
+    Socket reader(server_->Port(), nullptr, 16 * 1024);
+    ASSERT_TRUE(reader.Send(Post(review_)));
+    // About 250 KB/s: the report is read for some four seconds, half of them before what is
+    // left of it fits in the sockets' buffers.
+    const PacedRead read = ReadPaced(reader, 8 * 1024, milliseconds(32), milliseconds(30000), [&] {
+        largest = std::max(largest, FileSize(wal));
+        spooled = std::max(spooled, server_->Instance().SpooledBytes());
+    });
+    stop = true;
+    writer.join();
+    EXPECT_FALSE(read.closed);
+    EXPECT_TRUE(Dechunked(read.message) == wholeReview_) << read.message.size() << " bytes read";
+    EXPECT_GT(spooled, 0u);
+    // Thousands of payments go in while the report is read, each adding some 10 to 40 KB to
+    // the log: held by the reader's snapshot, the log grows to tens of megabytes (48 MB here).
+    // SQLite checkpoints it at 1,000 pages (4 MB) and starts it over once no snapshot needs it.
+    EXPECT_GT(booked.load(), 200);
+    EXPECT_LT(largest, 12u << 20) << booked.load() << " payments booked meanwhile";
+    EXPECT_TRUE(WaitForNoStreams(*server_));
+}
+
+// A reader that keeps taking a little, slower than the socket's buffer drains, is never cut,
+// however long the gaps between the server's writes; one that takes nothing is cut.
+TEST_F(LongReplies, ASteadySlowReaderIsNeverCutAndAStalledOneIs) {
+    const std::string body =
+        ReportBody("TransactionReview", "MANAGER", "MGR123", "20240307", kReportTo);
+    const std::string whole = server_->Instance().Handle(body);
+    ASSERT_GT(whole.size(), 600'000u);
+    Socket stalled(server_->Port(), nullptr, 16 * 1024);
+    ASSERT_TRUE(stalled.Send(Post(body)));
+    Socket steady(server_->Port(), nullptr, 16 * 1024);
+    ASSERT_TRUE(steady.Send(Post(body)));
+    // About 200 KB/s, a little every 40 ms: over a second to drain half of what the server's
+    // socket buffer holds, so that the server writes into it less often than the time-out.
+    const PacedRead read = ReadPaced(steady, 8 * 1024, milliseconds(64), milliseconds(30000));
+    EXPECT_FALSE(read.closed);
+    EXPECT_TRUE(Dechunked(read.message) == whole) << read.message.size() << " bytes read";
+    // The stalled reader has long been cut: what it finds is the start of a broken reply.
+    const std::string left = stalled.ReadUntilClosed(milliseconds(5000));
+    EXPECT_TRUE(stalled.Closed());
+    EXPECT_FALSE(Dechunked(left));
+    EXPECT_TRUE(WaitForNoStreams(*server_));
+}
+
+// The ledger's listing, the longest reply of all (35 MB for a year of a busy operation), goes
+// out as it is read, a stream among the others, byte for byte what it is collected whole.
+TEST_F(LongReplies, TheLedgerListingGoesOutAsItIsRead) {
+    const std::string body = form::Encode({{"akShun", "ListTrans"},
+                                           {"deVice", kTestDevice},
+                                           {"userId", WireCredential("MANAGER")},
+                                           {"passWord", WireCredential("MGR123")},
+                                           {"StartDate", "20000101"},
+                                           {"EndDate", "20991231"}});
+    const std::string whole = server_->Instance().Handle(body);
+    ASSERT_GT(whole.size(), 1'000'000u);
+    Socket socket(server_->Port(), nullptr, 16 * 1024);
+    ASSERT_TRUE(socket.Send(Post(body)));
+    const std::string first = FirstBytes(socket);
+    EXPECT_NE(vbUDF::ToUpper(first).find("TRANSFER-ENCODING: CHUNKED"), std::string::npos) << first;
+    EXPECT_EQ(server_->Instance().OpenStreams(), 1u);
+    const PacedRead read =
+        ReadPaced(socket, 64 * 1024, milliseconds(0), milliseconds(20000), {}, first);
+    EXPECT_TRUE(Dechunked(read.message) == whole);
+    EXPECT_TRUE(WaitForNoStreams(*server_));
+}
+
+// Eight long reports at once, four per user, leave action threads to short requests: a list
+// and a first login are answered while all eight are still under way; a fifth report of the
+// same user is refused at once.
+TEST_F(LongReplies, LongReportsLeaveShortRequestsAnsweredAndAreBoundedPerUser) {
+    {
+        Database db(server_->DatabasePath());
+        db.Prepare(
+              "INSERT INTO users (code, name, password_hash, level, disabled, addon_limit, "
+              "withdraw_limit) VALUES ('NEWCOMER', 'New', ?1, 'A', 0, 0, 0)")
+            .Bind(1, HashSecret("NEW123", HashStrength::Fast))
+            .Run();
+    }
+    const std::string summary[2] = {
+        ReportBody("GameSummary", "SYSTEM", "SYS123", "20000101", "20991231"),
+        ReportBody("GameSummary", "MANAGER", "MGR123", "20000101", "20991231")};
+    const std::string whole = server_->Instance().Handle(summary[0]);
+    ASSERT_EQ(whole.substr(0, 3), "ACK");
+    std::vector<Socket> reports;
+    for (int n = 0; n < 10; ++n) {
+        reports.emplace_back(server_->Port());
+        ASSERT_TRUE(reports.back().Send(Post(summary[n % 2])));
+    }
+    // One of each user's five is refused at once, and only one.
+    std::vector<std::string> replies(reports.size());
+    std::vector<bool> answered(reports.size(), false);
+    const auto answer = [&](std::size_t n, milliseconds limit) {
+        if (answered[n]) return true;
+        const auto got = reports[n].ReadReplies(1, limit);
+        if (got.empty()) return false;
+        replies[n] = got[0];
+        answered[n] = true;
+        return true;
+    };
+    const auto end = Clock::now() + milliseconds(10000);
+    int refused[2] = {0, 0};
+    while (refused[0] + refused[1] < 2 && Clock::now() < end) {
+        for (std::size_t n = 0; n < reports.size(); ++n) {
+            if (!answered[n] && answer(n, milliseconds(5)) && replies[n] == kTooManyReports)
+                ++refused[n % 2];
+        }
+    }
+    EXPECT_EQ(refused[0], 1);
+    EXPECT_EQ(refused[1], 1);
+    // Short requests meanwhile: a list on an action thread, a login whose password is hashed.
+    EXPECT_EQ(Exchange(server_->Port(), LoginBody("NEWCOMER", "NEW123")), "999A");
+    EXPECT_EQ(server_->Request("ListAccounts3", "ADMIN", "ADM123").substr(0, 3), "ACK");
+    int underWay = 0;
+    for (std::size_t n = 0; n < reports.size(); ++n) {
+        if (!answered[n] && !answer(n, milliseconds(0))) ++underWay;
+    }
+    EXPECT_EQ(underWay, 8);
+    for (std::size_t n = 0; n < reports.size(); ++n) {
+        ASSERT_TRUE(answer(n, milliseconds(20000))) << n;
+        if (replies[n] != kTooManyReports) {
+            EXPECT_EQ(replies[n], whole) << n;
+        }
+    }
 }
 
 }  // namespace
