@@ -301,7 +301,8 @@ TEST(HostileClients, AcknowledgedWritesSurviveAShellReadBesideTheServerAndAKill)
                                  8);
         }
         for (auto& client : clients) client.join();
-        ReadBeside(server.DatabasePath());
+        // The sqlite3 shell beside the server (on PostgreSQL: the kill alone).
+        if (TestPostgresAddress().empty()) ReadBeside(server.DatabasePath());
         pay("S" + std::to_string(round) + "-", 10);
     }
     ASSERT_EQ(acked.size(), 3u * (6 * 8 + 10));
@@ -1299,21 +1300,38 @@ TEST_F(LongReplies, ASlowReaderLetsTheLogBeCheckpointedAndGetsTheWholeReport) {
     // The log's size once a checkpoint has let it start over, and its largest after that.
     std::uint64_t largest = 0;
     std::uint64_t spooled = 0;
+    // On PostgreSQL: whether, once the rest was spooled, no connection of the server held a
+    // snapshot for long any more (which would keep vacuum from the rows the payments replace).
+    const bool postgres = !TestPostgresAddress().empty();
+    bool letGo = false;
+    std::unique_ptr<Database> watcher;
+    if (postgres) watcher = std::make_unique<Database>(server_->DatabasePath());
+    auto snapshotsHeld = [&watcher] {
+        auto held = watcher->Prepare(
+            "SELECT COUNT(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+            " AND application_name = current_setting('application_name') "
+            " AND backend_xmin IS NOT NULL AND xact_start < now() - interval '1 second'");
+        return held.Step() ? held.Int(0) : 0;
+    };
     // The log starts empty: its file keeps the size of its largest use since.
-    {
+    if (!postgres) {
         Database db(server_->DatabasePath());
         ASSERT_EQ(sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
                                             nullptr, nullptr),
                   SQLITE_OK);
+        ASSERT_EQ(FileSize(wal), 0u);
     }
-    ASSERT_EQ(FileSize(wal), 0u);
     Socket reader(server_->Port(), nullptr, 16 * 1024);
     ASSERT_TRUE(reader.Send(Post(review_)));
     // About 250 KB/s: the report is read for some four seconds, half of them before what is
     // left of it fits in the sockets' buffers.
     const PacedRead read = ReadPaced(reader, 8 * 1024, milliseconds(32), milliseconds(30000), [&] {
-        largest = std::max(largest, FileSize(wal));
         spooled = std::max(spooled, server_->Instance().SpooledBytes());
+        if (postgres) {
+            if (spooled > 0 && snapshotsHeld() == 0) letGo = true;
+        } else {
+            largest = std::max(largest, FileSize(wal));
+        }
     });
     stop = true;
     writer.join();
@@ -1325,6 +1343,7 @@ TEST_F(LongReplies, ASlowReaderLetsTheLogBeCheckpointedAndGetsTheWholeReport) {
     // SQLite checkpoints it at 1,000 pages (4 MB) and starts it over once no snapshot needs it.
     EXPECT_GT(booked.load(), 200);
     EXPECT_LT(largest, 12u << 20) << booked.load() << " payments booked meanwhile";
+    if (postgres) EXPECT_TRUE(letGo) << "the report's snapshot was held to its end";
     EXPECT_TRUE(WaitForNoStreams(*server_));
 }
 
