@@ -259,6 +259,8 @@ void Database::ExecuteScript(const char* sql) {
     }
 }
 
+bool Database::Broken() const { return pg_ && pg_->Broken(); }
+
 bool Database::InTransaction() const {
     if (pg_) return pg_->InTransaction();
     return sqlite3_get_autocommit(db_) == 0;
@@ -331,17 +333,18 @@ void WriteTransaction::Commit() {
 ConnectionPool::Lease ConnectionPool::Acquire() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!idle_.empty()) {
+        while (!idle_.empty()) {
             auto db = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(*this, std::move(db));
+            // A database server restarted since: its old connections are of no use.
+            if (!db->Broken()) return Lease(*this, std::move(db));
         }
     }
     return Lease(*this, std::make_unique<Database>(path_));
 }
 
 void ConnectionPool::Return(std::unique_ptr<Database> db) {
-    if (!db) return;
+    if (!db || db->Broken()) return;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (idle_.size() < kMaxIdle) {

@@ -96,6 +96,8 @@ class Database {
     // The SQLite connection; null on PostgreSQL.
     sqlite3* Handle() const { return db_; }
     bool IsPostgres() const { return pg_ != nullptr; }
+    // The connection to a database server is lost (never for a file).
+    bool Broken() const;
     PgConnection* Postgres() const { return pg_.get(); }
     bool InTransaction() const;
 

@@ -15,6 +15,7 @@ namespace {
 // The first number is this server's (nothing else on the database may lock with it); the
 // second is the schema's, so that operations kept in separate schemas of one database never
 // wait for each other.
+constexpr const char* kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 constexpr const char* kBeginWrite =
     "BEGIN ISOLATION LEVEL READ COMMITTED; "
     "SELECT pg_advisory_xact_lock(7142011, hashtext(current_schema()))";
@@ -118,13 +119,73 @@ PgConnection::PgConnection(const std::string& address) {
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
+bool PgConnection::Broken() const { return PQstatus(conn_) == CONNECTION_BAD; }
+
+void PgConnection::Settle(bool sendBegin) {
+    if (commitAhead_) {
+        commitAhead_ = false;
+        // A read snapshot's end: whatever it answers changes nothing.
+        while (PGresult* result = PQgetResult(conn_)) PQclear(result);
+    }
+    if (sendBegin && pendingBegin_) {
+        const char* begin = pendingBegin_;
+        pendingBegin_ = nullptr;
+        Command(begin);
+    }
+}
+
+PGresult* PgConnection::Execute(const std::string& name, const std::string& sql, int count,
+                                const char* const* values) {
+    Settle(false);
+    const auto send = [&]() {
+        return name.empty()
+                   ? PQsendQueryParams(conn_, sql.c_str(), count, nullptr, values, nullptr, nullptr,
+                                       0)
+                   : PQsendQueryPrepared(conn_, name.c_str(), count, values, nullptr, nullptr, 0);
+    };
+    if (!pendingBegin_ || PQenterPipelineMode(conn_) != 1) {
+        Settle(true);
+        return name.empty()
+                   ? PQexecParams(conn_, sql.c_str(), count, nullptr, values, nullptr, nullptr, 0)
+                   : PQexecPrepared(conn_, name.c_str(), count, values, nullptr, nullptr, 0);
+    }
+    const char* begin = pendingBegin_;
+    pendingBegin_ = nullptr;
+    const bool sent =
+        PQsendQueryParams(conn_, begin, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+        send() == 1 && PQpipelineSync(conn_) == 1;
+    PGresult* began = nullptr;
+    PGresult* result = nullptr;
+    if (sent) {
+        // The BEGIN's result, the statement's, each ended by a null, then the sync point.
+        began = PQgetResult(conn_);
+        while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+        result = PQgetResult(conn_);
+        while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+        while (PGresult* more = PQgetResult(conn_)) {
+            const bool sync = PQresultStatus(more) == PGRES_PIPELINE_SYNC;
+            PQclear(more);
+            if (sync) break;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (!sent || !began || PQresultStatus(began) != PGRES_COMMAND_OK) {
+        if (result) PQclear(result);
+        Fail(conn_, "begin", began);
+    }
+    PQclear(began);
+    return result;
+}
+
 void PgConnection::Command(const char* sql) {
+    Settle(true);
     PGresult* result = PQexec(conn_, sql);
     if (!Succeeded(result)) Fail(conn_, sql, result);
     PQclear(result);
 }
 
 void PgConnection::ExecuteScript(const char* sql) {
+    Settle(true);
     PGresult* result = PQexec(conn_, sql);
     if (!Succeeded(result)) Fail(conn_, "script", result);
     PQclear(result);
@@ -143,6 +204,7 @@ std::unique_ptr<PgStatement> PgConnection::Prepare(std::string_view sql) {
         return std::make_unique<PgStatement>(*this, std::string(), std::move(text), parameters);
     }
     const std::string name = "kaz_" + std::to_string(prepared_.size() + 1);
+    Settle(false);
     PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
     if (!Succeeded(result)) Fail(conn_, "prepare", result);
     PQclear(result);
@@ -151,23 +213,55 @@ std::unique_ptr<PgStatement> PgConnection::Prepare(std::string_view sql) {
     return std::make_unique<PgStatement>(*this, kept.name, kept.sql, parameters);
 }
 
-bool PgConnection::InTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+bool PgConnection::InTransaction() const {
+    if (pendingBegin_) return true;
+    if (commitAhead_) return false;
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
 
-void PgConnection::BeginRead() { Command("BEGIN ISOLATION LEVEL REPEATABLE READ"); }
+// Read only: a write inside a snapshot fails loudly, so a COMMIT not waited for loses nothing.
+void PgConnection::BeginRead() {
+    Settle(false);
+    pendingBegin_ = kBeginRead;
+    readOnly_ = true;
+}
 
-void PgConnection::BeginWrite() { Command(kBeginWrite); }
+void PgConnection::BeginWrite() {
+    Command(kBeginWrite);
+    readOnly_ = false;
+}
 
 void PgConnection::Commit() {
+    if (pendingBegin_) {
+        pendingBegin_ = nullptr;  // nothing was read in it
+        return;
+    }
+    Settle(false);
     // COMMIT of a failed transaction answers ROLLBACK without an error: never report that as
     // a success.
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
         Rollback();
         throw DatabaseError("commit: the transaction had failed and was rolled back");
     }
+    if (readOnly_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
+        readOnly_ = false;
+        if (PQsendQuery(conn_, "COMMIT") == 1) {
+            commitAhead_ = true;
+            return;
+        }
+    }
+    readOnly_ = false;
     Command("COMMIT");
 }
 
-void PgConnection::Rollback() { Command("ROLLBACK"); }
+void PgConnection::Rollback() {
+    if (pendingBegin_) {
+        pendingBegin_ = nullptr;
+        return;
+    }
+    readOnly_ = false;
+    Command("ROLLBACK");
+}
 
 std::string PgConnection::NextCursorName() { return "kaz_rows_" + std::to_string(++cursors_); }
 
@@ -217,10 +311,7 @@ void PgStatement::Execute() {
         values[i] = bound_[i] ? values_[i].c_str() : nullptr;
     }
     PGconn* conn = connection_.Handle();
-    result_ = name_.empty() ? PQexecParams(conn, sql_.c_str(), parameters_, nullptr, values.data(),
-                                           nullptr, nullptr, 0)
-                            : PQexecPrepared(conn, name_.c_str(), parameters_, values.data(),
-                                             nullptr, nullptr, 0);
+    result_ = connection_.Execute(name_, sql_, parameters_, values.data());
     if (!Succeeded(result_)) {
         PGresult* failed = result_;
         result_ = nullptr;
@@ -231,6 +322,7 @@ void PgStatement::Execute() {
 }
 
 void PgStatement::OpenCursor() {
+    connection_.SendPending();  // a snapshot put off begins now: the cursor lives in it
     if (!connection_.InTransaction()) {
         connection_.Command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         ownTransaction_ = true;

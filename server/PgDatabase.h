@@ -35,11 +35,22 @@ class PgConnection {
     void Rollback();
 
     pg_conn* Handle() const { return conn_; }
+    // The connection to the server is lost: the pool lets it go.
+    bool Broken() const;
     // Runs a command that takes no parameters and returns no rows.
     void Command(const char* sql);
+    // Runs a statement (prepared under name, or the text when name is empty). A read
+    // snapshot's BEGIN goes in the same exchange. The caller owns the result.
+    pg_result* Execute(const std::string& name, const std::string& sql, int count,
+                       const char* const* values);
     std::string NextCursorName();
 
+    // Reads the answer to a COMMIT sent ahead, and sends a BEGIN put off.
+    void SendPending() { Settle(true); }
+
   private:
+    void Settle(bool sendBegin);
+
     struct Prepared {
         std::string name;
         std::string sql;
@@ -48,6 +59,11 @@ class PgConnection {
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, Prepared> prepared_;
     unsigned cursors_ = 0;
+    // A read snapshot's BEGIN waits for the first statement and goes with it, and its COMMIT
+    // is not waited for (it can change nothing): a short request costs two exchanges fewer.
+    const char* pendingBegin_ = nullptr;
+    bool readOnly_ = false;     // the open transaction is a read snapshot
+    bool commitAhead_ = false;  // a COMMIT went out whose answer is not read yet
 };
 
 class PgStatement {

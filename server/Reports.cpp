@@ -193,6 +193,8 @@ std::unique_ptr<ReplyStream> GameSummary(Context& ctx) {
                                 "JOIN writers w ON w.code = t.writer "
                                 "WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0"}));
         bets.Bind(1, range.from).Bind(2, range.to);
+        // Every bet of the range passes through here: a few at a time, not all at once.
+        bets.ReadInBatches();
         while (bets.Step()) {
             Figures& f = figures(bets.View(0), bets.View(1));
             f.sales += Stored(bets.Int(2));
@@ -210,6 +212,7 @@ std::unique_ptr<ReplyStream> GameSummary(Context& ctx) {
             "WHERE t.sale_date BETWEEN ?1 AND ?2 AND t.voided = 0 AND b.won > 0 "
             "ORDER BY t.sale_date, t.sale_time, t.trans_no, b.line_no");
         winners.Bind(1, range.from).Bind(2, range.to);
+        winners.ReadInBatches();
         std::string ticket;
         Money left;
         while (winners.Step()) {
