@@ -299,12 +299,14 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
         if (device.empty() || device.size() > kMaxCredentialLength) {
             return Reply{refusal::kUnknownDevice, nullptr};
         }
-        {
-            auto findDevice = db.Prepare("SELECT disabled FROM devices WHERE code = ?1");
-            findDevice.Bind(1, device);
-            if (!findDevice.Step() || findDevice.Int(0) != 0) {
-                return Reply{refusal::kUnknownDevice, nullptr};
-            }
+        // The device and the user in one read: on a database server every read is a round
+        // trip, and every request makes this one.
+        auto findUser = db.Prepare(
+            "SELECT d.disabled, u.password_hash, u.level, u.disabled FROM (SELECT 1) AS one "
+            "LEFT JOIN devices d ON d.code = ?1 LEFT JOIN users u ON u.code = ?2");
+        findUser.Bind(1, device).Bind(2, userCode);
+        if (!findUser.Step() || findUser.IsNull(0) || findUser.Int(0) != 0) {
+            return Reply{refusal::kUnknownDevice, nullptr};
         }
 
         if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
@@ -314,11 +316,8 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
         AuthenticatedUser user;
         bool disabled = false;
         {
-            auto findUser =
-                db.Prepare("SELECT password_hash, level, disabled FROM users WHERE code = ?1");
-            findUser.Bind(1, userCode);
-            const bool known = findUser.Step();
-            const std::string storedHash = known ? findUser.Text(0) : std::string();
+            const bool known = !findUser.IsNull(1);
+            const std::string storedHash = known ? findUser.Text(1) : std::string();
             // A password that verified before costs nothing and is never held back; any other
             // is checked only while its user ID and address are not guessing too often.
             if (!known || !verified_.Remembered(userCode, storedHash, password)) {
@@ -338,10 +337,10 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
                 if (!matched) return Reply{refusal::kBadLogin, nullptr};
             }
             user.code = userCode;
-            user.level = findUser.Text(1);
+            user.level = findUser.Text(2);
             user.device = device;
             user.address = std::string(address);
-            disabled = findUser.Int(2) != 0;
+            disabled = findUser.Int(3) != 0;
         }
         if (disabled) return Reply{refusal::kUserDisabled, nullptr};
 

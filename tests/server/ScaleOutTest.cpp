@@ -313,7 +313,9 @@ class ScaleOut : public ::testing::Test {
                                                   "--db",
                                                   address_,
                                                   "--log-level",
-                                                  "quiet"};
+                                                  "quiet",
+                                                  "--trusted-proxies",
+                                                  "127.0.0.1"};
             // The first fills the demo; the second finds it there.
             if (i == 0) arguments.push_back("--demo");
             servers_[i] = std::make_unique<Process>(arguments, Log(i));
@@ -341,6 +343,7 @@ class ScaleOut : public ::testing::Test {
                "    bind 127.0.0.1:"
             << balancerPort_
             << "\n"
+               "    option forwardfor\n"
                "    default_backend instances\n"
                "backend instances\n"
                "    balance roundrobin\n"
