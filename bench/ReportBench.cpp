@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -173,7 +173,8 @@ double KeyCaseMs(RowList& list, const KeyCase& key) {
     list.SetListIndex(0);
     QApplication::processEvents();
     // Type-ahead takes the letters as one quick burst, a fresh search.
-    std::this_thread::sleep_for(std::chrono::milliseconds(QApplication::keyboardInputInterval() + 10));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QApplication::keyboardInputInterval() + 10));
     const Clock::time_point start = Clock::now();
     if (key.typeAhead) {
         list.keyboardSearch(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));

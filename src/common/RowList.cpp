@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <limits>
+#include <thread>
 
 #include "CommandLabel.h"
 #include "Fonts.h"
@@ -396,7 +399,7 @@ void RowList::keyboardSearch(const QString& search) {
     if (skipRow) start = start + 1 < count ? start + 1 : 0;
     const std::string_view wanted =
         sameKey ? std::string_view(typed_).substr(typed_.size() - 1) : std::string_view(typed_);
-    const std::optional<std::size_t> found = FindRow(start, wanted, true);
+    const std::optional<std::size_t> found = model_.Find(start, wanted, true);
     if (!found) return;
     const QModelIndex target = model_.index(static_cast<int>(*found));
     setCurrentIndex(target);
@@ -438,61 +441,147 @@ namespace {
 // Rows are single-byte text: a folding table keeps the search one pass without allocations.
 struct CaseFold {
     unsigned char lower[256];
+    unsigned char upper[256];  // a small letter's capital; any other character itself
     CaseFold() {
         // ASCII and Latin-1 capitals (but the multiplication sign) fold to their small letters.
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(c);
         for (int c = 0; c < 256; ++c) {
             const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
             lower[c] = static_cast<unsigned char>(capital ? c + 0x20 : c);
+            if (capital) upper[c + 0x20] = static_cast<unsigned char>(c);
         }
     }
 };
 
-bool StartsIgnoringCase(std::string_view row, std::string_view prefix, const CaseFold& fold) {
-    if (prefix.size() > row.size()) return false;
-    for (std::size_t k = 0; k < prefix.size(); ++k) {
-        if (fold.lower[static_cast<unsigned char>(row[k])] !=
-            fold.lower[static_cast<unsigned char>(prefix[k])])
-            return false;
-    }
-    return true;
+const CaseFold& Fold() {
+    static const CaseFold fold;
+    return fold;
 }
 
-bool HoldsIgnoringCase(std::string_view row, std::string_view needle, const CaseFold& fold) {
-    if (needle.size() > row.size()) return false;
-    const std::size_t last = row.size() - needle.size();
-    const unsigned char first = fold.lower[static_cast<unsigned char>(needle[0])];
-    for (std::size_t at = 0; at <= last; ++at) {
-        if (fold.lower[static_cast<unsigned char>(row[at])] != first) continue;
-        std::size_t k = 1;
-        while (k < needle.size() && fold.lower[static_cast<unsigned char>(row[at + k])] ==
-                                        fold.lower[static_cast<unsigned char>(needle[k])])
-            ++k;
-        if (k == needle.size()) return true;
+// The text looked for, folded once. A text with no letter is looked for byte for byte; one with
+// letters by the places of one of its letters (either case), each checked ignoring case.
+class Needle {
+  public:
+    Needle(std::string_view text, bool atStart) : atStart_(atStart) {
+        const CaseFold& fold = Fold();
+        folded_.reserve(text.size());
+        for (const char c : text) {
+            const unsigned char lower = fold.lower[static_cast<unsigned char>(c)];
+            if (fold.upper[lower] != lower && !anyCase_) {
+                anyCase_ = true;
+                anchor_ = folded_.size();
+                small_ = static_cast<char>(lower);
+                capital_ = static_cast<char>(fold.upper[lower]);
+            }
+            folded_ += static_cast<char>(lower);
+        }
     }
-    return false;
-}
+
+    bool In(std::string_view row) const {
+        const std::string_view needle(folded_);
+        if (needle.size() > row.size()) return false;
+        if (atStart_) return SameAt(row, 0);
+        if (!anyCase_) return row.find(needle) != std::string_view::npos;
+        // The anchor letter's places from the first a match could start at to the last.
+        const char* const base = row.data();
+        const std::size_t end = row.size() - needle.size() + anchor_ + 1;
+        std::size_t from = anchor_;
+        while (from < end) {
+            const auto* small =
+                static_cast<const char*>(std::memchr(base + from, small_, end - from));
+            const auto* capital =
+                static_cast<const char*>(std::memchr(base + from, capital_, end - from));
+            const char* at = !small ? capital : !capital ? small : std::min(small, capital);
+            if (!at) return false;
+            const auto place = static_cast<std::size_t>(at - base);
+            if (SameAt(row, place - anchor_)) return true;
+            from = place + 1;
+        }
+        return false;
+    }
+
+  private:
+    bool SameAt(std::string_view row, std::size_t at) const {
+        const CaseFold& fold = Fold();
+        for (std::size_t k = 0; k < folded_.size(); ++k) {
+            if (fold.lower[static_cast<unsigned char>(row[at + k])] !=
+                static_cast<unsigned char>(folded_[k]))
+                return false;
+        }
+        return true;
+    }
+
+    std::string folded_;
+    bool atStart_;
+    bool anyCase_ = false;
+    std::size_t anchor_ = 0;
+    char small_ = 0;
+    char capital_ = 0;
+};
+
+// Blocks of rows handed to the searching threads; a short list is searched by the caller alone.
+constexpr std::size_t kFindBlock = 16384;
+constexpr std::size_t kMaxFindThreads = 4;
 
 }  // namespace
 
-std::optional<std::size_t> RowList::FindRow(std::size_t start, std::string_view text,
-                                            bool atStart) const {
-    const std::size_t count = model_.Count();
+std::string_view RowModel::RowText(std::size_t full, std::string& scratch) const {
+    const Span span = spans_[full];
+    if (!span.Built()) return std::string_view(buffer_).substr(span.Start(), span.Length());
+    scratch.clear();
+    if (writer_) writer_(span.Start(), scratch);
+    return scratch;
+}
+
+std::optional<std::size_t> RowModel::Find(std::size_t start, std::string_view text,
+                                          bool atStart) const {
+    const std::size_t count = committed_;
     if (text.empty() || count == 0) return std::nullopt;
-    static const CaseFold fold;
+    const Needle needle(text, atStart);
     start %= count;
-    for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t row = start + step < count ? start + step : start + step - count;
-        const std::string_view shown = model_.Row(row);
-        if (atStart ? StartsIgnoringCase(shown, text, fold) : HoldsIgnoringCase(shown, text, fold))
-            return row;
-    }
-    return std::nullopt;
+    const std::size_t blocks = (count + kFindBlock - 1) / kFindBlock;
+    // Per block, the first step (from start) of a row holding the text, or count.
+    std::vector<std::size_t> hit(blocks, count);
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<std::size_t> firstHitBlock{blocks};
+    const auto search = [&] {
+        std::string written;
+        for (;;) {
+            const std::size_t block = nextBlock.fetch_add(1);
+            // A block after one already holding a row can only give a later row.
+            if (block >= blocks || block > firstHitBlock.load()) return;
+            const std::size_t end = std::min(count, (block + 1) * kFindBlock);
+            for (std::size_t step = block * kFindBlock; step < end; ++step) {
+                const std::size_t shown =
+                    start + step < count ? start + step : start + step - count;
+                if (!needle.In(RowText(FullIndex(shown), written))) continue;
+                hit[block] = step;
+                std::size_t seen = firstHitBlock.load();
+                while (block < seen && !firstHitBlock.compare_exchange_weak(seen, block)) {
+                }
+                break;
+            }
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({blocks, kMaxFindThreads,
+                               std::max<std::size_t>(1, std::thread::hardware_concurrency())}) -
+        1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(search);
+    search();
+    for (std::thread& thread : threads) thread.join();
+    const std::size_t first = firstHitBlock.load();
+    if (first >= blocks) return std::nullopt;
+    const std::size_t step = hit[first];
+    return start + step < count ? start + step : start + step - count;
 }
 
 bool RowList::FindNext(std::string_view text) {
     const int current = currentIndex().row();
     const std::optional<std::size_t> row =
-        FindRow(current < 0 ? 0 : static_cast<std::size_t>(current) + 1, text, false);
+        model_.Find(current < 0 ? 0 : static_cast<std::size_t>(current) + 1, text, false);
     if (!row) return false;
     SetListIndex(static_cast<int>(*row));
     return true;

@@ -88,6 +88,7 @@ class RowModel : public QAbstractListModel {
     // Rows whose text is written only when read (painted, copied, found, printed) by the
     // writer the window installs, from what the window keeps (its records): the list holds one
     // number per row, not its text. The key is the window's own (below 2^40).
+    // A search may call the writer from several threads at once: it must only read.
     using RowWriter = std::function<void(std::uint64_t key, std::string& out)>;
     void SetRowWriter(RowWriter writer) { writer_ = std::move(writer); }
     void StageOnDemand(std::uint64_t key);
@@ -122,6 +123,12 @@ class RowModel : public QAbstractListModel {
         return dynamic_cast<const RowDataOf<T>*>(data_.get());
     }
 
+    // The first shown row from start (going round to the top) holding text, or starting with
+    // it, ignoring case. Rows are read where they are stored and written rows straight into
+    // the searching thread's own buffer; a long list is searched in blocks by several threads,
+    // and the first block holding a row wins, so the answer is the one a single pass gives.
+    std::optional<std::size_t> Find(std::size_t start, std::string_view text, bool atStart) const;
+
     std::size_t BufferBytes() const { return buffer_.capacity(); }
     std::size_t MemoryBytes() const;
 
@@ -142,6 +149,8 @@ class RowModel : public QAbstractListModel {
     // The stored bytes of a row: none for a built one.
     static std::size_t StoredLength(Span span) { return span.Built() ? 0 : span.Length(); }
     void PushSpan(std::size_t start, std::size_t length);
+    // The row's text: a view of the buffer, or written into scratch.
+    std::string_view RowText(std::size_t full, std::string& scratch) const;
     void CompactIfWasteful();
 
     std::string buffer_;
@@ -275,9 +284,6 @@ class RowList : public QListView {
   private:
     void AskAndFind();
     void FindAgain();
-    // The first shown row from start (going round) holding text, or starting with it.
-    std::optional<std::size_t> FindRow(std::size_t start, std::string_view text,
-                                       bool atStart) const;
 
     RowModel model_;
     std::string findText_;
