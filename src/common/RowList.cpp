@@ -7,7 +7,9 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -32,6 +34,7 @@ void RowModel::PushSpan(std::size_t start, std::size_t length) {
         length = kMaxRow;
     }
     spans_.push_back(Span::Of(start, length));
+    widestStored_ = std::max(widestStored_, length);
     if (data_) data_->Resize(spans_.size());
     if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
 }
@@ -61,6 +64,7 @@ void RowModel::StoreOnDemandRows() {
         const std::size_t length = std::min(text.size(), kMaxRow);
         buffer_.append(text, 0, length);
         span = Span::Of(start, length);
+        widestStored_ = std::max(widestStored_, length);
     }
     built_ = 0;
 }
@@ -148,6 +152,7 @@ void RowModel::Insert(std::size_t shown, std::string_view row) {
     const std::size_t length = std::min(row.size(), kMaxRow);
     buffer_.append(row.data(), length);
     spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(full), Span::Of(start, length));
+    widestStored_ = std::max(widestStored_, length);
     if (data_) data_->InsertDefault(full);
     if (filtered_) {
         for (std::uint32_t& index : shown_) {
@@ -188,6 +193,7 @@ void RowModel::Clear() {
     spans_.shrink_to_fit();
     shared_.clear();
     built_ = 0;
+    widestStored_ = 0;
     if (data_) data_->Clear();
     filtered_ = false;
     shown_.clear();
@@ -237,18 +243,223 @@ void RowModel::CompactIfWasteful() {
     garbage_ = 0;
 }
 
-RowList::RowList(QWidget* parent, double fontPointSize) : QListView(parent), model_(this) {
+RowList::RowList(QWidget* parent, double fontPointSize)
+    : QAbstractItemView(parent), model_(this) {
     setModel(&model_);
-    setUniformItemSizes(true);
     setFont(fonts::ListFont(fontPointSize));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setLayoutMode(QListView::SinglePass);
-    connect(this, &QListView::clicked, this,
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit Click(index.row()); });
-    connect(this, &QListView::doubleClicked, this,
+    connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit DoubleClick(index.row()); });
+    // Removed rows and a reset change the height of the rows: the scroll bars follow.
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+            [this] { scheduleDelayedItemsLayout(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this,
+            [this] { scheduleDelayedItemsLayout(); });
+}
+
+int RowList::RowHeight() const {
+    if (rowHeight_ <= 0) {
+        // The height the item delegate gives a line of text in the list's font, as a list view
+        // of uniform rows measures it.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.text = QStringLiteral("Xg");
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        const QWidget* widget = this;
+        rowHeight_ = std::max(
+            1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget).height());
+    }
+    return rowHeight_;
+}
+
+int RowList::RowsWidth() const {
+    const QFontMetrics metrics(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const auto characters = static_cast<int>(std::min<std::size_t>(model_.Widest(), 100000));
+    return characters * metrics.horizontalAdvance(QLatin1Char('0')) + margin;
+}
+
+qint64 RowList::RowAtY(int y) const {
+    const qint64 top = static_cast<qint64>(y) + verticalOffset();
+    return top < 0 ? -1 : top / RowHeight();
+}
+
+QRect RowList::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != &model_ ||
+        static_cast<std::size_t>(index.row()) >= model_.Count())
+        return {};
+    const int height = RowHeight();
+    const qint64 top = static_cast<qint64>(index.row()) * height - verticalOffset();
+    // Far out of sight a row's place need not be exact, only out of the viewport.
+    const int y = static_cast<int>(std::clamp<qint64>(top, -(1 << 29), 1 << 29));
+    return {-horizontalOffset(), y, std::max(RowsWidth(), viewport()->width()), height};
+}
+
+void RowList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= model_.Count()) return;
+    executeDelayedItemsLayout();
+    const int height = RowHeight();
+    const qint64 top = static_cast<qint64>(index.row()) * height;
+    const int room = viewport()->height();
+    const qint64 value = verticalScrollBar()->value();
+    qint64 wanted = value;
+    switch (hint) {
+        case PositionAtTop:
+            wanted = top;
+            break;
+        case PositionAtBottom:
+            wanted = top + height - room;
+            break;
+        case PositionAtCenter:
+            wanted = top - (room - height) / 2;
+            break;
+        case EnsureVisible:
+            if (top < value) {
+                wanted = top;
+            } else if (top + height > value + room) {
+                wanted = top + height - room;
+            }
+            break;
+    }
+    verticalScrollBar()->setValue(static_cast<int>(std::clamp<qint64>(
+        wanted, 0, std::max(0, verticalScrollBar()->maximum()))));
+}
+
+QModelIndex RowList::indexAt(const QPoint& point) const {
+    const qint64 row = RowAtY(point.y());
+    if (row < 0 || static_cast<std::size_t>(row) >= model_.Count()) return {};
+    return model_.index(static_cast<int>(row));
+}
+
+QModelIndex RowList::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = ListCount();
+    if (count == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return model_.index(0);
+    const int page = std::max(1, viewport()->height() / RowHeight());
+    int row = current.row();
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            --row;
+            break;
+        case MoveDown:
+        case MoveNext:
+            ++row;
+            break;
+        case MovePageUp:
+            row -= page;
+            break;
+        case MovePageDown:
+            row += page;
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = count - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+    }
+    return model_.index(std::clamp(row, 0, count - 1));
+}
+
+int RowList::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int RowList::verticalOffset() const { return verticalScrollBar()->value(); }
+
+bool RowList::isIndexHidden(const QModelIndex&) const { return false; }
+
+void RowList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const qint64 count = ListCount();
+    if (count == 0) return;
+    const QRect area = rect.normalized();
+    const qint64 first = std::clamp<qint64>(RowAtY(area.top()), 0, count - 1);
+    const qint64 last = std::clamp<qint64>(RowAtY(area.bottom()), 0, count - 1);
+    const QItemSelection selection(model_.index(static_cast<int>(first)),
+                                   model_.index(static_cast<int>(last)));
+    selectionModel()->select(selection, command);
+}
+
+QRegion RowList::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const QRect room = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid()) continue;
+        const QRect top = visualRect(model_.index(range.top()));
+        const QRect bottom = visualRect(model_.index(range.bottom()));
+        region += top.united(bottom).intersected(room);
+    }
+    return region;
+}
+
+void RowList::updateGeometries() {
+    const int height = RowHeight();
+    const qint64 rows = static_cast<qint64>(model_.Count()) * height;
+    const int room = viewport()->height();
+    verticalScrollBar()->setSingleStep(height);
+    verticalScrollBar()->setPageStep(room);
+    verticalScrollBar()->setRange(
+        0, static_cast<int>(std::clamp<qint64>(rows - room, 0, std::numeric_limits<int>::max())));
+    const int width = RowsWidth();
+    horizontalScrollBar()->setSingleStep(std::max(1, QFontMetrics(font()).horizontalAdvance(
+                                                         QLatin1Char('0'))));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    QAbstractItemView::updateGeometries();
+}
+
+void RowList::rowsInserted(const QModelIndex& parent, int start, int end) {
+    scheduleDelayedItemsLayout();
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void RowList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    scheduleDelayedItemsLayout();
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void RowList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        rowHeight_ = 0;
+        scheduleDelayedItemsLayout();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+void RowList::paintEvent(QPaintEvent* event) {
+    const qint64 count = ListCount();
+    if (count == 0) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State base = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QRect area = event->rect();
+    const qint64 first = std::max<qint64>(0, RowAtY(area.top()));
+    const qint64 last = std::min<qint64>(count - 1, RowAtY(area.bottom()));
+    const std::size_t widest = model_.Widest();
+    for (qint64 row = first; row <= last; ++row) {
+        const QModelIndex index = model_.index(static_cast<int>(row));
+        option.rect = visualRect(index);
+        option.state = base;
+        if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+        if (focus && index == current) option.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(&painter, option, index);
+        model_.SeeWrittenWidth(model_.Row(static_cast<std::size_t>(row)).size());
+    }
+    // A row wider than the window said: the scroll bar takes it in after this paint.
+    if (model_.Widest() > widest) QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
 }
 
 void RowList::AddItem(std::string_view row) { model_.Append(row); }
@@ -368,7 +579,7 @@ void RowList::keyPressEvent(QKeyEvent* event) {
         emit Click(current.row());
         return;
     }
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 // Qt's own search asks the model for every row as a QString until one matches: a second per

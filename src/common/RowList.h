@@ -6,7 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QAbstractItemView>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -129,6 +129,14 @@ class RowModel : public QAbstractListModel {
     // and the first block holding a row wins, so the answer is the one a single pass gives.
     std::optional<std::size_t> Find(std::size_t start, std::string_view text, bool atStart) const;
 
+    // The longest row in characters: stored rows are measured as they come; rows written when
+    // read are as wide as the window says they can be (or as the widest one read).
+    std::size_t Widest() const { return std::max(widestStored_, widestWritten_); }
+    void SetWrittenWidth(std::size_t characters) { widestWritten_ = characters; }
+    void SeeWrittenWidth(std::size_t characters) const {
+        if (characters > widestWritten_) widestWritten_ = characters;
+    }
+
     std::size_t BufferBytes() const { return buffer_.capacity(); }
     std::size_t MemoryBytes() const;
 
@@ -163,13 +171,17 @@ class RowModel : public QAbstractListModel {
     std::size_t committed_ = 0;  // shown rows the view knows of; the rest are staged
     RowWriter writer_;
     std::size_t built_ = 0;  // built rows among spans_
+    std::size_t widestStored_ = 0;
+    mutable std::size_t widestWritten_ = 0;
     // A built row's text is written here when read; it stays valid while the next three built
     // rows are read (enough for a comparison or a copy of two rows side by side).
     mutable std::string written_[4];
     mutable std::size_t nextWritten_ = 0;
 };
 
-class RowList : public QListView {
+// The view draws only the rows in sight: every row is one line of the list's font, so a row's
+// place is its number times the line's height and a million rows need no layout pass.
+class RowList : public QAbstractItemView {
     Q_OBJECT
   public:
     explicit RowList(QWidget* parent = nullptr, double fontPointSize = 12);
@@ -277,11 +289,33 @@ class RowList : public QListView {
     void Click(int row);
     void DoubleClick(int row);
 
+  public:
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // A row's height and the rows' width in pixels.
+    int RowHeight() const;
+    int RowsWidth() const;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
   private:
+    // The shown row at a height of the viewport (unclamped).
+    qint64 RowAtY(int y) const;
+    mutable int rowHeight_ = 0;  // 0: measured again
     void AskAndFind();
     void FindAgain();
 
