@@ -736,11 +736,16 @@ constexpr std::size_t kMaxFindThreads = 4;
 
 }  // namespace
 
-std::string_view RowModel::RowText(std::size_t full, std::string& scratch) const {
+std::string_view RowModel::RowText(std::size_t full, std::string& scratch,
+                                   std::size_t upTo) const {
     const Span span = spans_[full];
     if (!span.Built()) return std::string_view(buffer_).substr(span.Start(), span.Length());
     scratch.clear();
-    if (writer_) writer_(span.Start(), scratch);
+    if (partWriter_ && upTo != std::string::npos) {
+        partWriter_(span.Start(), upTo, scratch);
+    } else if (writer_) {
+        writer_(span.Start(), scratch);
+    }
     return scratch;
 }
 
@@ -750,6 +755,21 @@ std::optional<std::size_t> RowModel::Find(std::size_t start, std::string_view te
     if (text.empty() || count == 0) return std::nullopt;
     const Needle needle(text, atStart);
     start %= count;
+    // How much of a written row can hold the text: its start for type-ahead; before the plain
+    // part for a text with a character the plain part never holds (either case of a letter).
+    std::size_t upTo = std::string::npos;
+    if (partWriter_) {
+        if (atStart) upTo = text.size();
+        const CaseFold& fold = Fold();
+        for (std::size_t i = text.size(); i-- > 0 && upTo == std::string::npos;) {
+            const unsigned char small = fold.lower[static_cast<unsigned char>(text[i])];
+            const bool plain = plainCharacters_.find(static_cast<char>(small)) != std::string::npos ||
+                               plainCharacters_.find(static_cast<char>(fold.upper[small])) !=
+                                   std::string::npos;
+            // Found at p, the character at p + i lies before plainFrom: the text ends by then.
+            if (!plain) upTo = plainFrom_ + text.size() - 1 - i;
+        }
+    }
     const std::size_t blocks = (count + kFindBlock - 1) / kFindBlock;
     // Per block, the first step (from start) of a row holding the text, or count.
     std::vector<std::size_t> hit(blocks, count);
@@ -765,7 +785,7 @@ std::optional<std::size_t> RowModel::Find(std::size_t start, std::string_view te
             for (std::size_t step = block * kFindBlock; step < end; ++step) {
                 const std::size_t shown =
                     start + step < count ? start + step : start + step - count;
-                if (!needle.In(RowText(FullIndex(shown), written))) continue;
+                if (!needle.In(RowText(FullIndex(shown), written, upTo))) continue;
                 hit[block] = step;
                 std::size_t seen = firstHitBlock.load();
                 while (block < seen && !firstHitBlock.compare_exchange_weak(seen, block)) {

@@ -91,6 +91,18 @@ class RowModel : public QAbstractListModel {
     // A search may call the writer from several threads at once: it must only read.
     using RowWriter = std::function<void(std::uint64_t key, std::string& out)>;
     void SetRowWriter(RowWriter writer) { writer_ = std::move(writer); }
+    // Optional, for a quicker search: writes at least a row's first upTo characters (more is
+    // harmless). From plainFrom on, such rows hold only plainCharacters (amounts, blanks), so a
+    // text holding any other character can only be found before it and the rest of the row
+    // need not be written.
+    using RowPartWriter =
+        std::function<void(std::uint64_t key, std::size_t upTo, std::string& out)>;
+    void SetRowPartWriter(RowPartWriter writer, std::size_t plainFrom,
+                          std::string_view plainCharacters) {
+        partWriter_ = std::move(writer);
+        plainFrom_ = plainFrom;
+        plainCharacters_ = plainCharacters;
+    }
     void StageOnDemand(std::uint64_t key);
     bool AnyOnDemand() const { return built_ > 0; }
     // Writes every such row once and stores its text: the rows then outlive what they were
@@ -157,8 +169,9 @@ class RowModel : public QAbstractListModel {
     // The stored bytes of a row: none for a built one.
     static std::size_t StoredLength(Span span) { return span.Built() ? 0 : span.Length(); }
     void PushSpan(std::size_t start, std::size_t length);
-    // The row's text: a view of the buffer, or written into scratch.
-    std::string_view RowText(std::size_t full, std::string& scratch) const;
+    // The row's text: a view of the buffer, or written into scratch (at least upTo characters).
+    std::string_view RowText(std::size_t full, std::string& scratch,
+                             std::size_t upTo = std::string::npos) const;
     void CompactIfWasteful();
 
     std::string buffer_;
@@ -170,6 +183,9 @@ class RowModel : public QAbstractListModel {
     std::size_t garbage_ = 0;
     std::size_t committed_ = 0;  // shown rows the view knows of; the rest are staged
     RowWriter writer_;
+    RowPartWriter partWriter_;
+    std::size_t plainFrom_ = 0;
+    std::string plainCharacters_;
     std::size_t built_ = 0;  // built rows among spans_
     std::size_t widestStored_ = 0;
     mutable std::size_t widestWritten_ = 0;
