@@ -243,8 +243,7 @@ void RowModel::CompactIfWasteful() {
     garbage_ = 0;
 }
 
-RowList::RowList(QWidget* parent, double fontPointSize)
-    : QAbstractItemView(parent), model_(this) {
+RowList::RowList(QWidget* parent, double fontPointSize) : QAbstractItemView(parent), model_(this) {
     setModel(&model_);
     setFont(fonts::ListFont(fontPointSize));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -274,7 +273,8 @@ int RowList::RowHeight() const {
         option.features |= QStyleOptionViewItem::HasDisplay;
         const QWidget* widget = this;
         rowHeight_ = std::max(
-            1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget).height());
+            1,
+            style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget).height());
     }
     return rowHeight_;
 }
@@ -328,8 +328,8 @@ void RowList::scrollTo(const QModelIndex& index, ScrollHint hint) {
             }
             break;
     }
-    verticalScrollBar()->setValue(static_cast<int>(std::clamp<qint64>(
-        wanted, 0, std::max(0, verticalScrollBar()->maximum()))));
+    verticalScrollBar()->setValue(static_cast<int>(
+        std::clamp<qint64>(wanted, 0, std::max(0, verticalScrollBar()->maximum()))));
 }
 
 QModelIndex RowList::indexAt(const QPoint& point) const {
@@ -411,8 +411,8 @@ void RowList::updateGeometries() {
     verticalScrollBar()->setRange(
         0, static_cast<int>(std::clamp<qint64>(rows - room, 0, std::numeric_limits<int>::max())));
     const int width = RowsWidth();
-    horizontalScrollBar()->setSingleStep(std::max(1, QFontMetrics(font()).horizontalAdvance(
-                                                         QLatin1Char('0'))));
+    horizontalScrollBar()->setSingleStep(
+        std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'))));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     QAbstractItemView::updateGeometries();
@@ -459,7 +459,9 @@ void RowList::paintEvent(QPaintEvent* event) {
         model_.SeeWrittenWidth(model_.Row(static_cast<std::size_t>(row)).size());
     }
     // A row wider than the window said: the scroll bar takes it in after this paint.
-    if (model_.Widest() > widest) QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+    if (model_.Widest() > widest)
+        QMetaObject::invokeMethod(
+            this, [this] { updateGeometries(); }, Qt::QueuedConnection);
 }
 
 void RowList::AddItem(std::string_view row) { model_.Append(row); }
@@ -736,8 +738,7 @@ constexpr std::size_t kMaxFindThreads = 4;
 
 }  // namespace
 
-std::string_view RowModel::RowText(std::size_t full, std::string& scratch,
-                                   std::size_t upTo) const {
+std::string_view RowModel::RowText(std::size_t full, std::string& scratch, std::size_t upTo) const {
     const Span span = spans_[full];
     if (!span.Built()) return std::string_view(buffer_).substr(span.Start(), span.Length());
     scratch.clear();
@@ -763,9 +764,9 @@ std::optional<std::size_t> RowModel::Find(std::size_t start, std::string_view te
         const CaseFold& fold = Fold();
         for (std::size_t i = text.size(); i-- > 0 && upTo == std::string::npos;) {
             const unsigned char small = fold.lower[static_cast<unsigned char>(text[i])];
-            const bool plain = plainCharacters_.find(static_cast<char>(small)) != std::string::npos ||
-                               plainCharacters_.find(static_cast<char>(fold.upper[small])) !=
-                                   std::string::npos;
+            const bool plain =
+                plainCharacters_.find(static_cast<char>(small)) != std::string::npos ||
+                plainCharacters_.find(static_cast<char>(fold.upper[small])) != std::string::npos;
             // Found at p, the character at p + i lies before plainFrom: the text ends by then.
             if (!plain) upTo = plainFrom_ + text.size() - 1 - i;
         }

@@ -4,9 +4,9 @@
 // so a click, a filter, a removal or a replacement reads and keeps both together.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QElapsedTimer>
-#include <QAbstractItemView>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -56,11 +56,9 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
         return summary::PageLines(FetchedDate(fFrom), FetchedDate(fTo), page);
     }));
     // A search for a name (or type-ahead) reads the games' names, not the amounts after them.
-    List1->Model().SetRowPartWriter(
-        [this](std::uint64_t key, std::size_t upTo, std::string& out) {
-            WriteRowStart(key, upTo, out);
-        },
-        summary::kNameWidth, summary::kAmountCharacters);
+    List1->Model().SetRowPartWriter([this](std::uint64_t key, std::size_t upTo,
+                                           std::string& out) { WriteRowStart(key, upTo, out); },
+                                    summary::kNameWidth, summary::kAmountCharacters);
 }
 
 // The list outlives this part of the window.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
-#include <QSignalSpy>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "RowList.h"
@@ -229,9 +229,8 @@ TEST(RowList, ClickSignalsFollowTheUser) {
 TEST(RowList, ALongListPlacesEveryRowByItsNumber) {
     RowList list;
     list.SetMultiSelect(true);
-    list.Model().SetRowWriter([](std::uint64_t key, std::string& out) {
-        out += "row " + std::to_string(key);
-    });
+    list.Model().SetRowWriter(
+        [](std::uint64_t key, std::string& out) { out += "row " + std::to_string(key); });
     list.Model().SetWrittenWidth(12);
     {
         RowList::Filler rows(list);
@@ -244,8 +243,7 @@ TEST(RowList, ALongListPlacesEveryRowByItsNumber) {
     QSignalSpy clicks(&list, &RowList::Click);
     const int height = list.RowHeight();
     ASSERT_GT(height, 0);
-    EXPECT_EQ(list.verticalScrollBar()->maximum(),
-              200'000 * height - list.viewport()->height());
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 200'000 * height - list.viewport()->height());
 
     for (const int row : {0, 1, 150'000, 199'999}) {
         list.scrollTo(list.model()->index(row, 0));
@@ -283,8 +281,7 @@ TEST(RowList, ALongListPlacesEveryRowByItsNumber) {
     EXPECT_GE(list.RowsWidth(), 12 * charWidth);
     list.AddItem(std::string(120, 'w'));
     QCoreApplication::processEvents();
-    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(),
-              120 * charWidth);
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), 120 * charWidth);
 
     // What is painted is the rows in sight: the first rows show ink, an empty list none.
     list.scrollTo(list.model()->index(0, 0), QAbstractItemView::PositionAtTop);

@@ -245,8 +245,7 @@ std::optional<std::size_t> PlainFind(const RowList& list, std::size_t start, std
     for (std::size_t step = 0; step < count && !text.empty(); ++step) {
         const std::size_t row = (start + step) % count;
         const std::string shown = lower(list.List(static_cast<int>(row)));
-        if (atStart ? shown.rfind(text, 0) == 0 : shown.find(text) != std::string::npos)
-            return row;
+        if (atStart ? shown.rfind(text, 0) == 0 : shown.find(text) != std::string::npos) return row;
     }
     return std::nullopt;
 }
@@ -259,8 +258,8 @@ TEST_F(GameSummary, FindReadsTheNamesAloneWhereTheTextCanBeNowhereElse) {
     std::string reply = "ACK";
     const char* games = "234BM";
     for (int i = 0; i < 30000; ++i) {
-        reply += Game("HOUSE" + std::to_string(i / 6), std::string(1, games[i % 5]),
-                      1000 + i * 7, i % 300, i * 3 % 9000, -(i % 77), i % 5 == 0 ? 12345 : 0);
+        reply += Game("HOUSE" + std::to_string(i / 6), std::string(1, games[i % 5]), 1000 + i * 7,
+                      i % 300, i * 3 % 9000, -(i % 77), i % 5 == 0 ? 12345 : 0);
     }
     peer.Queue(reply);
     Click(window->bDisplay);
@@ -273,11 +272,21 @@ TEST_F(GameSummary, FindReadsTheNamesAloneWhereTheTextCanBeNowhereElse) {
         bool atStart;
     };
     const std::vector<Case> cases = {
-        {row.substr(0, 3), false},   {row.substr(0, 3), true},   {row.substr(2, 12), false},
-        {row.substr(5, 20), false},  {row.substr(12, 9), false}, {"12,345.00", false},
-        {"TOTAL", false},            {"*** t", true},            {"no row holds this", false},
-        {"North", true},             {"  1", true},              {"00 x", false},
-        {row.substr(0, 9), true},    {"-", false},               {"e ", false},
+        {row.substr(0, 3), false},
+        {row.substr(0, 3), true},
+        {row.substr(2, 12), false},
+        {row.substr(5, 20), false},
+        {row.substr(12, 9), false},
+        {"12,345.00", false},
+        {"TOTAL", false},
+        {"*** t", true},
+        {"no row holds this", false},
+        {"North", true},
+        {"  1", true},
+        {"00 x", false},
+        {row.substr(0, 9), true},
+        {"-", false},
+        {"e ", false},
     };
     for (const Case& c : cases) {
         for (const std::size_t start : {std::size_t{0}, std::size_t{20001}, std::size_t{33000}}) {
