@@ -208,7 +208,9 @@ TEST(HttpResponseParser, AChunkedReplyGrowsInPlace) {
     for (int i = 0; i < 800; ++i) {  // 50 MB
         parser.Feed(chunk);
         if (parser.Body().size() > (2u << 20) && !place) place = parser.Body().data();
-        if (place) ASSERT_EQ(parser.Body().data(), place) << "moved at " << parser.Body().size();
+        if (place) {
+            ASSERT_EQ(parser.Body().data(), place) << "moved at " << parser.Body().size();
+        }
     }
     parser.Feed("0\r\n\r\n");
     ASSERT_TRUE(parser.Done());
