@@ -262,6 +262,7 @@ TEST(RowList, ALongListPlacesEveryRowByItsNumber) {
                       list.visualRect(list.model()->index(199'994, 0)).center());
     EXPECT_EQ(list.SelectedRows(), (std::vector<int>{199'990, 199'991, 199'992, 199'993, 199'994}));
     EXPECT_EQ(list.CopyText(), "row 199990\nrow 199991\nrow 199992\nrow 199993\nrow 199994\n");
+    clicks.clear();
 
     QTest::keyClick(&list, Qt::Key_Home);
     EXPECT_EQ(list.currentIndex().row(), 0);
