@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -140,21 +141,51 @@ class ResidentPeak {
     std::thread thread_;
 };
 
-// A keystroke's answer in a list of a million rows: Find of a text no row holds (every row
-// read), and a type-ahead letter no row starts with.
-void KeyCounters(benchmark::State& state, RowList& list) {
+// A keystroke's answer in a list of a million rows, each the worst case of its kind: Find of
+// a text no row holds, in letters and in digits (every row read, amounts included), Find of a
+// row near the end from the top, and type-ahead of a letter no row starts with and of the
+// start of a row near the end.
+struct KeyCase {
+    const char* counter;
+    bool typeAhead;
+    // The text looked for, from the list.
+    std::string (*text)(const RowList&);
+};
+
+// A row near the end, its trailing blanks dropped: what a user copies to look for.
+std::string FarRow(const RowList& list) {
+    std::string row = list.List(list.ListCount() - list.ListCount() / 10);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+}
+
+const KeyCase kKeyCases[] = {
+    {"find_ms", false, [](const RowList&) { return std::string("no row holds this"); }},
+    {"find_digits_ms", false, [](const RowList&) { return std::string("98765432109"); }},
+    {"find_far_ms", false, FarRow},
+    {"typeahead_ms", true, [](const RowList&) { return std::string("~"); }},
+    {"typeahead_far_ms", true, [](const RowList& list) { return FarRow(list).substr(0, 6); }},
+};
+
+double KeyCaseMs(RowList& list, const KeyCase& key) {
     using Clock = std::chrono::steady_clock;
-    const auto ms = [](Clock::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    };
+    const std::string text = key.text(list);
     list.SetListIndex(0);
-    Clock::time_point start = Clock::now();
-    list.FindNext("no row holds this");
-    state.counters["find_ms"] = ms(Clock::now() - start);
     QApplication::processEvents();
-    start = Clock::now();
-    list.keyboardSearch(QStringLiteral("~"));
-    state.counters["typeahead_ms"] = ms(Clock::now() - start);
+    // Type-ahead takes the letters as one quick burst, a fresh search.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QApplication::keyboardInputInterval() + 10));
+    const Clock::time_point start = Clock::now();
+    if (key.typeAhead) {
+        list.keyboardSearch(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    } else {
+        list.FindNext(text);
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void KeyCounters(benchmark::State& state, RowList& list) {
+    for (const KeyCase& key : kKeyCases) state.counters[key.counter] = KeyCaseMs(list, key);
 }
 
 int PortOf(const ScriptedPeer& peer) {
@@ -736,11 +767,44 @@ void WindowClickToRows(benchmark::State& state) {
         (rowBytes + keptBytes) / static_cast<double>(reply.size());
 }
 
+// Each keystroke case of a window over a million records, timed alone: the window is loaded
+// and displayed once per case, then each iteration is one Find or one type-ahead.
+void KeysInAMillionRows(benchmark::State& state) {
+    const WindowCase& c = WindowCases()[static_cast<std::size_t>(state.range(0))];
+    const KeyCase& key = kKeyCases[state.range(1)];
+    ScriptedPeer peer;
+    UsePeer(peer);
+    ReportWindow* window = c.open(peer);
+    if (!window) {
+        state.SkipWithError("the window did not load");
+        return;
+    }
+    window->resize(1000, 700);
+    peer.QueueChunked(c.reply(kRecords), kServerPiece);
+    Click(window->bDisplay);
+    if (c.list) c.list(*window);
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        times.push_back(KeyCaseMs(*window->List1, key));
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.SetLabel(std::string(c.name) + " " + key.counter);
+    delete window;
+}
+
 BENCHMARK(BareTransferOfAMillionRecords)
     ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(WindowClickToRows)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(KeysInAMillionRows)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), benchmark::CreateDenseRange(0, 4, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 constexpr int kLastReport = 7;
 BENCHMARK(ServerBuildsTheReply)

@@ -40,6 +40,7 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     List1->Model().SetRowWriter(
         [this](std::uint64_t key, std::string& out) { WriteKeyedRow(key, out); });
+    List1->Model().SetWrittenWidth(setup_.rowLength ? setup_.rowLength : recordLength_);
     if (setup_.record) {
         listExport::AddMenuCommand(List1, this, ToStd(setup_.caption),
                                    [this](const QString& path) { return ExportCsv(path); });

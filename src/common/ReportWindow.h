@@ -78,9 +78,10 @@ class ReportWindow : public ChildWindow {
     std::vector<std::string_view> ShownRecords() const;
     // The kept records (none before a successful Display), in the order they are listed.
     std::size_t KeptCount() const { return keptOrder_.size(); }
-    // What the window holds beside its list's rows: the kept reply and its indexes.
+    // What the window holds beside its list's rows: the kept reply (its room past the end takes
+    // no memory until written) and its indexes.
     std::size_t KeptBytes() const {
-        return kept_.capacity() + (keptOrder_.capacity() + recordOfRow_.capacity()) * 4;
+        return kept_.size() + (keptOrder_.capacity() + recordOfRow_.capacity()) * 4;
     }
 
     ~ReportWindow() override;

@@ -7,9 +7,14 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <limits>
+#include <thread>
 
 #include "CommandLabel.h"
 #include "Fonts.h"
@@ -29,6 +34,7 @@ void RowModel::PushSpan(std::size_t start, std::size_t length) {
         length = kMaxRow;
     }
     spans_.push_back(Span::Of(start, length));
+    widestStored_ = std::max(widestStored_, length);
     if (data_) data_->Resize(spans_.size());
     if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
 }
@@ -58,6 +64,7 @@ void RowModel::StoreOnDemandRows() {
         const std::size_t length = std::min(text.size(), kMaxRow);
         buffer_.append(text, 0, length);
         span = Span::Of(start, length);
+        widestStored_ = std::max(widestStored_, length);
     }
     built_ = 0;
 }
@@ -145,6 +152,7 @@ void RowModel::Insert(std::size_t shown, std::string_view row) {
     const std::size_t length = std::min(row.size(), kMaxRow);
     buffer_.append(row.data(), length);
     spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(full), Span::Of(start, length));
+    widestStored_ = std::max(widestStored_, length);
     if (data_) data_->InsertDefault(full);
     if (filtered_) {
         for (std::uint32_t& index : shown_) {
@@ -185,6 +193,7 @@ void RowModel::Clear() {
     spans_.shrink_to_fit();
     shared_.clear();
     built_ = 0;
+    widestStored_ = 0;
     if (data_) data_->Clear();
     filtered_ = false;
     shown_.clear();
@@ -234,18 +243,225 @@ void RowModel::CompactIfWasteful() {
     garbage_ = 0;
 }
 
-RowList::RowList(QWidget* parent, double fontPointSize) : QListView(parent), model_(this) {
+RowList::RowList(QWidget* parent, double fontPointSize) : QAbstractItemView(parent), model_(this) {
     setModel(&model_);
-    setUniformItemSizes(true);
     setFont(fonts::ListFont(fontPointSize));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setLayoutMode(QListView::SinglePass);
-    connect(this, &QListView::clicked, this,
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit Click(index.row()); });
-    connect(this, &QListView::doubleClicked, this,
+    connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit DoubleClick(index.row()); });
+    // Removed rows and a reset change the height of the rows: the scroll bars follow.
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+            [this] { scheduleDelayedItemsLayout(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this,
+            [this] { scheduleDelayedItemsLayout(); });
+}
+
+int RowList::RowHeight() const {
+    if (rowHeight_ <= 0) {
+        // The height the item delegate gives a line of text in the list's font, as a list view
+        // of uniform rows measures it.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.text = QStringLiteral("Xg");
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        const QWidget* widget = this;
+        rowHeight_ = std::max(
+            1,
+            style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget).height());
+    }
+    return rowHeight_;
+}
+
+int RowList::RowsWidth() const {
+    const QFontMetrics metrics(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const auto characters = static_cast<int>(std::min<std::size_t>(model_.Widest(), 100000));
+    return characters * metrics.horizontalAdvance(QLatin1Char('0')) + margin;
+}
+
+qint64 RowList::RowAtY(int y) const {
+    const qint64 top = static_cast<qint64>(y) + verticalOffset();
+    return top < 0 ? -1 : top / RowHeight();
+}
+
+QRect RowList::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != &model_ ||
+        static_cast<std::size_t>(index.row()) >= model_.Count())
+        return {};
+    const int height = RowHeight();
+    const qint64 top = static_cast<qint64>(index.row()) * height - verticalOffset();
+    // Far out of sight a row's place need not be exact, only out of the viewport.
+    const int y = static_cast<int>(std::clamp<qint64>(top, -(1 << 29), 1 << 29));
+    return {-horizontalOffset(), y, std::max(RowsWidth(), viewport()->width()), height};
+}
+
+void RowList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= model_.Count()) return;
+    executeDelayedItemsLayout();
+    const int height = RowHeight();
+    const qint64 top = static_cast<qint64>(index.row()) * height;
+    const int room = viewport()->height();
+    const qint64 value = verticalScrollBar()->value();
+    qint64 wanted = value;
+    switch (hint) {
+        case PositionAtTop:
+            wanted = top;
+            break;
+        case PositionAtBottom:
+            wanted = top + height - room;
+            break;
+        case PositionAtCenter:
+            wanted = top - (room - height) / 2;
+            break;
+        case EnsureVisible:
+            if (top < value) {
+                wanted = top;
+            } else if (top + height > value + room) {
+                wanted = top + height - room;
+            }
+            break;
+    }
+    verticalScrollBar()->setValue(static_cast<int>(
+        std::clamp<qint64>(wanted, 0, std::max(0, verticalScrollBar()->maximum()))));
+}
+
+QModelIndex RowList::indexAt(const QPoint& point) const {
+    const qint64 row = RowAtY(point.y());
+    if (row < 0 || static_cast<std::size_t>(row) >= model_.Count()) return {};
+    return model_.index(static_cast<int>(row));
+}
+
+QModelIndex RowList::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = ListCount();
+    if (count == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return model_.index(0);
+    const int page = std::max(1, viewport()->height() / RowHeight());
+    int row = current.row();
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            --row;
+            break;
+        case MoveDown:
+        case MoveNext:
+            ++row;
+            break;
+        case MovePageUp:
+            row -= page;
+            break;
+        case MovePageDown:
+            row += page;
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = count - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+    }
+    return model_.index(std::clamp(row, 0, count - 1));
+}
+
+int RowList::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int RowList::verticalOffset() const { return verticalScrollBar()->value(); }
+
+bool RowList::isIndexHidden(const QModelIndex&) const { return false; }
+
+void RowList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const qint64 count = ListCount();
+    if (count == 0) return;
+    const QRect area = rect.normalized();
+    const qint64 first = std::clamp<qint64>(RowAtY(area.top()), 0, count - 1);
+    const qint64 last = std::clamp<qint64>(RowAtY(area.bottom()), 0, count - 1);
+    const QItemSelection selection(model_.index(static_cast<int>(first)),
+                                   model_.index(static_cast<int>(last)));
+    selectionModel()->select(selection, command);
+}
+
+QRegion RowList::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const QRect room = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid()) continue;
+        const QRect top = visualRect(model_.index(range.top()));
+        const QRect bottom = visualRect(model_.index(range.bottom()));
+        region += top.united(bottom).intersected(room);
+    }
+    return region;
+}
+
+void RowList::updateGeometries() {
+    const int height = RowHeight();
+    const qint64 rows = static_cast<qint64>(model_.Count()) * height;
+    const int room = viewport()->height();
+    verticalScrollBar()->setSingleStep(height);
+    verticalScrollBar()->setPageStep(room);
+    verticalScrollBar()->setRange(
+        0, static_cast<int>(std::clamp<qint64>(rows - room, 0, std::numeric_limits<int>::max())));
+    const int width = RowsWidth();
+    horizontalScrollBar()->setSingleStep(
+        std::max(1, QFontMetrics(font()).horizontalAdvance(QLatin1Char('0'))));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    QAbstractItemView::updateGeometries();
+}
+
+void RowList::rowsInserted(const QModelIndex& parent, int start, int end) {
+    scheduleDelayedItemsLayout();
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+void RowList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    scheduleDelayedItemsLayout();
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void RowList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        rowHeight_ = 0;
+        scheduleDelayedItemsLayout();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+void RowList::paintEvent(QPaintEvent* event) {
+    const qint64 count = ListCount();
+    if (count == 0) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State base = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QRect area = event->rect();
+    const qint64 first = std::max<qint64>(0, RowAtY(area.top()));
+    const qint64 last = std::min<qint64>(count - 1, RowAtY(area.bottom()));
+    const std::size_t widest = model_.Widest();
+    for (qint64 row = first; row <= last; ++row) {
+        const QModelIndex index = model_.index(static_cast<int>(row));
+        option.rect = visualRect(index);
+        option.state = base;
+        if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+        if (focus && index == current) option.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(&painter, option, index);
+        model_.SeeWrittenWidth(model_.Row(static_cast<std::size_t>(row)).size());
+    }
+    // A row wider than the window said: the scroll bar takes it in after this paint.
+    if (model_.Widest() > widest)
+        QMetaObject::invokeMethod(
+            this, [this] { updateGeometries(); }, Qt::QueuedConnection);
 }
 
 void RowList::AddItem(std::string_view row) { model_.Append(row); }
@@ -365,7 +581,7 @@ void RowList::keyPressEvent(QKeyEvent* event) {
         emit Click(current.row());
         return;
     }
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 // Qt's own search asks the model for every row as a QString until one matches: a second per
@@ -396,7 +612,7 @@ void RowList::keyboardSearch(const QString& search) {
     if (skipRow) start = start + 1 < count ? start + 1 : 0;
     const std::string_view wanted =
         sameKey ? std::string_view(typed_).substr(typed_.size() - 1) : std::string_view(typed_);
-    const std::optional<std::size_t> found = FindRow(start, wanted, true);
+    const std::optional<std::size_t> found = model_.Find(start, wanted, true);
     if (!found) return;
     const QModelIndex target = model_.index(static_cast<int>(*found));
     setCurrentIndex(target);
@@ -438,61 +654,166 @@ namespace {
 // Rows are single-byte text: a folding table keeps the search one pass without allocations.
 struct CaseFold {
     unsigned char lower[256];
+    unsigned char upper[256];  // a small letter's capital; any other character itself
     CaseFold() {
         // ASCII and Latin-1 capitals (but the multiplication sign) fold to their small letters.
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(c);
         for (int c = 0; c < 256; ++c) {
             const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
             lower[c] = static_cast<unsigned char>(capital ? c + 0x20 : c);
+            if (capital) upper[c + 0x20] = static_cast<unsigned char>(c);
         }
     }
 };
 
-bool StartsIgnoringCase(std::string_view row, std::string_view prefix, const CaseFold& fold) {
-    if (prefix.size() > row.size()) return false;
-    for (std::size_t k = 0; k < prefix.size(); ++k) {
-        if (fold.lower[static_cast<unsigned char>(row[k])] !=
-            fold.lower[static_cast<unsigned char>(prefix[k])])
-            return false;
-    }
-    return true;
+const CaseFold& Fold() {
+    static const CaseFold fold;
+    return fold;
 }
 
-bool HoldsIgnoringCase(std::string_view row, std::string_view needle, const CaseFold& fold) {
-    if (needle.size() > row.size()) return false;
-    const std::size_t last = row.size() - needle.size();
-    const unsigned char first = fold.lower[static_cast<unsigned char>(needle[0])];
-    for (std::size_t at = 0; at <= last; ++at) {
-        if (fold.lower[static_cast<unsigned char>(row[at])] != first) continue;
-        std::size_t k = 1;
-        while (k < needle.size() && fold.lower[static_cast<unsigned char>(row[at + k])] ==
-                                        fold.lower[static_cast<unsigned char>(needle[k])])
-            ++k;
-        if (k == needle.size()) return true;
+// The text looked for, folded once. A text with no letter is looked for byte for byte; one with
+// letters by the places of one of its letters (either case), each checked ignoring case.
+class Needle {
+  public:
+    Needle(std::string_view text, bool atStart) : atStart_(atStart) {
+        const CaseFold& fold = Fold();
+        folded_.reserve(text.size());
+        for (const char c : text) {
+            const unsigned char lower = fold.lower[static_cast<unsigned char>(c)];
+            if (fold.upper[lower] != lower && !anyCase_) {
+                anyCase_ = true;
+                anchor_ = folded_.size();
+                small_ = static_cast<char>(lower);
+                capital_ = static_cast<char>(fold.upper[lower]);
+            }
+            folded_ += static_cast<char>(lower);
+        }
     }
-    return false;
-}
+
+    bool In(std::string_view row) const {
+        const std::string_view needle(folded_);
+        if (needle.size() > row.size()) return false;
+        if (atStart_) return SameAt(row, 0);
+        if (!anyCase_) return row.find(needle) != std::string_view::npos;
+        // The anchor letter's places from the first a match could start at to the last.
+        const char* const base = row.data();
+        const std::size_t end = row.size() - needle.size() + anchor_ + 1;
+        std::size_t from = anchor_;
+        while (from < end) {
+            const auto* small =
+                static_cast<const char*>(std::memchr(base + from, small_, end - from));
+            const auto* capital =
+                static_cast<const char*>(std::memchr(base + from, capital_, end - from));
+            const char* at = !small ? capital : !capital ? small : std::min(small, capital);
+            if (!at) return false;
+            const auto place = static_cast<std::size_t>(at - base);
+            if (SameAt(row, place - anchor_)) return true;
+            from = place + 1;
+        }
+        return false;
+    }
+
+  private:
+    bool SameAt(std::string_view row, std::size_t at) const {
+        const CaseFold& fold = Fold();
+        for (std::size_t k = 0; k < folded_.size(); ++k) {
+            if (fold.lower[static_cast<unsigned char>(row[at + k])] !=
+                static_cast<unsigned char>(folded_[k]))
+                return false;
+        }
+        return true;
+    }
+
+    std::string folded_;
+    bool atStart_;
+    bool anyCase_ = false;
+    std::size_t anchor_ = 0;
+    char small_ = 0;
+    char capital_ = 0;
+};
+
+// Blocks of rows handed to the searching threads; a short list is searched by the caller alone.
+constexpr std::size_t kFindBlock = 16384;
+constexpr std::size_t kMaxFindThreads = 4;
 
 }  // namespace
 
-std::optional<std::size_t> RowList::FindRow(std::size_t start, std::string_view text,
-                                            bool atStart) const {
-    const std::size_t count = model_.Count();
-    if (text.empty() || count == 0) return std::nullopt;
-    static const CaseFold fold;
-    start %= count;
-    for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t row = start + step < count ? start + step : start + step - count;
-        const std::string_view shown = model_.Row(row);
-        if (atStart ? StartsIgnoringCase(shown, text, fold) : HoldsIgnoringCase(shown, text, fold))
-            return row;
+std::string_view RowModel::RowText(std::size_t full, std::string& scratch, std::size_t upTo) const {
+    const Span span = spans_[full];
+    if (!span.Built()) return std::string_view(buffer_).substr(span.Start(), span.Length());
+    scratch.clear();
+    if (partWriter_ && upTo != std::string::npos) {
+        partWriter_(span.Start(), upTo, scratch);
+    } else if (writer_) {
+        writer_(span.Start(), scratch);
     }
-    return std::nullopt;
+    return scratch;
+}
+
+std::optional<std::size_t> RowModel::Find(std::size_t start, std::string_view text,
+                                          bool atStart) const {
+    const std::size_t count = committed_;
+    if (text.empty() || count == 0) return std::nullopt;
+    const Needle needle(text, atStart);
+    start %= count;
+    // How much of a written row can hold the text: its start for type-ahead; before the plain
+    // part for a text with a character the plain part never holds (either case of a letter).
+    std::size_t upTo = std::string::npos;
+    if (partWriter_) {
+        if (atStart) upTo = text.size();
+        const CaseFold& fold = Fold();
+        for (std::size_t i = text.size(); i-- > 0 && upTo == std::string::npos;) {
+            const unsigned char small = fold.lower[static_cast<unsigned char>(text[i])];
+            const bool plain =
+                plainCharacters_.find(static_cast<char>(small)) != std::string::npos ||
+                plainCharacters_.find(static_cast<char>(fold.upper[small])) != std::string::npos;
+            // Found at p, the character at p + i lies before plainFrom: the text ends by then.
+            if (!plain) upTo = plainFrom_ + text.size() - 1 - i;
+        }
+    }
+    const std::size_t blocks = (count + kFindBlock - 1) / kFindBlock;
+    // Per block, the first step (from start) of a row holding the text, or count.
+    std::vector<std::size_t> hit(blocks, count);
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<std::size_t> firstHitBlock{blocks};
+    const auto search = [&] {
+        std::string written;
+        for (;;) {
+            const std::size_t block = nextBlock.fetch_add(1);
+            // A block after one already holding a row can only give a later row.
+            if (block >= blocks || block > firstHitBlock.load()) return;
+            const std::size_t end = std::min(count, (block + 1) * kFindBlock);
+            for (std::size_t step = block * kFindBlock; step < end; ++step) {
+                const std::size_t shown =
+                    start + step < count ? start + step : start + step - count;
+                if (!needle.In(RowText(FullIndex(shown), written, upTo))) continue;
+                hit[block] = step;
+                std::size_t seen = firstHitBlock.load();
+                while (block < seen && !firstHitBlock.compare_exchange_weak(seen, block)) {
+                }
+                break;
+            }
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>({blocks, kMaxFindThreads,
+                               std::max<std::size_t>(1, std::thread::hardware_concurrency())}) -
+        1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(search);
+    search();
+    for (std::thread& thread : threads) thread.join();
+    const std::size_t first = firstHitBlock.load();
+    if (first >= blocks) return std::nullopt;
+    const std::size_t step = hit[first];
+    return start + step < count ? start + step : start + step - count;
 }
 
 bool RowList::FindNext(std::string_view text) {
     const int current = currentIndex().row();
     const std::optional<std::size_t> row =
-        FindRow(current < 0 ? 0 : static_cast<std::size_t>(current) + 1, text, false);
+        model_.Find(current < 0 ? 0 : static_cast<std::size_t>(current) + 1, text, false);
     if (!row) return false;
     SetListIndex(static_cast<int>(*row));
     return true;

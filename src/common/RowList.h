@@ -4,9 +4,9 @@
 // so a click, a filter, a removal or a replacement reads and keeps both together.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QElapsedTimer>
-#include <QListView>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,8 +88,21 @@ class RowModel : public QAbstractListModel {
     // Rows whose text is written only when read (painted, copied, found, printed) by the
     // writer the window installs, from what the window keeps (its records): the list holds one
     // number per row, not its text. The key is the window's own (below 2^40).
+    // A search may call the writer from several threads at once: it must only read.
     using RowWriter = std::function<void(std::uint64_t key, std::string& out)>;
     void SetRowWriter(RowWriter writer) { writer_ = std::move(writer); }
+    // Optional, for a quicker search: writes at least a row's first upTo characters (more is
+    // harmless). From plainFrom on, such rows hold only plainCharacters (amounts, blanks), so a
+    // text holding any other character can only be found before it and the rest of the row
+    // need not be written.
+    using RowPartWriter =
+        std::function<void(std::uint64_t key, std::size_t upTo, std::string& out)>;
+    void SetRowPartWriter(RowPartWriter writer, std::size_t plainFrom,
+                          std::string_view plainCharacters) {
+        partWriter_ = std::move(writer);
+        plainFrom_ = plainFrom;
+        plainCharacters_ = plainCharacters;
+    }
     void StageOnDemand(std::uint64_t key);
     bool AnyOnDemand() const { return built_ > 0; }
     // Writes every such row once and stores its text: the rows then outlive what they were
@@ -122,6 +135,20 @@ class RowModel : public QAbstractListModel {
         return dynamic_cast<const RowDataOf<T>*>(data_.get());
     }
 
+    // The first shown row from start (going round to the top) holding text, or starting with
+    // it, ignoring case. Rows are read where they are stored and written rows straight into
+    // the searching thread's own buffer; a long list is searched in blocks by several threads,
+    // and the first block holding a row wins, so the answer is the one a single pass gives.
+    std::optional<std::size_t> Find(std::size_t start, std::string_view text, bool atStart) const;
+
+    // The longest row in characters: stored rows are measured as they come; rows written when
+    // read are as wide as the window says they can be (or as the widest one read).
+    std::size_t Widest() const { return std::max(widestStored_, widestWritten_); }
+    void SetWrittenWidth(std::size_t characters) { widestWritten_ = characters; }
+    void SeeWrittenWidth(std::size_t characters) const {
+        if (characters > widestWritten_) widestWritten_ = characters;
+    }
+
     std::size_t BufferBytes() const { return buffer_.capacity(); }
     std::size_t MemoryBytes() const;
 
@@ -142,6 +169,9 @@ class RowModel : public QAbstractListModel {
     // The stored bytes of a row: none for a built one.
     static std::size_t StoredLength(Span span) { return span.Built() ? 0 : span.Length(); }
     void PushSpan(std::size_t start, std::size_t length);
+    // The row's text: a view of the buffer, or written into scratch (at least upTo characters).
+    std::string_view RowText(std::size_t full, std::string& scratch,
+                             std::size_t upTo = std::string::npos) const;
     void CompactIfWasteful();
 
     std::string buffer_;
@@ -153,14 +183,21 @@ class RowModel : public QAbstractListModel {
     std::size_t garbage_ = 0;
     std::size_t committed_ = 0;  // shown rows the view knows of; the rest are staged
     RowWriter writer_;
+    RowPartWriter partWriter_;
+    std::size_t plainFrom_ = 0;
+    std::string plainCharacters_;
     std::size_t built_ = 0;  // built rows among spans_
+    std::size_t widestStored_ = 0;
+    mutable std::size_t widestWritten_ = 0;
     // A built row's text is written here when read; it stays valid while the next three built
     // rows are read (enough for a comparison or a copy of two rows side by side).
     mutable std::string written_[4];
     mutable std::size_t nextWritten_ = 0;
 };
 
-class RowList : public QListView {
+// The view draws only the rows in sight: every row is one line of the list's font, so a row's
+// place is its number times the line's height and a million rows need no layout pass.
+class RowList : public QAbstractItemView {
     Q_OBJECT
   public:
     explicit RowList(QWidget* parent = nullptr, double fontPointSize = 12);
@@ -268,16 +305,35 @@ class RowList : public QListView {
     void Click(int row);
     void DoubleClick(int row);
 
+  public:
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // A row's height and the rows' width in pixels.
+    int RowHeight() const;
+    int RowsWidth() const;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
   private:
+    // The shown row at a height of the viewport (unclamped).
+    qint64 RowAtY(int y) const;
+    mutable int rowHeight_ = 0;  // 0: measured again
     void AskAndFind();
     void FindAgain();
-    // The first shown row from start (going round) holding text, or starting with it.
-    std::optional<std::size_t> FindRow(std::size_t start, std::string_view text,
-                                       bool atStart) const;
 
     RowModel model_;
     std::string findText_;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -16,8 +17,10 @@ constexpr std::size_t kMaxChunkLine = 1024;
 // Reserve for a declared length at most this much up front; beyond it the string grows
 // geometrically.
 constexpr std::size_t kMaxReserve = std::size_t{256} << 20;
-// A body of unknown length (chunked, or until the close) grows in steps of at least this much,
-// so a large reply is moved a few times, not a hundred.
+// A body of unknown length (chunked, or until the close) past a small reply's size takes room
+// for the largest body at once: the pages are only taken as the body is written, and the body
+// is never moved (a move copies it and holds both copies at once). Where the system refuses
+// that much address space, it grows in steps of at least this much instead.
 constexpr std::size_t kFirstStep = std::size_t{16} << 20;
 // Fresh pages cost a fault each on first touch; large pages cost one per 2 MB. Memory this
 // large is advised for them (the kernel's default here gives them only where asked).
@@ -152,9 +155,18 @@ std::size_t HttpResponseParser::DirectRoom() const {
 char* HttpResponseParser::BodySpace(std::size_t count) {
     const std::size_t size = body_.size();
     if (size + count > body_.capacity()) {
-        // Small bodies grow as strings do; a large one of unknown length in large steps.
+        // Small bodies grow as strings do; a large one of unknown length takes its whole room.
         const bool large = size + count > kSmallBody && framing_ != Framing::Length;
-        Reserve(size + std::max({count, size, large ? kFirstStep : std::size_t{0}}));
+        bool roomTaken = false;
+        if (large && size + count <= kMaxBody) {
+            try {
+                Reserve(kMaxBody);
+                roomTaken = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (!roomTaken)
+            Reserve(size + std::max({count, size, large ? kFirstStep : std::size_t{0}}));
     }
     body_.resize(size + count);
     return body_.data() + size;

@@ -55,6 +55,23 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
     SetPageHeader(PageHeader::Built([this](int page) {
         return summary::PageLines(FetchedDate(fFrom), FetchedDate(fTo), page);
     }));
+    // A search for a name (or type-ahead) reads the games' names, not the amounts after them.
+    List1->Model().SetRowPartWriter([this](std::uint64_t key, std::size_t upTo,
+                                           std::string& out) { WriteRowStart(key, upTo, out); },
+                                    summary::kNameWidth, summary::kAmountCharacters);
+}
+
+// The list outlives this part of the window.
+fGameSummary::~fGameSummary() { List1->Model().SetRowPartWriter({}, 0, {}); }
+
+void fGameSummary::WriteRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const {
+    if (upTo > summary::kNameWidth) {
+        WriteKeyedRow(key, out);
+    } else if ((key & kSubtotal) != 0) {
+        out.append(summary::kNameWidth, ' ');
+    } else if (const std::string_view from = KeptFrom(key); !from.empty()) {
+        summary::AppendRowStart(out, from.substr(0, summary::Record().Length()));
+    }
 }
 
 void fGameSummary::FirstActivation() {

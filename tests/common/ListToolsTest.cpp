@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "CommandLabel.h"
 #include "FileFaults.h"
@@ -144,6 +145,84 @@ TEST(ListTools, TypeAheadGoesToTheNextShownRowStartingWithTheLettersTyped) {
     QTest::keyClicks(&list, "b");
     EXPECT_EQ(list.List(list.ListIndex()), "Betty    500") << "shown rows only";
     QApplication::setKeyboardInputInterval(interval);
+}
+
+// The answer a plain pass from the start row gives, going round, case folded as Latin-1.
+std::optional<std::size_t> PlainFind(const RowList& list, std::size_t start, std::string text,
+                                     bool atStart) {
+    const auto lower = [](std::string s) {
+        for (char& c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+                c = static_cast<char>(u + 0x20);
+        }
+        return s;
+    };
+    text = lower(text);
+    const auto count = static_cast<std::size_t>(list.ListCount());
+    if (text.empty() || count == 0) return std::nullopt;
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t row = (start + step) % count;
+        const std::string shown = lower(list.List(static_cast<int>(row)));
+        if (atStart ? shown.rfind(text, 0) == 0 : shown.find(text) != std::string::npos) return row;
+    }
+    return std::nullopt;
+}
+
+// A long list is searched in blocks, on several threads: whatever block answers first, the
+// row found is the one a single pass from the current row finds, going round, among stored
+// rows and rows written when read alike, filtered or not.
+TEST(ListTools, FindInALongListAnswersAsOnePassFromTheCurrentRow) {
+    RowList list;
+    list.Model().SetRowWriter([](std::uint64_t key, std::string& out) {
+        out += "T" + std::to_string(10000000 + key) +
+               " pl\xC9"
+               "a  ";
+        out += key % 7000 == 0 ? "Marker" : "marked";
+        if (key == 99'990) out += " \xC9T\xC9 last";
+    });
+    {
+        RowList::Filler rows(list);
+        for (std::uint64_t key = 0; key < 100'000; ++key) {
+            if (key % 25'000 == 3) {
+                rows.Add("stored row " + std::to_string(key) + " \xE9t\xE9");
+            } else {
+                rows.AddOnDemand(key);
+            }
+        }
+    }
+    struct Case {
+        std::size_t start;
+        const char* text;
+        bool atStart;
+    };
+    const Case cases[] = {
+        {0, "marker", false},         {1, "MARKER", false},         {50'000, "marker", false},
+        {97'999, "marker", false},    {99'000, "marker", false},    {0, "\xE9t\xE9", false},
+        {30'000, "\xC9T\xC9", false}, {99'991, "\xE9T\xC9", false}, {0, "10099990", false},
+        {60'000, "10000005 ", false}, {0, "no such row", false},    {5, "99999999", false},
+        {0, "t1005", true},           {70'000, "STORED", true},     {99'999, "t100999", true},
+        {0, "pl\xE9", true},          {0, "a  marked", false},      {12'345, "d", false},
+    };
+    const auto check = [&list](const Case& c) {
+        EXPECT_EQ(list.Model().Find(c.start, c.text, c.atStart),
+                  PlainFind(list, c.start, c.text, c.atStart))
+            << c.start << " " << c.text;
+    };
+    for (const Case& c : cases) check(c);
+    list.Filter([](std::string_view row) { return row.find("marked") == std::string_view::npos; });
+    ASSERT_GT(list.ListCount(), 10);
+    for (const Case& c : cases) check(c);
+
+    list.ShowAll();
+    list.SetListIndex(50'000);
+    ASSERT_TRUE(list.FindNext("Marker"));
+    EXPECT_EQ(list.ListIndex(), 56'000);
+    ASSERT_TRUE(list.FindNext("Marker"));
+    EXPECT_EQ(list.ListIndex(), 63'000);
+    list.SetListIndex(98'000);
+    ASSERT_TRUE(list.FindNext("MARKER"));
+    EXPECT_EQ(list.ListIndex(), 0) << "round to the top";
 }
 
 TEST(ListTools, FindSearchesOnlyTheShownRowsAndReportsShownIndexes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -220,6 +221,86 @@ TEST(RowList, ClickSignalsFollowTheUser) {
     EXPECT_EQ(doubles.takeFirst().at(0).toInt(), 1);
     ASSERT_EQ(clicks.count(), 1) << "one click before the double-click, none after it";
     EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 1);
+}
+
+// A long list places each row by its number: the row under a point is the one drawn there,
+// keys and clicks reach rows far down, a range is selected with Shift, the scroll bars cover
+// every row and the widest row, and the rows in sight are painted after a fill and a scroll.
+TEST(RowList, ALongListPlacesEveryRowByItsNumber) {
+    RowList list;
+    list.SetMultiSelect(true);
+    list.Model().SetRowWriter(
+        [](std::uint64_t key, std::string& out) { out += "row " + std::to_string(key); });
+    list.Model().SetWrittenWidth(12);
+    {
+        RowList::Filler rows(list);
+        rows.Add("heading");
+        for (std::uint64_t key = 1; key < 200'000; ++key) rows.AddOnDemand(key);
+    }
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &RowList::Click);
+    const int height = list.RowHeight();
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 200'000 * height - list.viewport()->height());
+
+    for (const int row : {0, 1, 150'000, 199'999}) {
+        list.scrollTo(list.model()->index(row, 0));
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        EXPECT_TRUE(list.viewport()->rect().contains(rect.topLeft())) << row;
+        EXPECT_EQ(rect.height(), height);
+        EXPECT_EQ(list.indexAt(rect.center()).row(), row);
+        EXPECT_EQ(list.indexAt(rect.center() + QPoint(0, height)).row(),
+                  row + 1 < 200'000 ? row + 1 : -1);
+    }
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list.visualRect(list.model()->index(199'990, 0)).center());
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.takeFirst().at(0).toInt(), 199'990);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      list.visualRect(list.model()->index(199'994, 0)).center());
+    EXPECT_EQ(list.SelectedRows(), (std::vector<int>{199'990, 199'991, 199'992, 199'993, 199'994}));
+    EXPECT_EQ(list.CopyText(), "row 199990\nrow 199991\nrow 199992\nrow 199993\nrow 199994\n");
+    clicks.clear();
+
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    const int page = list.currentIndex().row();
+    EXPECT_GE(page, list.viewport()->height() / height - 1);
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.currentIndex().row(), 199'999);
+    EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(list.currentIndex().row(), 199'998);
+    EXPECT_EQ(clicks.count(), 0) << "keys move, they do not choose";
+
+    // The widest row the window announced, then a wider stored one, fit in the scroll range.
+    const int charWidth = QFontMetrics(list.font()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(list.RowsWidth(), 12 * charWidth);
+    list.AddItem(std::string(120, 'w'));
+    QCoreApplication::processEvents();
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), 120 * charWidth);
+
+    // What is painted is the rows in sight: the first rows show ink, an empty list none.
+    list.scrollTo(list.model()->index(0, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const auto inked = [&list] {
+        const QImage image = list.viewport()->grab().toImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width() / 2; ++x) count += image.pixel(x, y) != background;
+        }
+        return count;
+    };
+    EXPECT_GT(inked(), 50);
+    list.Clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inked(), 0);
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
 }
 
 // Each row's data travels with its text through every edit, with and without a filter, so a

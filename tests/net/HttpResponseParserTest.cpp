@@ -195,4 +195,26 @@ TEST(HttpResponseParser, LargeRepliesAreReadInPlaceAndTheirBufferServesTheNext) 
     EXPECT_LT(HttpResponseParser::SpareCapacity(), std::size_t{1} << 20) << "taken";
 }
 
+// A long chunked reply is never moved as it grows: the bytes already read are not copied, and
+// the process never holds two copies of them.
+TEST(HttpResponseParser, AChunkedReplyGrowsInPlace) {
+    HttpResponseParser parser;
+    parser.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string piece(1 << 16, 'r');
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    const std::string chunk = size + piece + "\r\n";
+    const char* place = nullptr;
+    for (int i = 0; i < 800; ++i) {  // 50 MB
+        parser.Feed(chunk);
+        if (parser.Body().size() > (2u << 20) && !place) place = parser.Body().data();
+        if (place) {
+            ASSERT_EQ(parser.Body().data(), place) << "moved at " << parser.Body().size();
+        }
+    }
+    parser.Feed("0\r\n\r\n");
+    ASSERT_TRUE(parser.Done());
+    EXPECT_EQ(parser.Body().size(), 800u << 16);
+}
+
 }  // namespace

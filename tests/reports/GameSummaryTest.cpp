@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <cctype>
+#include <optional>
 
 #include "Clock.h"
 #include "ReportTesting.h"
@@ -223,6 +225,75 @@ TEST_F(GameSummary, PrintsFortyRowsAPageUnderTheTitleAndPageNumber) {
         EXPECT_EQ(job.pages[2].size(), headerLines + 5);
         EXPECT_EQ(printed, rows);
         EXPECT_TRUE(job.ended);
+    }
+    delete window.data();
+}
+
+}  // namespace
+
+namespace {
+
+// The rows in order from start, going round, as one plain pass reads them (case folded).
+std::optional<std::size_t> PlainFind(const RowList& list, std::size_t start, std::string text,
+                                     bool atStart) {
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    text = lower(text);
+    const auto count = static_cast<std::size_t>(list.ListCount());
+    for (std::size_t step = 0; step < count && !text.empty(); ++step) {
+        const std::size_t row = (start + step) % count;
+        const std::string shown = lower(list.List(static_cast<int>(row)));
+        if (atStart ? shown.rfind(text, 0) == 0 : shown.find(text) != std::string::npos) return row;
+    }
+    return std::nullopt;
+}
+
+// A search reads only the games' names where the text could be nowhere else (a letter in it,
+// or type-ahead): it finds the rows a full reading of every row finds, names and amounts alike.
+TEST_F(GameSummary, FindReadsTheNamesAloneWhereTheTextCanBeNowhereElse) {
+    QPointer<fGameSummary> window = Open("ACK" + House("HOUSE01", "North Hall"));
+    ASSERT_TRUE(window);
+    std::string reply = "ACK";
+    const char* games = "234BM";
+    for (int i = 0; i < 30000; ++i) {
+        reply += Game("HOUSE" + std::to_string(i / 6), std::string(1, games[i % 5]), 1000 + i * 7,
+                      i % 300, i * 3 % 9000, -(i % 77), i % 5 == 0 ? 12345 : 0);
+    }
+    peer.Queue(reply);
+    Click(window->bDisplay);
+    const RowList& list = *window->List1;
+    ASSERT_GT(list.ListCount(), 30000);
+    const std::string row = list.List(20000);
+    ASSERT_GT(row.size(), 30u);
+    struct Case {
+        std::string text;
+        bool atStart;
+    };
+    const std::vector<Case> cases = {
+        {row.substr(0, 3), false},
+        {row.substr(0, 3), true},
+        {row.substr(2, 12), false},
+        {row.substr(5, 20), false},
+        {row.substr(12, 9), false},
+        {"12,345.00", false},
+        {"TOTAL", false},
+        {"*** t", true},
+        {"no row holds this", false},
+        {"North", true},
+        {"  1", true},
+        {"00 x", false},
+        {row.substr(0, 9), true},
+        {"-", false},
+        {"e ", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t start : {std::size_t{0}, std::size_t{20001}, std::size_t{33000}}) {
+            EXPECT_EQ(list.Model().Find(start, c.text, c.atStart),
+                      PlainFind(list, start, c.text, c.atStart))
+                << "\"" << c.text << "\" from " << start << (c.atStart ? " at the start" : "");
+        }
     }
     delete window.data();
 }

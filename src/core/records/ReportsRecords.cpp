@@ -215,6 +215,12 @@ void AppendRow(std::string& out, std::string_view record, const Figures& figures
     row.AppendTo(out);
 }
 
+void AppendRowStart(std::string& out, std::string_view record) {
+    RowText<kNameWidth> row;
+    row.Put(0, GameName(kGame.Of(record)), kNameWidth);
+    row.AppendTo(out);
+}
+
 std::string Row(std::string_view record) {
     std::string row;
     AppendRow(row, record, Read(record));
