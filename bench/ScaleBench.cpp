@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Database.h"
 #include "Demo.h"
 #include "FormCodec.h"
@@ -210,41 +211,7 @@ std::string PostOf(const std::string& action, const std::string& user, const std
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// A child process, killed with this one and by the destructor.
-class Process {
-  public:
-    Process(const std::vector<std::string>& arguments, const std::string& log) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(126);
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        if (out >= 0) ::close(out);
-    }
-    ~Process() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    pid_t Pid() const { return pid_; }
-    bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
+using Process = kazserver::ChildProcess;
 
 bool Healthy(int port) {
     Connection connection(port);

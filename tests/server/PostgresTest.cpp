@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Database.h"
 #include "PgDatabase.h"
@@ -89,6 +91,45 @@ TEST_F(OnPostgres, TextIsKeptByteForByteOrRefusedWhole) {
         "SELECT string_agg(c, ',' ORDER BY c) FROM (VALUES ('b'), ('B'), ('a'), ('_')) v(c)");
     ASSERT_TRUE(order.Step());
     EXPECT_EQ(order.Text(0), "B,_,a,b");
+}
+
+// The two schema files are kept by hand: every table, view and index of the SQLite one is on
+// PostgreSQL, with the same columns in the same order and the same NOT NULL rules (a key
+// column counts as one: SQLite lets it hold NULL only by an old quirk).
+TEST_F(OnPostgres, BothSchemasHoldTheSameTablesColumnsAndIndexes) {
+    const std::string file = ::testing::TempDir() + "/kaz-shape-" + std::to_string(::getpid());
+    std::remove(file.c_str());
+    PrepareSchema(file);
+    std::string schema;
+    const std::string address = NewTestSchema(schema);
+    PrepareSchema(address);
+    auto shape = [](Database& db, const char* sql) {
+        std::vector<std::string> lines;
+        for (auto rows = db.Prepare(sql); rows.Step();) lines.push_back(rows.Text(0));
+        return lines;
+    };
+    Database sqlite(file);
+    Database postgres(address);
+    EXPECT_EQ(shape(sqlite,
+                    "SELECT m.name || '.' || p.name || ' ' || (p.\"notnull\" OR p.pk > 0) FROM "
+                    "sqlite_master m, "
+                    "pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') "
+                    "ORDER BY m.name, p.cid"),
+              shape(postgres,
+                    "SELECT table_name || '.' || column_name || ' ' || "
+                    "CASE is_nullable WHEN 'NO' THEN 1 ELSE 0 END FROM information_schema.columns "
+                    "WHERE table_schema = current_schema() AND table_name <> 'login_failures' "
+                    "ORDER BY table_name, ordinal_position"));
+    EXPECT_EQ(shape(sqlite,
+                    "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                    "ORDER BY name"),
+              shape(postgres,
+                    "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                    "AND indexname NOT LIKE '%_pkey' AND indexname NOT LIKE '%_key' "
+                    "ORDER BY indexname"));
+    DropTestSchema(schema);
+    std::remove(file.c_str());
+    for (const char* suffix : {"-wal", "-shm"}) std::remove((file + suffix).c_str());
 }
 
 TEST_F(OnPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefusedUntouched) {

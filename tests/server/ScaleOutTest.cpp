@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Database.h"
 #include "Demo.h"
 #include "FormCodec.h"
@@ -217,44 +218,7 @@ class Connection {
     std::string pending_;
 };
 
-// A child process killed with its parent (a test that dies leaves no server behind), and
-// killed and reaped by the destructor.
-class Process {
-  public:
-    Process(const std::vector<std::string>& arguments, const std::string& log) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(126);
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        if (out >= 0) ::close(out);
-    }
-    ~Process() { Kill(); }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool Alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
+using Process = ChildProcess;
 
 // A count of requests per action from an instance's /metrics, health checks left out.
 std::int64_t ActionsServed(int port) {
