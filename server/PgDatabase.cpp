@@ -119,7 +119,11 @@ PgConnection::PgConnection(const std::string& address) {
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
 
-bool PgConnection::Broken() const { return PQstatus(conn_) == CONNECTION_BAD; }
+// Also a connection left in pipeline mode by an exchange cut half-way: it takes no ordinary
+// command any more.
+bool PgConnection::Broken() const {
+    return PQstatus(conn_) == CONNECTION_BAD || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF;
+}
 
 void PgConnection::Settle(bool sendBegin) {
     if (commitAhead_) {

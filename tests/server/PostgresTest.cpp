@@ -132,6 +132,31 @@ TEST_F(OnPostgres, BothSchemasHoldTheSameTablesColumnsAndIndexes) {
     for (const char* suffix : {"-wal", "-shm"}) std::remove((file + suffix).c_str());
 }
 
+// A database restarted (or a connection cut) under a running server: the connections it had
+// are let go as they fail, and the server serves again without a restart of its own.
+TEST_F(OnPostgres, ConnectionsCutUnderTheServerAreReplaced) {
+    TestServer server;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(server.Request("ListHouses", "MANAGER", "MGR123").substr(0, 3), "ACK");
+    {
+        Database db(server.DatabasePath());
+        db.Prepare(
+              "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+              "WHERE application_name = current_setting('application_name') "
+              "AND pid <> pg_backend_pid()")
+            .Run();
+    }
+    // Each pooled connection fails once at most; none is handed out again.
+    int failed = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (server.Request("ListHouses", "MANAGER", "MGR123").substr(0, 3) != "ACK") ++failed;
+    }
+    EXPECT_LE(failed, static_cast<int>(ConnectionPool::kMaxIdle));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(server.Request("ListHouses", "MANAGER", "MGR123").substr(0, 3), "ACK") << i;
+    }
+}
+
 TEST_F(OnPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefusedUntouched) {
     std::string schema;
     const std::string address = NewTestSchema(schema);
