@@ -1343,7 +1343,9 @@ TEST_F(LongReplies, ASlowReaderLetsTheLogBeCheckpointedAndGetsTheWholeReport) {
     // SQLite checkpoints it at 1,000 pages (4 MB) and starts it over once no snapshot needs it.
     EXPECT_GT(booked.load(), 200);
     EXPECT_LT(largest, 12u << 20) << booked.load() << " payments booked meanwhile";
-    if (postgres) EXPECT_TRUE(letGo) << "the report's snapshot was held to its end";
+    if (postgres) {
+        EXPECT_TRUE(letGo) << "the report's snapshot was held to its end";
+    }
     EXPECT_TRUE(WaitForNoStreams(*server_));
 }
 
