@@ -301,23 +301,34 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
         }
         // The device and the user in one read: on a database server every read is a round
         // trip, and every request makes this one.
-        auto findUser = db.Prepare(
-            "SELECT d.disabled, u.password_hash, u.level, u.disabled FROM (SELECT 1) AS one "
-            "LEFT JOIN devices d ON d.code = ?1 LEFT JOIN users u ON u.code = ?2");
-        findUser.Bind(1, device).Bind(2, userCode);
-        if (!findUser.Step() || findUser.IsNull(0) || findUser.Int(0) != 0) {
-            return Reply{refusal::kUnknownDevice, nullptr};
+        // The statement ends here, before the action runs: one still stepping would keep this
+        // snapshot under the action's write transaction.
+        bool deviceKnown = false;
+        bool known = false;
+        std::string storedHash;
+        std::string level;
+        bool disabled = false;
+        {
+            auto findUser = db.Prepare(
+                "SELECT d.disabled, u.password_hash, u.level, u.disabled FROM (SELECT 1) AS one "
+                "LEFT JOIN devices d ON d.code = ?1 LEFT JOIN users u ON u.code = ?2");
+            findUser.Bind(1, device).Bind(2, userCode);
+            if (findUser.Step()) {
+                deviceKnown = !findUser.IsNull(0) && findUser.Int(0) == 0;
+                known = !findUser.IsNull(1);
+                storedHash = findUser.Text(1);
+                level = findUser.Text(2);
+                disabled = findUser.Int(3) != 0;
+            }
         }
+        if (!deviceKnown) return Reply{refusal::kUnknownDevice, nullptr};
 
         if (userCode.empty() || userCode.size() > kMaxCredentialLength ||
             password.size() > kMaxCredentialLength) {
             return Reply{refusal::kBadLogin, nullptr};
         }
         AuthenticatedUser user;
-        bool disabled = false;
         {
-            const bool known = !findUser.IsNull(1);
-            const std::string storedHash = known ? findUser.Text(1) : std::string();
             // A password that verified before costs nothing and is never held back; any other
             // is checked only while its user ID and address are not guessing too often.
             if (!known || !verified_.Remembered(userCode, storedHash, password)) {
@@ -337,10 +348,9 @@ std::optional<Dispatcher::Reply> Dispatcher::HandleFields(const RequestFields& f
                 if (!matched) return Reply{refusal::kBadLogin, nullptr};
             }
             user.code = userCode;
-            user.level = findUser.Text(2);
+            user.level = level;
             user.device = device;
             user.address = std::string(address);
-            disabled = findUser.Int(3) != 0;
         }
         if (disabled) return Reply{refusal::kUserDisabled, nullptr};
 
