@@ -54,18 +54,6 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // One kept-alive HTTP/1.1 connection; bodies are counted, and kept only when asked.
 class Connection {
   public:
@@ -226,7 +214,7 @@ bool Healthy(int port) {
 class Instance {
   public:
     Instance(const std::string& database, bool demo, int scale, const std::string& log)
-        : port_(FreePort()) {
+        : port_(kazserver::FreeLoopbackPort()) {
         std::vector<std::string> arguments = {
             KAZ_SERVER_BINARY, "--listen", "127.0.0.1:" + std::to_string(port_), "--db", database,
             "--log-level",     "quiet"};
@@ -570,7 +558,7 @@ int main(int argc, char** argv) {
         std::printf("\nPostgreSQL, kept-alive requests/s (%d clients):\n", options.clients);
         std::printf("%-16s %14s %18s %18s %10s\n", "action", "one, direct", "one, HAProxy",
                     "two, HAProxy", "two / one");
-        const int port = FreePort();
+        const int port = kazserver::FreeLoopbackPort();
         for (const auto& [name, request] : requests) {
             const Rate direct = Load(first.Port(), request, options.clients, options.seconds);
             Rate one;

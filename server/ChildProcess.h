@@ -27,4 +27,7 @@ class ChildProcess {
     pid_t pid_ = -1;
 };
 
+// A loopback port nobody listens on at the moment, for a child to take.
+int FreeLoopbackPort();
+
 }  // namespace kazserver

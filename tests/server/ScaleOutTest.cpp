@@ -45,18 +45,6 @@ using vbUDF::Money;
 
 constexpr const char* kHaproxy = "/usr/sbin/haproxy";
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -270,7 +258,7 @@ class ScaleOut : public ::testing::Test {
         address_ = NewTestSchema(schema_);
 
         for (int i = 0; i < 2; ++i) {
-            serverPorts_[i] = FreePort();
+            serverPorts_[i] = FreeLoopbackPort();
             std::vector<std::string> arguments = {KAZ_SERVER_BINARY,
                                                   "--listen",
                                                   "127.0.0.1:" + std::to_string(serverPorts_[i]),
@@ -288,7 +276,7 @@ class ScaleOut : public ::testing::Test {
                 << ReadAll(Log(i));
         }
 
-        balancerPort_ = FreePort();
+        balancerPort_ = FreeLoopbackPort();
         std::ofstream(folder_ + "/haproxy.cfg")
             << "global\n"
                "    maxconn 512\n"
