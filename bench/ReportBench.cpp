@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -167,7 +168,15 @@ const KeyCase kKeyCases[] = {
     {"typeahead_far_ms", true, [](const RowList& list) { return FarRow(list).substr(0, 6); }},
 };
 
-double KeyCaseMs(RowList& list, const KeyCase& key) {
+// The whole process's CPU time: under load a keystroke's wall time is mostly waiting for a
+// core, its CPU time is the work itself.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double KeyCaseMs(RowList& list, const KeyCase& key, double* cpuMs = nullptr) {
     using Clock = std::chrono::steady_clock;
     const std::string text = key.text(list);
     list.SetListIndex(0);
@@ -176,11 +185,13 @@ double KeyCaseMs(RowList& list, const KeyCase& key) {
     std::this_thread::sleep_for(
         std::chrono::milliseconds(QApplication::keyboardInputInterval() + 10));
     const Clock::time_point start = Clock::now();
+    const double cpuStart = ProcessCpuMs();
     if (key.typeAhead) {
         list.keyboardSearch(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     } else {
         list.FindNext(text);
     }
+    if (cpuMs) *cpuMs = ProcessCpuMs() - cpuStart;
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -785,13 +796,18 @@ void KeysInAMillionRows(benchmark::State& state) {
     if (c.list) c.list(*window);
     QApplication::processEvents();
     std::vector<double> times;
+    std::vector<double> cpu;
     for (auto _ : state) {
         state.PauseTiming();
-        times.push_back(KeyCaseMs(*window->List1, key));
+        double cpuMs = 0;
+        times.push_back(KeyCaseMs(*window->List1, key, &cpuMs));
+        cpu.push_back(cpuMs);
         state.ResumeTiming();
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["cpu_ms"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
     state.SetLabel(std::string(c.name) + " " + key.counter);
     delete window;
 }
@@ -801,10 +817,13 @@ BENCHMARK(BareTransferOfAMillionRecords)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(WindowClickToRows)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(3);
+#ifndef KAZ_KEY_ITER
+#define KAZ_KEY_ITER 3
+#endif
 BENCHMARK(KeysInAMillionRows)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), benchmark::CreateDenseRange(0, 4, 1)})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(KAZ_KEY_ITER);
 
 constexpr int kLastReport = 7;
 BENCHMARK(ServerBuildsTheReply)

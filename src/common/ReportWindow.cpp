@@ -49,7 +49,10 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
 
 // The list outlives this part of the window (it goes with the widget's children): from here
 // on its rows have nothing to be written from.
-ReportWindow::~ReportWindow() { List1->Model().SetRowWriter({}); }
+ReportWindow::~ReportWindow() {
+    List1->Model().SetRowWriter({});
+    List1->Model().SetRowPartWriter({}, 0, {});
+}
 
 void ReportWindow::AddCriterion(const QString& caption, QWidget* control) {
     forms::AddRow(grid_, nextRow_++, caption, control);
@@ -80,6 +83,21 @@ void ReportWindow::BeginRows(RowList::Filler&) {}
 void ReportWindow::EndRows(RowList::Filler&) {}
 void ReportWindow::RowsShown() {}
 void ReportWindow::WriteRow(std::string_view record, std::string& out) const { out.append(record); }
+
+void ReportWindow::WriteRowStart(std::string_view record, std::size_t, std::string& out) const {
+    WriteRow(record, out);
+}
+
+void ReportWindow::UseRowStarts(std::size_t amountsFrom) {
+    const std::size_t width = setup_.rowLength ? setup_.rowLength : recordLength_;
+    List1->Model().SetRowPartWriter(
+        [this](std::uint64_t offset, std::size_t upTo, std::string& out) {
+            if (offset < keptData_.size())
+                WriteRowStart(keptData_.substr(offset, recordLength_), upTo, out);
+        },
+        std::min(amountsFrom, width),
+        amountsFrom < width ? std::string_view("0123456789,.-* ") : std::string_view());
+}
 
 void ReportWindow::WriteKeyedRow(std::uint64_t offset, std::string& out) const {
     // Rows are written from the reply they were listed from (KeepRecords sees to it); nothing

@@ -110,6 +110,12 @@ class ReportWindow : public ChildWindow {
     // AddRecordRow and this writes it whenever the row is painted, copied, found or printed.
     virtual void WriteRow(std::string_view record, std::string& out) const;
     void AddRecordRow(RowList::Filler& rows, std::string_view record);
+    // For a report whose rows' starts cost less than whole rows: type-ahead then writes only
+    // the start of each record's row, WriteRowStart at least its first upTo characters. From
+    // amountsFrom on, if given, a record's row holds only amounts and blanks: a Find for a
+    // text with any other character writes only what comes before.
+    void UseRowStarts(std::size_t amountsFrom = std::string::npos);
+    virtual void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const;
     // A report whose rows stand for more than one record stages its own keys (below 2^40)
     // with rows.AddOnDemand and writes their rows here; by default a key is a record's place
     // in the kept reply, as AddRecordRow stages it.

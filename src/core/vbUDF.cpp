@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -32,12 +33,15 @@ std::uint64_t Magnitude(std::int64_t value) {
                      : static_cast<std::uint64_t>(value);
 }
 
-// value / divisor rounded half away from zero; divisor > 0.
-std::int64_t DivideRounded(std::int64_t value, std::int64_t divisor) {
-    std::int64_t quotient = value / divisor;
-    const std::int64_t remainder = value % divisor;
+// value / kDivisor rounded half away from zero; kDivisor > 0. A constant divisor makes the
+// division a multiplication: every amount of a million rows is rounded here.
+template <std::int64_t kDivisor>
+std::int64_t DivideRounded(std::int64_t value) {
+    static_assert(kDivisor > 0);
+    std::int64_t quotient = value / kDivisor;
+    const std::int64_t remainder = value % kDivisor;
     const std::uint64_t twice = Magnitude(remainder) * 2;
-    if (twice >= static_cast<std::uint64_t>(divisor)) quotient += value < 0 ? -1 : 1;
+    if (twice >= static_cast<std::uint64_t>(kDivisor)) quotient += value < 0 ? -1 : 1;
     return quotient;
 }
 
@@ -174,7 +178,7 @@ bool Money::FromExactDecimal(std::string_view text, Money& out) {
     return true;
 }
 
-std::int64_t Money::RoundedUnits() const { return DivideRounded(ticks_, kScale); }
+std::int64_t Money::RoundedUnits() const { return DivideRounded<kScale>(ticks_); }
 
 std::string Money::DecimalText() const {
     const std::uint64_t magnitude = Magnitude(ticks_);
@@ -250,7 +254,7 @@ std::string PadLeft(std::string_view text, std::size_t width) {
 }
 
 std::string FormatMoney(Money amount, std::size_t width) {
-    const std::int64_t cents = DivideRounded(amount.Ticks(), Money::kScale / 100);
+    const std::int64_t cents = DivideRounded<Money::kScale / 100>(amount.Ticks());
     const std::uint64_t magnitude = Magnitude(cents);
     // A value that rounds to zero shows as 0.00, never -0.00.
     std::string text = cents < 0 ? "-" : "";
@@ -262,22 +266,40 @@ std::string FormatMoney(Money amount, std::size_t width) {
 
 namespace {
 
+// "000" to "999": a million rows of amounts are written three digits at a time.
+constexpr std::array<char, 3000> MakeTriples() {
+    std::array<char, 3000> triples{};
+    for (int i = 0; i < 1000; ++i) {
+        triples[static_cast<std::size_t>(3 * i)] = static_cast<char>('0' + i / 100);
+        triples[static_cast<std::size_t>(3 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+        triples[static_cast<std::size_t>(3 * i + 2)] = static_cast<char>('0' + i % 10);
+    }
+    return triples;
+}
+constexpr std::array<char, 3000> kTriples = MakeTriples();
+
 // An amount's text written backwards so that it ends at `end`: the sign, the whole units (with
 // separators when grouped) and, when cents >= 0, the point and two decimals. Returns its length.
 std::size_t ComposeBackwards(char* end, std::uint64_t whole, int cents, bool negative,
                              bool grouped) {
     char* at = end;
     if (cents >= 0) {
-        *--at = static_cast<char>('0' + cents % 10);
-        *--at = static_cast<char>('0' + cents / 10);
-        *--at = '.';
+        at -= 3;
+        at[0] = '.';
+        at[1] = static_cast<char>('0' + cents / 10);
+        at[2] = static_cast<char>('0' + cents % 10);
     }
-    int digits = 0;
+    while (whole >= 1000) {
+        const std::size_t three = static_cast<std::size_t>(whole % 1000);
+        whole /= 1000;
+        at -= 3;
+        std::memcpy(at, &kTriples[3 * three], 3);
+        if (grouped) *--at = ',';
+    }
+    // The leading one to three digits, without leading zeros.
     do {
-        if (grouped && digits != 0 && digits % 3 == 0) *--at = ',';
         *--at = static_cast<char>('0' + whole % 10);
         whole /= 10;
-        ++digits;
     } while (whole != 0);
     if (negative) *--at = '-';
     return static_cast<std::size_t>(end - at);
@@ -290,14 +312,20 @@ struct Form {
     bool negative;
     bool grouped;
 };
+// The length ComposeBackwards gives the form, reckoned first so that a form too wide for the
+// field costs no writing and one that fits is written in place.
+std::size_t FormLength(const Form& form) {
+    // Most amounts have few digits: compared with powers of ten, not divided.
+    std::size_t digits = 1;
+    for (std::uint64_t power = 10; digits < 20 && form.whole >= power; power *= 10) ++digits;
+    return digits + (form.grouped ? (digits - 1) / 3 : 0) + (form.cents >= 0 ? 3 : 0) +
+           (form.negative ? 1 : 0);
+}
 bool WriteIfFits(char* out, std::size_t width, const Form& form) {
-    char buffer[48];
-    char* const end = buffer + sizeof buffer;
-    const std::size_t length =
-        ComposeBackwards(end, form.whole, form.cents, form.negative, form.grouped);
+    const std::size_t length = FormLength(form);
     if (length > width) return false;
     std::fill(out, out + (width - length), ' ');
-    std::copy(end - length, end, out + (width - length));
+    ComposeBackwards(out + width, form.whole, form.cents, form.negative, form.grouped);
     return true;
 }
 void WriteFitting(char* out, std::size_t width, std::initializer_list<Form> forms) {
@@ -311,7 +339,7 @@ void WriteFitting(char* out, std::size_t width, std::initializer_list<Form> form
 
 void WriteFitMoney(Money amount, std::size_t width, char* out) {
     // A value that rounds to zero shows as 0.00, never -0.00.
-    const std::int64_t cents = DivideRounded(amount.Ticks(), Money::kScale / 100);
+    const std::int64_t cents = DivideRounded<Money::kScale / 100>(amount.Ticks());
     const std::uint64_t magnitude = Magnitude(cents);
     const int twoDigits = static_cast<int>(magnitude % 100);
     if (WriteIfFits(out, width, {magnitude / 100, twoDigits, cents < 0, true})) return;
@@ -351,6 +379,29 @@ namespace {
 // digits, an optional point and up to four digits, blanks. False for anything else (and for
 // more than fourteen whole digits, which could overflow here).
 bool ParsePlainAmount(std::string_view text, Money& amount) {
+    // Most of all: "[blanks][-]digits.dd", read from its end with the cents known at once.
+    const std::size_t size = text.size();
+    if (size >= 3 && text[size - 3] == '.' && IsDigit(text[size - 2]) && IsDigit(text[size - 1])) {
+        std::uint64_t whole = 0;
+        std::uint64_t unit = 1;
+        std::size_t at = size - 3;
+        for (; at > 0 && IsDigit(text[at - 1]) && unit <= 10'000'000'000'000; --at) {
+            whole += static_cast<std::uint64_t>(text[at - 1] - '0') * unit;
+            unit *= 10;
+        }
+        const bool negative = at > 0 && text[at - 1] == '-';
+        if (negative) --at;
+        std::size_t blank = 0;
+        while (blank < at && text[blank] == ' ') ++blank;
+        if (blank == at) {
+            const auto cents =
+                static_cast<std::uint64_t>((text[size - 2] - '0') * 10 + (text[size - 1] - '0'));
+            const auto ticks = static_cast<std::int64_t>(whole * 10000 + cents * 100);
+            amount = Money::FromTicks(negative ? -ticks : ticks);
+            return true;
+        }
+        // Anything else (more than fourteen digits among them) is read the long way.
+    }
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at != end && *at == ' ') ++at;

@@ -39,6 +39,7 @@ fAccountingReport::fAccountingReport(QWidget* parent) : ReportWindow(AccountingS
     AddCriterion(QStringLiteral("From:"), fStart);
     AddCriterion(QStringLiteral("To:"), fEnd);
     FinishLayout();
+    UseRowStarts(16);  // sales
 }
 
 void fAccountingReport::FirstActivation() {
@@ -73,6 +74,11 @@ void fAccountingReport::AddRecord(std::string_view record, RowList::Filler& rows
 
 void fAccountingReport::WriteRow(std::string_view record, std::string& out) const {
     accountant::AppendRow(out, record);
+}
+
+void fAccountingReport::WriteRowStart(std::string_view record, std::size_t upTo,
+                                      std::string& out) const {
+    accountant::AppendRow(out, record, upTo);
 }
 
 void fAccountingReport::EndRows(RowList::Filler& rows) {

@@ -42,6 +42,7 @@ fCashierSalesReport::fCashierSalesReport(QWidget* parent)
     AddCriterion(QStringLiteral("From:"), fStart);
     AddCriterion(QStringLiteral("To:"), fEnd);
     FinishLayout();
+    UseRowStarts(25);  // sales, commission and net
 }
 
 void fCashierSalesReport::FirstActivation() {
@@ -74,6 +75,11 @@ void fCashierSalesReport::AddRecord(std::string_view record, RowList::Filler& ro
 
 void fCashierSalesReport::WriteRow(std::string_view record, std::string& out) const {
     cashier::AppendRow(out, record);
+}
+
+void fCashierSalesReport::WriteRowStart(std::string_view record, std::size_t upTo,
+                                        std::string& out) const {
+    cashier::AppendRow(out, record, upTo);
 }
 
 void fCashierSalesReport::EndRows(RowList::Filler& rows) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <algorithm>
 
 #include "CommandLabel.h"
 #include "Exchange.h"
@@ -56,15 +57,17 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
         return summary::PageLines(FetchedDate(fFrom), FetchedDate(fTo), page);
     }));
     // A search for a name (or type-ahead) reads the games' names, not the amounts after them.
-    List1->Model().SetRowPartWriter([this](std::uint64_t key, std::size_t upTo,
-                                           std::string& out) { WriteRowStart(key, upTo, out); },
-                                    summary::kNameWidth, summary::kAmountCharacters);
+    List1->Model().SetRowPartWriter(
+        [this](std::uint64_t key, std::size_t upTo, std::string& out) {
+            WriteKeyedRowStart(key, upTo, out);
+        },
+        summary::kNameWidth, summary::kAmountCharacters);
 }
 
 // The list outlives this part of the window.
 fGameSummary::~fGameSummary() { List1->Model().SetRowPartWriter({}, 0, {}); }
 
-void fGameSummary::WriteRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const {
+void fGameSummary::WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const {
     if (upTo > summary::kNameWidth) {
         WriteKeyedRow(key, out);
     } else if ((key & kSubtotal) != 0) {
@@ -106,6 +109,7 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
     rows.Reserve(records + houses * 7 + 8, houses * 40 + 8 * summary::kRowLength + 4096);
     house_.clear();
     houseFirst_ = {};
+    subtotals_.clear();
     anyRows_ = false;
     houseSums_ = grandSums_ = summary::Figures();
 }
@@ -141,6 +145,7 @@ void fGameSummary::WriteRow(std::string_view record, std::string& out) const {
 void fGameSummary::AddSubtotal(RowList::Filler& rows) {
     std::uint64_t offset = 0;
     if (KeptOffset(houseFirst_, offset) && offset < kSubtotal) {
+        subtotals_.emplace_back(offset, houseSums_);
         rows.AddOnDemand(kSubtotal | offset);
     } else {
         rows.Add(summary::SubtotalRow(houseSums_));
@@ -152,8 +157,16 @@ void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
         ReportWindow::WriteKeyedRow(key, out);
         return;
     }
+    const std::uint64_t first = key & ~kSubtotal;
+    const auto kept = std::lower_bound(
+        subtotals_.begin(), subtotals_.end(), first,
+        [](const auto& subtotal, std::uint64_t offset) { return subtotal.first < offset; });
+    if (kept != subtotals_.end() && kept->first == first) {
+        out += summary::SubtotalRow(kept->second);
+        return;
+    }
     // The records the walk summed: those after the first while the house stays the same.
-    const std::string_view from = KeptFrom(key & ~kSubtotal);
+    const std::string_view from = KeptFrom(first);
     const std::size_t length = summary::Record().Length();
     const std::string_view house = summary::kHouse.Of(from);
     summary::Figures sums;

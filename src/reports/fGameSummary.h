@@ -5,6 +5,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ChartWindow.h"
 #include "ReportWindow.h"
@@ -41,7 +43,7 @@ class fGameSummary : public ReportWindow {
   private:
     void AddSubtotal(RowList::Filler& rows);
     // A row's first upTo characters, at least: the game's name alone when that is enough.
-    void WriteRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const;
+    void WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const;
 
     // House code -> name row, from the first fHouse item of that code; built once per Display.
     std::unordered_map<std::string, std::string> names_;
@@ -50,4 +52,7 @@ class fGameSummary : public ReportWindow {
     bool anyRows_ = false;
     reports::summary::Figures houseSums_;
     reports::summary::Figures grandSums_;
+    // Each house's sums by the place of its first record, in listing order: a subtotal row is
+    // written from them rather than by reading the house's records again.
+    std::vector<std::pair<std::uint64_t, reports::summary::Figures>> subtotals_;
 };

@@ -45,6 +45,7 @@ fTopUpReport::fTopUpReport(QWidget* parent) : ReportWindow(TopUpSetup(), parent)
     AddCriterion(QStringLiteral("From:"), fStart);
     AddCriterion(QStringLiteral("To:"), fEnd);
     FinishLayout();
+    UseRowStarts(55);  // the amount
 }
 
 void fTopUpReport::FirstActivation() {
@@ -79,6 +80,11 @@ void fTopUpReport::AddRecord(std::string_view record, RowList::Filler& rows) {
 
 void fTopUpReport::WriteRow(std::string_view record, std::string& out) const {
     topup::AppendRow(out, record);
+}
+
+void fTopUpReport::WriteRowStart(std::string_view record, std::size_t upTo,
+                                 std::string& out) const {
+    topup::AppendRow(out, record, upTo);
 }
 
 void fTopUpReport::EndRows(RowList::Filler& rows) {

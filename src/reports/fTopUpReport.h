@@ -25,6 +25,7 @@ class fTopUpReport : public ReportWindow {
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
     void WriteRow(std::string_view record, std::string& out) const override;
+    void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const override;
 
   private:
     reports::Money total_;

@@ -58,6 +58,7 @@ WinningsReport::WinningsReport(const WinningsKind& kind, QWidget* parent)
     fTo->setDate(fTo->date().addDays(-kind.daysBeforeToday));
     AddCriterion(QStringLiteral("From:"), fFrom);
     AddCriterion(QStringLiteral("To:"), fTo);
+    UseRowStarts();
     connect(List1, &RowList::Click, this, &WinningsReport::RecallTicket);
 }
 
@@ -86,6 +87,11 @@ void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
 
 void WinningsReport::WriteRow(std::string_view record, std::string& out) const {
     winnings::AppendRow(out, record, kind_.amounts);
+}
+
+void WinningsReport::WriteRowStart(std::string_view record, std::size_t upTo,
+                                   std::string& out) const {
+    winnings::AppendRow(out, record, kind_.amounts, upTo);
 }
 
 void WinningsReport::EndRows(RowList::Filler& rows) {

@@ -39,6 +39,7 @@ class WinningsReport : public ReportWindow {
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
     void WriteRow(std::string_view record, std::string& out) const override;
+    void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const override;
     // The filter boxes' texts while the rows are listed; "*ALL" passes everything.
     virtual std::string WriterChoice() const { return "*ALL"; }
     virtual std::string PaidChoice() const { return "*ALL"; }

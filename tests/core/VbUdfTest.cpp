@@ -167,6 +167,13 @@ TEST(ParseAmount, FixedWidthAmountsReadAsAnyOtherText) {
         {"999999999999999", "999999999999999"},  // past the quick road's digits
         {" - 5", "-5"},
         {"5 .25", "5.25"},
+        {"-.50", "-0.5"},
+        {"  .05", "0.05"},
+        {"1-23.45", "1"},
+        {"x 12.34", "12.34"},
+        {"  12345678901234.56", "12345678901234.56"},
+        {"123456789012345.67", "123456789012345.67"},  // past the quick road's digits
+        {"1.5", "1.5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseAmount(c.text), Amount(c.expected)) << '"' << c.text << '"';
@@ -185,6 +192,37 @@ TEST(ParseAmount, FixedWidthAmountsReadAsAnyOtherText) {
         const std::string padded =
             std::string(random() % 4, ' ') + number + std::string(random() % 3, ' ');
         EXPECT_EQ(ParseAmount(padded), exact) << '"' << padded << '"';
+    }
+}
+
+// Each form of the fitting rule at the edge of its width: separators while they fit, then
+// none, then no cents, then stars; rounding may carry into a new group.
+TEST(FitMoney, EachFormAtTheEdgeOfItsWidth) {
+    struct Case {
+        std::int64_t ticks;
+        std::size_t width;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {999'999'999'900, 13, "99,999,999.99"},
+        {999'999'999'900, 12, " 99999999.99"},
+        {-99'999'999'900, 13, "-9,999,999.99"},
+        {-99'999'999'900, 12, " -9999999.99"},
+        {9'999'950, 8, "1,000.00"},
+        {9'999'950, 7, "1000.00"},
+        {9'999'949, 8, "  999.99"},
+        {-40, 5, " 0.00"},
+        {-50, 5, "-0.01"},
+        {50'000, 1, "5"},
+        {50'000, 0, ""},
+        {std::numeric_limits<std::int64_t>::max(), 28, "      922,337,203,685,477.58"},
+        {-std::numeric_limits<std::int64_t>::max(), 20, " -922337203685477.58"},
+        {-std::numeric_limits<std::int64_t>::max(), 16, "-922337203685478"},
+        {-std::numeric_limits<std::int64_t>::max(), 15, "***************"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vbUDF::FitMoney(Money::FromTicks(c.ticks), c.width), c.shown)
+            << c.ticks << " in " << c.width;
     }
 }
 

@@ -233,23 +233,6 @@ TEST_F(GameSummary, PrintsFortyRowsAPageUnderTheTitleAndPageNumber) {
 
 namespace {
 
-// The rows in order from start, going round, as one plain pass reads them (case folded).
-std::optional<std::size_t> PlainFind(const RowList& list, std::size_t start, std::string text,
-                                     bool atStart) {
-    const auto lower = [](std::string t) {
-        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
-    text = lower(text);
-    const auto count = static_cast<std::size_t>(list.ListCount());
-    for (std::size_t step = 0; step < count && !text.empty(); ++step) {
-        const std::size_t row = (start + step) % count;
-        const std::string shown = lower(list.List(static_cast<int>(row)));
-        if (atStart ? shown.rfind(text, 0) == 0 : shown.find(text) != std::string::npos) return row;
-    }
-    return std::nullopt;
-}
-
 // A search reads only the games' names where the text could be nowhere else (a letter in it,
 // or type-ahead): it finds the rows a full reading of every row finds, names and amounts alike.
 TEST_F(GameSummary, FindReadsTheNamesAloneWhereTheTextCanBeNowhereElse) {

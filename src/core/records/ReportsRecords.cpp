@@ -109,7 +109,7 @@ std::vector<std::string> Heading(std::string_view title, const CivilDate& from,
             kRule};
 }
 
-void AppendRow(std::string& out, std::string_view record, Amounts amounts) {
+void AppendRow(std::string& out, std::string_view record, Amounts amounts, std::size_t upTo) {
     thread_local DayText days;
     RowText<kRowLength> row;
     row.Put(0, kTransNo.Of(record), 8);
@@ -117,6 +117,10 @@ void AppendRow(std::string& out, std::string_view record, Amounts amounts) {
     row.Put(14, kHouse.Of(record), 8);
     row.Put(23, GameName(kGame.Of(record)), 8);
     row.Put(32, kNumber.Of(record), 4);
+    if (upTo <= 37) {
+        row.AppendTo(out);
+        return;
+    }
     row.Put(37, days.Of(kDate.Of(record)), 15);
     if (amounts == Amounts::WholeUnits) {
         vbUDF::WriteFitCount(kWon.Amount(record), 10, row.At(53));
@@ -256,13 +260,17 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
             "--------------- -------- ---------- ---------- ----------"};
 }
 
-void AppendRow(std::string& out, std::string_view record) {
+void AppendRow(std::string& out, std::string_view record, std::size_t upTo) {
     thread_local DayText days;
-    const Money sales = kSales.Amount(record);
-    const Money commission = kCommission.Amount(record);
     RowText<kRowLength> row;
     row.Put(0, days.Of(kDay.Of(record)), 15);
     row.Put(16, vbUDF::TransTypeName(kType.Of(record)), 8);
+    if (upTo <= 25) {
+        row.AppendTo(out);
+        return;
+    }
+    const Money sales = kSales.Amount(record);
+    const Money commission = kCommission.Amount(record);
     vbUDF::WriteFitMoney(sales, 10, row.At(25));
     vbUDF::WriteFitMoney(commission, 10, row.At(36));
     vbUDF::WriteFitMoney(sales + commission, 10, row.At(47));
@@ -298,11 +306,11 @@ std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
     return rows;
 }
 
-void AppendRow(std::string& out, std::string_view record) {
+void AppendRow(std::string& out, std::string_view record, std::size_t upTo) {
     thread_local DayText days;
     RowText<kRowLength> row;
     row.Put(0, days.Of(kDay.Of(record)), 15);
-    vbUDF::WriteFitMoney(kSales.Amount(record), 10, row.At(16));
+    if (upTo > 16) vbUDF::WriteFitMoney(kSales.Amount(record), 10, row.At(16));
     row.AppendTo(out);
 }
 
@@ -347,10 +355,14 @@ std::string_view PhoneShown(std::string_view phone) {
 
 std::string PhoneText(std::string_view phone) { return PadRight(PhoneShown(phone), 12); }
 
-void AppendRow(std::string& out, std::string_view record) {
+void AppendRow(std::string& out, std::string_view record, std::size_t upTo) {
     RowText<kRowLength> row;
     row.Put(0, kTransNo.Of(record), 8);
     row.Put(9, kWriter.Of(record), 4);
+    if (upTo <= 14) {
+        row.AppendTo(out);
+        return;
+    }
     vbUDF::WriteTimestamp(kStamp.Of(record), row.At(14));
     row.Put(42, PhoneShown(kPhone.Of(record)), 12);
     vbUDF::WriteFitMoney(kAmount.Amount(record), 10, row.At(55));

@@ -46,7 +46,9 @@ extern const char* const kRule;
 // The six heading rows.
 std::vector<std::string> Heading(std::string_view title, const CivilDate& from,
                                  const CivilDate& to);
-void AppendRow(std::string& out, std::string_view record, Amounts amounts);
+// From upTo on a row may be left blank: type-ahead and Find need only a row's start.
+void AppendRow(std::string& out, std::string_view record, Amounts amounts,
+               std::size_t upTo = std::string::npos);
 std::string Row(std::string_view record, Amounts amounts);
 // 53 blanks, then won, paid and still unpaid, each in width 10.
 std::string TotalsRow(Money won, Money paid, Amounts amounts);
@@ -107,7 +109,7 @@ inline constexpr std::size_t kRowLength = 58;
 std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
                                  const CivilDate& to);
 // Day, type, sales, commission and their sum.
-void AppendRow(std::string& out, std::string_view record);
+void AppendRow(std::string& out, std::string_view record, std::size_t upTo = std::string::npos);
 std::string Row(std::string_view record);
 std::vector<std::string> ClosingRows(Money sales, Money commission);
 }  // namespace cashier
@@ -124,7 +126,7 @@ inline constexpr std::size_t kRowLength = 26;
 // Five heading rows when the two days are the same, six when they differ.
 std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
                                  const CivilDate& to);
-void AppendRow(std::string& out, std::string_view record);
+void AppendRow(std::string& out, std::string_view record, std::size_t upTo = std::string::npos);
 std::string Row(std::string_view record);
 std::vector<std::string> ClosingRows(Money sales);
 }  // namespace accountant
@@ -142,7 +144,7 @@ inline constexpr std::size_t kRowLength = 66;
 std::vector<std::string> Heading(std::string_view writer, const CivilDate& from,
                                  const CivilDate& to);
 // Trans, User, Date and time, Phone, Amount.
-void AppendRow(std::string& out, std::string_view record);
+void AppendRow(std::string& out, std::string_view record, std::size_t upTo = std::string::npos);
 std::string Row(std::string_view record);
 // The phone column: a number loses its leading zeros; any other text is shown as sent.
 std::string PhoneText(std::string_view phone);
