@@ -694,7 +694,7 @@ class Needle {
         const std::string_view needle(folded_);
         if (needle.size() > row.size()) return false;
         if (atStart_) return SameAt(row, 0);
-        if (!anyCase_) return row.find(needle) != std::string_view::npos;
+        if (!anyCase_) return Holds(row, needle);
         // The anchor letter's places from the first a match could start at to the last.
         const char* const base = row.data();
         const std::size_t end = row.size() - needle.size() + anchor_ + 1;
@@ -714,6 +714,22 @@ class Needle {
     }
 
   private:
+    // A text without letters, byte for byte: its first byte found, its last compared before
+    // the rest (rows of digits hold its first digit in many places).
+    static bool Holds(std::string_view row, std::string_view needle) {
+        const std::size_t last = needle.size() - 1;
+        const char* at = row.data();
+        const char* const end = row.data() + (row.size() - last);
+        while (at < end) {
+            at = static_cast<const char*>(
+                std::memchr(at, needle[0], static_cast<std::size_t>(end - at)));
+            if (!at) return false;
+            if (at[last] == needle[last] && std::memcmp(at, needle.data(), last) == 0) return true;
+            ++at;
+        }
+        return false;
+    }
+
     bool SameAt(std::string_view row, std::size_t at) const {
         const CaseFold& fold = Fold();
         for (std::size_t k = 0; k < folded_.size(); ++k) {

@@ -324,7 +324,14 @@ std::size_t FormLength(const Form& form) {
 bool WriteIfFits(char* out, std::size_t width, const Form& form) {
     const std::size_t length = FormLength(form);
     if (length > width) return false;
-    std::fill(out, out + (width - length), ' ');
+    if (width >= 8 && width <= 16) {
+        // The usual field: blanked by two overlapping stores, the amount written over its end.
+        const char blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        std::memcpy(out, blanks, 8);
+        std::memcpy(out + width - 8, blanks, 8);
+    } else {
+        std::fill(out, out + (width - length), ' ');
+    }
     ComposeBackwards(out + width, form.whole, form.cents, form.negative, form.grouped);
     return true;
 }
