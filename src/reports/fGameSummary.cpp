@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <algorithm>
 
 #include "CommandLabel.h"
 #include "Exchange.h"
@@ -37,7 +36,7 @@ ReportSetup GameSummarySetup() {
     return setup;
 }
 
-// A house's subtotal row stands for the place of its first record, marked so.
+// A house's subtotal row stands for its place among the sums the walk kept, marked so.
 constexpr std::uint64_t kSubtotal = std::uint64_t{1} << 39;
 
 }  // namespace
@@ -108,7 +107,6 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
     const std::size_t records = KeptCount();
     rows.Reserve(records + houses * 7 + 8, houses * 40 + 8 * summary::kRowLength + 4096);
     house_.clear();
-    houseFirst_ = {};
     subtotals_.clear();
     anyRows_ = false;
     houseSums_ = grandSums_ = summary::Figures();
@@ -123,7 +121,6 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
             AddSubtotal(rows);
             rows.Add("");
         }
-        houseFirst_ = record;
         if (const auto name = names_.find(house_); name != names_.end()) rows.Add(name->second);
         rows.Add("");
         rows.AddShared(summary::kHeading);
@@ -141,15 +138,11 @@ void fGameSummary::WriteRow(std::string_view record, std::string& out) const {
     summary::AppendRow(out, record, summary::Read(record));
 }
 
-// Written when read, from the house's records: a million records make no subtotal text.
+// Written when read from the sums the walk kept (40 bytes a house): a million records make no
+// subtotal text, and a search does not read a house's records twice.
 void fGameSummary::AddSubtotal(RowList::Filler& rows) {
-    std::uint64_t offset = 0;
-    if (KeptOffset(houseFirst_, offset) && offset < kSubtotal) {
-        subtotals_.emplace_back(offset, houseSums_);
-        rows.AddOnDemand(kSubtotal | offset);
-    } else {
-        rows.Add(summary::SubtotalRow(houseSums_));
-    }
+    rows.AddOnDemand(kSubtotal | subtotals_.size());
+    subtotals_.push_back(houseSums_);
 }
 
 void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
@@ -157,25 +150,8 @@ void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
         ReportWindow::WriteKeyedRow(key, out);
         return;
     }
-    const std::uint64_t first = key & ~kSubtotal;
-    const auto kept = std::lower_bound(
-        subtotals_.begin(), subtotals_.end(), first,
-        [](const auto& subtotal, std::uint64_t offset) { return subtotal.first < offset; });
-    if (kept != subtotals_.end() && kept->first == first) {
-        out += summary::SubtotalRow(kept->second);
-        return;
-    }
-    // The records the walk summed: those after the first while the house stays the same.
-    const std::string_view from = KeptFrom(first);
-    const std::size_t length = summary::Record().Length();
-    const std::string_view house = summary::kHouse.Of(from);
-    summary::Figures sums;
-    for (std::size_t at = 0; at < from.size(); at += length) {
-        const std::string_view record = from.substr(at, length);
-        if (summary::kHouse.Of(record) != house) break;
-        sums += summary::Read(record);
-    }
-    out += summary::SubtotalRow(sums);
+    const std::uint64_t house = key & ~kSubtotal;
+    if (house < subtotals_.size()) out += summary::SubtotalRow(subtotals_[house]);
 }
 
 void fGameSummary::EndRows(RowList::Filler& rows) {

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "ChartWindow.h"
@@ -48,11 +47,9 @@ class fGameSummary : public ReportWindow {
     // House code -> name row, from the first fHouse item of that code; built once per Display.
     std::unordered_map<std::string, std::string> names_;
     std::string house_;
-    std::string_view houseFirst_;  // the house's first record, in the kept reply
     bool anyRows_ = false;
     reports::summary::Figures houseSums_;
     reports::summary::Figures grandSums_;
-    // Each house's sums by the place of its first record, in listing order: a subtotal row is
-    // written from them rather than by reading the house's records again.
-    std::vector<std::pair<std::uint64_t, reports::summary::Figures>> subtotals_;
+    // Each house's sums in listing order: its subtotal row's key is its place here.
+    std::vector<reports::summary::Figures> subtotals_;
 };
