@@ -219,18 +219,25 @@ void ReportWindow::KeepRecords(std::string reply) {
     HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
     keptData_ = record::ReplyData(kept_);
     keptOrder_.clear();
+    keptOrder_.shrink_to_fit();
+    keptCount_ = 0;
     const std::size_t length = recordLength_;
     if (length == 0) return;
     std::size_t count = keptData_.size() / length;
     if (keptData_.size() % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
+    keptCount_ = count;
+    // Listed as received: no order to keep.
+    if (!setup_.sortRecords) return;
     keptOrder_.resize(count);
     std::iota(keptOrder_.begin(), keptOrder_.end(), 0u);
-    if (!setup_.sortRecords) return;
     const auto less = [this](std::uint32_t a, std::uint32_t b) {
         return LessIgnoringCase(KeptRecord(a), KeptRecord(b));
     };
     // Servers mostly send their records in order already: then there is nothing to sort.
-    if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) return;
+    if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) {
+        keptOrder_ = {};
+        return;
+    }
     // Or newest first: then the order reversed, with equal records back in arrival order.
     if (std::is_sorted(keptOrder_.rbegin(), keptOrder_.rend(), less)) {
         std::reverse(keptOrder_.begin(), keptOrder_.end());
@@ -275,27 +282,36 @@ vbUDF::CivilDate ReportWindow::FetchedDate(const QDateEdit* picker) const {
     return PickerDate(picker);
 }
 
+bool ReportWindow::StepsValid() const {
+    return setup_.record && !kept_.empty() && listedRows_ == List1->Model().FullCount();
+}
+
+std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
+    if (full >= stepsEndRow_) return std::nullopt;
+    // The last step starting at or before the row: a step that added no rows shares its start
+    // with the next, and the later one holds the row.
+    const auto after = std::upper_bound(stepFirstRow_.begin(), stepFirstRow_.end(), full);
+    if (after == stepFirstRow_.begin()) return std::nullopt;
+    return static_cast<std::size_t>(after - stepFirstRow_.begin()) - 1;
+}
+
 std::vector<std::string_view> ReportWindow::ShownRecords() const {
     std::vector<std::string_view> records;
     const RowModel& rows = List1->Model();
-    if (kept_.empty() || recordOfRow_.size() != rows.FullCount()) return records;
+    if (!StepsValid()) return records;
     // A record is shown when any row its step of the walk added is shown (a house's name and
-    // headings come with its first record): the rows from its mark to the next record's.
-    std::uint32_t group = 0;
-    std::uint32_t last = 0;
-    std::size_t next = 0;
-    for (std::size_t full = 0; full < rows.FullCount() && next < rows.Count(); ++full) {
-        if (recordOfRow_[full] != 0) group = recordOfRow_[full];
-        if (rows.FullIndex(next) != full) continue;
-        ++next;
-        if (group != 0 && group != last) records.push_back(KeptRecord(group - 1));
-        last = group;
+    // headings come with its first record).
+    std::optional<std::size_t> last;
+    for (std::size_t shown = 0; shown < rows.Count(); ++shown) {
+        const std::optional<std::size_t> step = StepOfRow(rows.FullIndex(shown));
+        if (step && step != last) records.push_back(KeptRecord(Listed(*step)));
+        last = step;
     }
     return records;
 }
 
 std::string_view ReportWindow::Kept(std::size_t index) const {
-    return index < keptOrder_.size() ? KeptRecord(keptOrder_[index]) : std::string_view();
+    return index < keptCount_ ? KeptRecord(Listed(index)) : std::string_view();
 }
 
 void ReportWindow::ListKept() {
@@ -306,42 +322,35 @@ void ReportWindow::ListKept() {
 
 void ReportWindow::ListRecords() {
     List1->Clear();
-    recordOfRow_.clear();
-    // Rows a record made point back at it; the first row of a record stands for it in exports.
+    stepFirstRow_.clear();
+    stepsEndRow_ = listedRows_ = 0;
+    // Each step's first row points back at its record (what an export writes).
     const bool mark = setup_.record != nullptr;
-    const auto markRows = [&](std::uint32_t numberPlusOne) {
-        if (!mark) return;
-        const std::size_t rowsNow = List1->Model().FullCount();
-        if (recordOfRow_.size() >= rowsNow) return;
-        recordOfRow_.push_back(numberPlusOne);
-        if (recordOfRow_.size() < rowsNow) recordOfRow_.resize(rowsNow, 0);
-    };
     RowList::Filler rows(*List1);
     if (setup_.rowPerRecord) {
-        const std::size_t count = keptOrder_.size() + 1 + kExtraRows;
+        const std::size_t count = keptCount_ + 1 + kExtraRows;
         const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : recordLength_;
         rows.Reserve(count,
                      setup_.rowsOnDemand ? kExtraRows * rowLength : count * rowLength + 4096);
     }
-    if (mark) recordOfRow_.reserve(keptOrder_.size() + 1 + kExtraRows);
+    if (mark) stepFirstRow_.reserve(keptCount_);
     BeginRows(rows);
-    markRows(0);
     // A sorted walk jumps about the reply: the records a few steps ahead are fetched meanwhile.
     constexpr std::size_t kAhead = 8;
-    const std::size_t kept = keptOrder_.size();
+    const std::size_t kept = keptCount_;
     for (std::size_t i = 0; i < kept; ++i) {
-        if (setup_.sortRecords && i + kAhead < kept) {
+        if (!keptOrder_.empty() && i + kAhead < kept) {
             const std::string_view ahead = KeptRecord(keptOrder_[i + kAhead]);
             __builtin_prefetch(ahead.data());
             __builtin_prefetch(ahead.data() + ahead.size() - 1);
         }
-        const std::uint32_t number = keptOrder_[i];
+        if (mark) stepFirstRow_.push_back(static_cast<std::uint32_t>(List1->Model().FullCount()));
         listedIndex_ = i;
-        AddRecord(KeptRecord(number), rows);
-        markRows(number + 1);
+        AddRecord(KeptRecord(Listed(i)), rows);
     }
+    stepsEndRow_ = List1->Model().FullCount();
     EndRows(rows);
-    markRows(0);
+    listedRows_ = List1->Model().FullCount();
 }
 
 void ReportWindow::Print() {
@@ -354,7 +363,7 @@ void ReportWindow::Print() {
 }
 
 bool ReportWindow::ExportCsv(const QString& path) {
-    if (!setup_.record || kept_.empty() || recordOfRow_.size() != List1->Model().FullCount()) {
+    if (!StepsValid()) {
         listExport::SayNothingToExport(this);
         return false;
     }
@@ -363,8 +372,10 @@ bool ReportWindow::ExportCsv(const QString& path) {
     const BusyWhile busy(this, busy_);
     return listExport::WriteCsv(
         this, path, *setup_.record, List1->Model(), [this](std::size_t fullIndex) {
-            const std::uint32_t numberPlusOne = recordOfRow_[fullIndex];
-            return numberPlusOne == 0 ? std::string_view() : KeptRecord(numberPlusOne - 1);
+            // A record's first row stands for it.
+            const std::optional<std::size_t> step = StepOfRow(fullIndex);
+            return step && stepFirstRow_[*step] == fullIndex ? KeptRecord(Listed(*step))
+                                                             : std::string_view();
         });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,11 +78,11 @@ class ReportWindow : public ChildWindow {
     // The records behind the rows the list shows (its filter followed), in the order listed.
     std::vector<std::string_view> ShownRecords() const;
     // The kept records (none before a successful Display), in the order they are listed.
-    std::size_t KeptCount() const { return keptOrder_.size(); }
+    std::size_t KeptCount() const { return keptCount_; }
     // What the window holds beside its list's rows: the kept reply (its room past the end takes
     // no memory until written) and its indexes.
     std::size_t KeptBytes() const {
-        return kept_.size() + (keptOrder_.capacity() + recordOfRow_.capacity()) * 4;
+        return kept_.size() + (keptOrder_.capacity() + stepFirstRow_.capacity()) * 4;
     }
 
     ~ReportWindow() override;
@@ -156,13 +157,25 @@ class ReportWindow : public ChildWindow {
     }
 
     ReportSetup setup_;
-    std::size_t recordLength_;              // of the layout's records (0 without one)
-    std::string kept_;                      // the whole reply, "ACK" included
-    std::string_view keptData_;             // its records
-    std::vector<std::uint32_t> keptOrder_;  // record numbers in listing order
-    // Per row of the full list, 1 + the number of the record that made it (0 for headings and
-    // totals): what an export writes.
-    std::vector<std::uint32_t> recordOfRow_;
+    std::size_t recordLength_;   // of the layout's records (0 without one)
+    std::string kept_;           // the whole reply, "ACK" included
+    std::string_view keptData_;  // its records
+    std::size_t keptCount_ = 0;
+    // Record numbers in listing order; none when that is the order received.
+    std::vector<std::uint32_t> keptOrder_;
+    std::uint32_t Listed(std::size_t index) const {
+        return keptOrder_.empty() ? static_cast<std::uint32_t>(index) : keptOrder_[index];
+    }
+    // Per step of the walk (a listed record), the full index of the first row it added; the
+    // rows from there to the next step's are the record's, and its first row stands for it in
+    // an export. Four bytes a record, whatever the rows a record makes.
+    std::vector<std::uint32_t> stepFirstRow_;
+    std::size_t stepsEndRow_ = 0;  // the first row after the last step (totals follow)
+    std::size_t listedRows_ = 0;   // the rows when the walk ended: any other count and the
+                                   // steps no longer name the rows
+    bool StepsValid() const;
+    // The walk step whose rows hold a full row, if any (headings and totals belong to none).
+    std::optional<std::size_t> StepOfRow(std::size_t full) const;
     // The window's dates as they were asked for with the kept reply.
     std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>> fetchedDates_;
     QGridLayout* grid_;
