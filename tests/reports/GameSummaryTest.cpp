@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cctype>
 #include <optional>
 
@@ -128,6 +131,34 @@ TEST_F(GameSummary, HouseBlocksWithNamesSubtotalsAndGrandTotal) {
               "*** Total     1,512.00        150.00        600.00        762.00         60.00  "
               "      822.00        200.00 ");
     EXPECT_TRUE(messages.entries.empty());
+    delete window.data();
+}
+
+// A record makes several rows here (a new house's name, headings and the previous house's
+// subtotal come with its step): the export names each record once, at the first row of its
+// step, and the chart reads every record behind a shown row.
+TEST_F(GameSummary, ExportAndChartNameEachRecordOnceWhateverRowsItMade) {
+    QPointer<fGameSummary> window =
+        Open("ACK" + House("HOUSE01", "North Hall") + House("HOUSE02", "South Hall"));
+    ASSERT_TRUE(window);
+    const std::string a = Game("HOUSE01", "B", 100, 10, 20);
+    const std::string b = Game("HOUSE01", "2", 50);
+    const std::string c = Game("HOUSE02", "B", 7, 0, 0, -3, 1);
+    peer.Queue("ACK" + a + b + c);
+    Click(window->bDisplay);
+    ASSERT_GT(window->List1->ListCount(), 12);
+    EXPECT_EQ(window->ShownRecords(), (std::vector<std::string_view>{a, b, c}));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("summary.csv");
+    ASSERT_TRUE(window->ExportCsv(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+              "house,game,sales,commission,winnings,recovery,claimed\r\n"
+              "HOUSE01,B,100.00,10.00,20.00,0.00,0.00\r\n"
+              "HOUSE01,2,50.00,0.00,0.00,0.00,0.00\r\n"
+              "HOUSE02,B,7.00,0.00,0.00,-3.00,1.00\r\n");
     delete window.data();
 }
 
