@@ -287,7 +287,8 @@ bool ReportWindow::StepsValid() const {
 }
 
 std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
-    if (full >= stepsEndRow_) return std::nullopt;
+    if (full >= stepsEndRow_ || full < firstStepRow_ || steps_ == 0) return std::nullopt;
+    if (stepFirstRow_.empty()) return std::min(full - firstStepRow_, steps_ - 1);
     // The last step starting at or before the row: a step that added no rows shares its start
     // with the next, and the later one holds the row.
     const auto after = std::upper_bound(stepFirstRow_.begin(), stepFirstRow_.end(), full);
@@ -320,10 +321,24 @@ void ReportWindow::ListKept() {
     ListRecords();
 }
 
+void ReportWindow::MarkStep(std::size_t step) {
+    const std::size_t row = List1->Model().FullCount();
+    if (step == 0) firstStepRow_ = row;
+    if (!stepFirstRow_.empty()) {
+        stepFirstRow_.push_back(static_cast<std::uint32_t>(row));
+    } else if (row != firstStepRow_ + step) {
+        // A step that added other than one row: the first rows are kept from here on.
+        stepFirstRow_.reserve(keptCount_);
+        for (std::size_t earlier = 0; earlier < step; ++earlier)
+            stepFirstRow_.push_back(static_cast<std::uint32_t>(firstStepRow_ + earlier));
+        stepFirstRow_.push_back(static_cast<std::uint32_t>(row));
+    }
+}
+
 void ReportWindow::ListRecords() {
     List1->Clear();
-    stepFirstRow_.clear();
-    stepsEndRow_ = listedRows_ = 0;
+    stepFirstRow_ = {};
+    stepsEndRow_ = listedRows_ = firstStepRow_ = steps_ = 0;
     // Each step's first row points back at its record (what an export writes).
     const bool mark = setup_.record != nullptr;
     RowList::Filler rows(*List1);
@@ -333,7 +348,6 @@ void ReportWindow::ListRecords() {
         rows.Reserve(count,
                      setup_.rowsOnDemand ? kExtraRows * rowLength : count * rowLength + 4096);
     }
-    if (mark) stepFirstRow_.reserve(keptCount_);
     BeginRows(rows);
     // A sorted walk jumps about the reply: the records a few steps ahead are fetched meanwhile.
     constexpr std::size_t kAhead = 8;
@@ -344,10 +358,11 @@ void ReportWindow::ListRecords() {
             __builtin_prefetch(ahead.data());
             __builtin_prefetch(ahead.data() + ahead.size() - 1);
         }
-        if (mark) stepFirstRow_.push_back(static_cast<std::uint32_t>(List1->Model().FullCount()));
+        if (mark) MarkStep(i);
         listedIndex_ = i;
         AddRecord(KeptRecord(Listed(i)), rows);
     }
+    steps_ = mark ? kept : 0;
     stepsEndRow_ = List1->Model().FullCount();
     EndRows(rows);
     listedRows_ = List1->Model().FullCount();
@@ -374,8 +389,8 @@ bool ReportWindow::ExportCsv(const QString& path) {
         this, path, *setup_.record, List1->Model(), [this](std::size_t fullIndex) {
             // A record's first row stands for it.
             const std::optional<std::size_t> step = StepOfRow(fullIndex);
-            return step && stepFirstRow_[*step] == fullIndex ? KeptRecord(Listed(*step))
-                                                             : std::string_view();
+            return step && FirstRowOfStep(*step) == fullIndex ? KeptRecord(Listed(*step))
+                                                              : std::string_view();
         });
 }
 

@@ -168,12 +168,19 @@ class ReportWindow : public ChildWindow {
     }
     // Per step of the walk (a listed record), the full index of the first row it added; the
     // rows from there to the next step's are the record's, and its first row stands for it in
-    // an export. Four bytes a record, whatever the rows a record makes.
+    // an export. None while every step adds one row (the first row is then firstStepRow_ plus
+    // the step), else four bytes a record, whatever the rows a record makes.
     std::vector<std::uint32_t> stepFirstRow_;
+    std::size_t firstStepRow_ = 0;
+    std::size_t steps_ = 0;
+    std::size_t FirstRowOfStep(std::size_t step) const {
+        return stepFirstRow_.empty() ? firstStepRow_ + step : stepFirstRow_[step];
+    }
     std::size_t stepsEndRow_ = 0;  // the first row after the last step (totals follow)
     std::size_t listedRows_ = 0;   // the rows when the walk ended: any other count and the
                                    // steps no longer name the rows
     bool StepsValid() const;
+    void MarkStep(std::size_t step);
     // The walk step whose rows hold a full row, if any (headings and totals belong to none).
     std::optional<std::size_t> StepOfRow(std::size_t full) const;
     // The window's dates as they were asked for with the kept reply.
