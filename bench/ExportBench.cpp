@@ -1,18 +1,23 @@
 // Exporting a million-row report to CSV: the time, beside writing the same bytes' worth of
 // rows as plain lines, and the memory the export adds (it should not grow with the rows).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
+#include <vector>
 
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "WritersRecords.h"
 #include "fTransReview.h"
+
+extern char** environ;
 
 namespace {
 
@@ -61,6 +66,7 @@ struct Shown {
     ScriptedPeer peer;
     MessageRecorder messages;
     fTransReview window;
+    QTemporaryDir folder;  // the export and dd's copy of it, on the same disk
 };
 
 Shown& Report() {
@@ -93,8 +99,7 @@ void WriteShownRowsAsText(benchmark::State& state) {
 
 void ExportCsvOfAMillionRows(benchmark::State& state) {
     Shown& shown = Report();
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath("report.csv");
+    const QString path = QDir(shown.folder.path()).filePath("report.csv");
     long added = 0;
     for (auto _ : state) {
         ResetPeak();
@@ -106,8 +111,35 @@ void ExportCsvOfAMillionRows(benchmark::State& state) {
     state.counters["peak_added_MB"] = static_cast<double>(added) / 1024.0;
 }
 
+// The yardstick: the exported file's bytes copied by dd, a megabyte a write, synced to disk at
+// the end (the export's own reading of them from the page cache is nothing beside the disk).
+void DdOfTheSameBytes(benchmark::State& state) {
+    Shown& shown = Report();
+    const QDir folder(shown.folder.path());
+    const std::string in = folder.filePath("report.csv").toStdString();
+    const std::string out = folder.filePath("dd.out").toStdString();
+    if (!QFile::exists(QString::fromStdString(in))) {
+        state.SkipWithError("run ExportCsvOfAMillionRows first");
+        return;
+    }
+    std::string arguments[] = {"dd", "if=" + in, "of=" + out, "bs=1M", "conv=fsync", "status=none"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, "/bin/dd", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("dd failed");
+        }
+    }
+    QFile::remove(QString::fromStdString(out));
+}
+
 BENCHMARK(WriteShownRowsAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExportCsvOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportCsvOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DdOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
