@@ -1,6 +1,6 @@
-// Start-up: from launch to the login window painted on screen, beside a bare Qt main window,
-// in one run. Needs an X display (run under xvfb-run); both programs end themselves once
-// painted, so each sample is a whole process lifetime.
+// Start-up: from launch to the login window painted on screen, beside a bare Qt main window
+// filling the screen as the program's does, in one run. Needs an X display (run under xvfb-run);
+// both programs end themselves once painted, so each sample is a whole process lifetime.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,6 +42,14 @@ void BareMainWindow(benchmark::State& state) {
     }
 }
 
+// The same window left at the size showMaximized() gives it without a window manager (200x100):
+// the yardstick as it was measured before it filled the screen.
+void BareUnfilledWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!Run({g_bare, "--unfilled"}, "")) state.SkipWithError("the bare window did not start");
+    }
+}
+
 // The built-in configuration passes through by itself; the server need not answer.
 void LaunchToLogin(benchmark::State& state) {
     for (auto _ : state) {
@@ -52,6 +60,7 @@ void LaunchToLogin(benchmark::State& state) {
 }
 
 BENCHMARK(BareMainWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BareUnfilledWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(LaunchToLogin)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
