@@ -104,6 +104,63 @@ char* WriteDecimal(vbUDF::Money amount, char* out) {
 // "1,234.5" -> "1234.50", "-0.25" stays; a text that is no amount ("*****") is kept as shown.
 // At most max(2 * size + 2, 28) bytes.
 char* WriteAmount(std::string_view shown, bool wholeUnits, char* out) {
+    // The usual shape first, read and written in one pass: an optional sign, digits with
+    // separators anywhere, up to four decimals, few enough digits not to saturate. It gives
+    // what Money::FromDecimal and DecimalText give; anything else takes their road below.
+    {
+        bool negative = false;
+        bool any = false;
+        bool point = false;
+        std::uint64_t whole = 0;
+        int wholeDigits = 0;
+        char decimals[4];
+        int places = 0;
+        bool usual = true;
+        for (const char c : shown) {
+            if (c == ',') continue;
+            if (c >= '0' && c <= '9') {
+                if (point) {
+                    if (places == 4) {
+                        usual = false;
+                        break;
+                    }
+                    decimals[places++] = c;
+                } else {
+                    if (++wholeDigits > 14) {
+                        usual = false;
+                        break;
+                    }
+                    whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+                }
+                any = true;
+            } else if (c == '-' && !any && !negative && !point) {
+                negative = true;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                usual = false;
+                break;
+            }
+        }
+        if (usual && any) {
+            while (places > 0 && decimals[places - 1] == '0') --places;
+            if (negative && (whole != 0 || places != 0)) *out++ = '-';
+            char digits[16];
+            int at = sizeof digits;
+            do {
+                digits[--at] = static_cast<char>('0' + whole % 10);
+                whole /= 10;
+            } while (whole != 0);
+            out = CopyShort(digits + at, sizeof digits - static_cast<std::size_t>(at), out);
+            if (places == 0 && wholeUnits) return out;
+            *out++ = '.';
+            for (int i = 0; i < places; ++i) *out++ = decimals[i];
+            if (!wholeUnits) {
+                for (int i = places; i < 2; ++i) *out++ = '0';
+            }
+            return out;
+        }
+    }
     char digits[64];
     std::size_t length = 0;
     for (const char c : shown) {
