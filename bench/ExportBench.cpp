@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "Recorders.h"
@@ -69,9 +70,13 @@ struct Shown {
     QTemporaryDir folder;  // the export and dd's copy of it, on the same disk
 };
 
+// Made at its first use, ended before the application is (a window outliving it crashed the
+// benchmark on its way out).
+std::unique_ptr<Shown> g_shown;
+
 Shown& Report() {
-    static Shown shown;
-    return shown;
+    if (!g_shown) g_shown = std::make_unique<Shown>();
+    return *g_shown;
 }
 
 // The floor: the shown rows written out as they are, one write per megabyte.
@@ -149,5 +154,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_shown.reset();
     return 0;
 }
