@@ -9,12 +9,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
-#include <vector>
-#ifdef __linux__
-#include <fcntl.h>
-#endif
 
 #include "CsvExport.h"
 #include "EventPump.h"
@@ -28,23 +22,6 @@ namespace listExport {
 
 namespace {
 
-// Lines of records made into one buffer with room for the longest lines, without an allocation
-// per line; the room is only reserved, its pages come as lines fill them.
-class Lines {
-  public:
-    explicit Lines(std::size_t room) : data_(new char[room]) {}
-    void Clear() { at_ = data_.get(); }
-    void Add(const layout::Layout& layout, std::string_view record) {
-        at_ = csv::WriteRecord(layout, record, at_);
-    }
-    const char* Data() const { return data_.get(); }
-    std::size_t Size() const { return static_cast<std::size_t>(at_ - data_.get()); }
-
-  private:
-    std::unique_ptr<char[]> data_;
-    char* at_ = data_.get();
-};
-
 void SayNotExported(QWidget* window, const std::string& where, const QString& why) {
     Messages::Warning(window, "The report could not be exported to " + where + ":\n" + ToStd(why));
 }
@@ -55,7 +32,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
               const RowModel& rows, const RecordOfRow& recordOf) {
     const std::string where = ToStd(QDir::toNativeSeparators(path));
     QSaveFile file(path);
-    // Unbuffered: the blocks are large, and each must be in the file before its sync starts.
+    // Unbuffered: the blocks are large enough not to need another copy.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         SayNotExported(window, where, file.errorString());
         return false;
@@ -82,80 +59,34 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     const auto dropProgress = [&progress] { delete progress.data(); };
 
     EventPump pump;
-    // The rows go in batches. The records of a batch's first half are copied aside and their
-    // lines made on a second thread while this one makes the lines of the second half (a line
-    // depends on its record alone; a record read is good only until the next is read, hence
-    // the copy); then both go to the file in order. Events run between batches only, when no
-    // line is being made, so nothing they change is read meanwhile. The disk starts on each
-    // piece as it is written, so the final sync has little left.
-    const std::size_t lineRoom = csv::MaxLineBytes(layout);
-    const std::size_t batch =
-        std::clamp<std::size_t>((std::size_t{16} << 20) / lineRoom, 256, 32768);
-    std::string gathered;
-    gathered.reserve(batch / 2 * layout.Length());
-    std::vector<std::size_t> ends;
-    ends.reserve(batch);
-    Lines first(lineRoom * batch);
-    Lines second(lineRoom * batch);
-    qint64 sent = 0;
-    const auto send = [&](const Lines& lines) {
-        const auto length = static_cast<qint64>(lines.Size());
-        if (length == 0) return true;
-        if (file.write(lines.Data(), length) != length) return false;
-#ifdef __linux__
-        if (file.handle() >= 0) sync_file_range(file.handle(), sent, length, SYNC_FILE_RANGE_WRITE);
-#endif
-        sent += length;
-        return true;
-    };
+    // Lines are written straight into one block, and the block goes to the file whole. A
+    // megabyte, as dd's: a larger block costs more fresh pages than it saves in writes. (Making
+    // half of the lines on a second thread, and starting the disk on each block as it was
+    // written, were both slower on a machine whose two cores were busy with other work.)
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
     std::string header;
     csv::AppendHeader(layout, header);
-    bool ok = file.write(header.data(), static_cast<qint64>(header.size())) ==
-              static_cast<qint64>(header.size());
-    sent = static_cast<qint64>(header.size());
+    const std::unique_ptr<char[]> block(
+        new char[kBlock + std::max(csv::MaxLineBytes(layout), header.size())]);
+    std::memcpy(block.get(), header.data(), header.size());
+    char* at = block.get() + header.size();
     std::size_t written = 0;
-    for (std::size_t i = 0; i < shown && ok;) {
-        const std::size_t end = std::min(shown, i + batch);
-        first.Clear();
-        second.Clear();
-        std::thread helper;
-        if (end - i >= 2048) {
-            const std::size_t middle = i + (end - i) / 2;
-            gathered.clear();
-            ends.clear();
-            for (; i < middle; ++i) {
-                const std::string_view record = recordOf(rows.FullIndex(i));
-                if (record.empty()) continue;
-                gathered.append(record.data(), record.size());
-                ends.push_back(gathered.size());
-            }
-            written += ends.size();
-            try {
-                helper = std::thread([&] {
-                    std::size_t from = 0;
-                    for (const std::size_t to : ends) {
-                        first.Add(layout, std::string_view(gathered).substr(from, to - from));
-                        from = to;
-                    }
-                });
-            } catch (const std::system_error&) {
-                // No second thread: this one makes these lines too.
-                std::size_t from = 0;
-                for (const std::size_t to : ends) {
-                    first.Add(layout, std::string_view(gathered).substr(from, to - from));
-                    from = to;
-                }
-            }
-        }
-        for (; i < end; ++i) {
-            const std::string_view record = recordOf(rows.FullIndex(i));
-            if (record.empty()) continue;
-            second.Add(layout, record);
+    // The file is written in blocks: memory stays the same whatever the number of rows.
+    const auto flush = [&] {
+        const auto size = static_cast<qint64>(at - block.get());
+        at = block.get();
+        return file.write(block.get(), size) == size;
+    };
+    bool ok = true;
+    for (std::size_t i = 0; i < shown && ok; ++i) {
+        const std::string_view record = recordOf(rows.FullIndex(i));
+        if (!record.empty()) {
+            at = csv::WriteRecord(layout, record, at);
             ++written;
+            if (at >= block.get() + kBlock) ok = flush();
         }
-        if (helper.joinable()) helper.join();
-        ok = send(first) && send(second);
-        if (!ok || !pump.Due()) continue;
+        // The clock is read every 256 rows (from the first), not per row.
+        if ((i & 255) != 0 || !pump.Due()) continue;
         if (progress) progress->setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
         pump.Run();
         if (!alive || changed) {
@@ -179,7 +110,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     dropProgress();
     // A short write may still sit in the file's buffer: it must fail here, since a commit does
     // not notice and would put the cut file in place of the earlier one.
-    if (ok) ok = file.flush();
+    if (ok) ok = flush() && file.flush();
     if (!ok) {
         const QString why = file.errorString();
         file.cancelWriting();
