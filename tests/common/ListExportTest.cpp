@@ -89,9 +89,9 @@ TEST(ListExport, AnInterruptedExportWritesNothing) {
     }
 }
 
-// Thousands of rows are made in batches, half of each on a second thread: the lines still come
-// in the order shown, headings left out, even when each record read is good only until the
-// next read (the list's own rows are read so).
+// Rows enough for more than one block of the file: the lines come whole and in the order shown,
+// headings left out, even when each record read is good only until the next read (the list's
+// own rows are read so).
 TEST(ListExport, ManyRowsComeWholeAndInOrder) {
     MessageRecorder messages;
     QWidget window;
