@@ -1,7 +1,7 @@
 // Start-up: from launch to the login window painted on screen, beside a bare Qt main window
 // filling the screen as the program's does, in one run. Needs an X display of the size screen_bench
-// uses (xvfb-run -a -s "-screen 0 2560x1600x24"); both programs end themselves once painted, so
-// each sample is a whole process lifetime.
+// uses (xvfb-run -a -s "-screen 0 2560x1600x24 -noreset"); both programs end themselves once
+// painted, so each sample is a whole process lifetime.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,9 +38,9 @@ bool RunOnce(const std::vector<std::string>& arguments, const std::string& quitW
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// One whole process, timed; a process that could not even connect (Xvfb now and then refuses
-// the client that follows one ended in the middle of a full-screen paint) is started again,
-// and only the run that reached its paint is timed.
+// One whole process, timed. An X server without -noreset starts afresh each time its last
+// client leaves and refuses connections meanwhile: a process that could not connect is started
+// again, and only the run that reached its paint is timed.
 bool Run(benchmark::State& state, const std::vector<std::string>& arguments,
          const std::string& quitWhenPainted) {
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr,
                      "start-up benchmark: no X display (run it under xvfb-run -a -s \"-screen 0 "
-                     "2560x1600x24\")\n");
+                     "2560x1600x24 -noreset\")\n");
         return 0;
     }
     g_program = KAZ_PROGRAM;
