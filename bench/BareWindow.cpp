@@ -2,8 +2,10 @@
 // painted on screen.
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,9 +19,16 @@ class Window : public QMainWindow {
 
 }  // namespace
 
+// Without a window manager (the benchmarks' bare X server) showMaximized() leaves the window at
+// its default 200x100, so it fills the screen itself, as the program's main window does; with
+// --unfilled it does not (the yardstick as it was measured before).
 int main(int argc, char** argv) {
+    const bool unfilled = argc > 1 && std::strcmp(argv[1], "--unfilled") == 0;
     QApplication app(argc, argv);
     Window window;
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && !unfilled) {
+        window.setGeometry(screen->availableGeometry());
+    }
     window.showMaximized();
     return QApplication::exec();
 }

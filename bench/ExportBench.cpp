@@ -1,18 +1,24 @@
 // Exporting a million-row report to CSV: the time, beside writing the same bytes' worth of
 // rows as plain lines, and the memory the export adds (it should not grow with the rows).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "Recorders.h"
 #include "RowList.h"
 #include "ScriptedPeer.h"
 #include "WritersRecords.h"
 #include "fTransReview.h"
+
+extern char** environ;
 
 namespace {
 
@@ -61,11 +67,16 @@ struct Shown {
     ScriptedPeer peer;
     MessageRecorder messages;
     fTransReview window;
+    QTemporaryDir folder;  // the export and dd's copy of it, on the same disk
 };
 
+// Made at its first use, ended before the application is (a window outliving it crashed the
+// benchmark on its way out).
+std::unique_ptr<Shown> g_shown;
+
 Shown& Report() {
-    static Shown shown;
-    return shown;
+    if (!g_shown) g_shown = std::make_unique<Shown>();
+    return *g_shown;
 }
 
 // The floor: the shown rows written out as they are, one write per megabyte.
@@ -93,8 +104,7 @@ void WriteShownRowsAsText(benchmark::State& state) {
 
 void ExportCsvOfAMillionRows(benchmark::State& state) {
     Shown& shown = Report();
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath("report.csv");
+    const QString path = QDir(shown.folder.path()).filePath("report.csv");
     long added = 0;
     for (auto _ : state) {
         ResetPeak();
@@ -106,8 +116,35 @@ void ExportCsvOfAMillionRows(benchmark::State& state) {
     state.counters["peak_added_MB"] = static_cast<double>(added) / 1024.0;
 }
 
+// The yardstick: the exported file's bytes copied by dd, a megabyte a write, synced to disk at
+// the end (the export's own reading of them from the page cache is nothing beside the disk).
+void DdOfTheSameBytes(benchmark::State& state) {
+    Shown& shown = Report();
+    const QDir folder(shown.folder.path());
+    const std::string in = folder.filePath("report.csv").toStdString();
+    const std::string out = folder.filePath("dd.out").toStdString();
+    if (!QFile::exists(QString::fromStdString(in))) {
+        state.SkipWithError("run ExportCsvOfAMillionRows first");
+        return;
+    }
+    std::string arguments[] = {"dd", "if=" + in, "of=" + out, "bs=1M", "conv=fsync", "status=none"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, "/bin/dd", nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("dd failed");
+        }
+    }
+    QFile::remove(QString::fromStdString(out));
+}
+
 BENCHMARK(WriteShownRowsAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ExportCsvOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportCsvOfAMillionRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DdOfTheSameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -117,5 +154,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_shown.reset();
     return 0;
 }

@@ -1113,16 +1113,20 @@ void MeasureStartup(VirtualDisplay& display, const Options& options) {
     std::vector<std::string> kazEnv = env;
     kazEnv.push_back("KAZ_QUIT_WHEN_PAINTED=fLogin");
     const std::string out = options.work + "/startup.out";
-    std::vector<double> bare, kaz;
-    for (int run = 0; run < std::max(options.runs, 5); ++run) {
+    // The bare window fills the screen as the program's main window does; unfilled, it stays at
+    // the 200x100 that showMaximized() gives without a window manager (the earlier yardstick).
+    std::vector<double> bare, unfilled, kaz;
+    for (int run = 0; run < std::max(options.runs, 9); ++run) {
         bare.push_back(Run({KAZ_BARE_WINDOW}, out, env));
+        unfilled.push_back(Run({KAZ_BARE_WINDOW, "--unfilled"}, out, env));
         kaz.push_back(
             Run({options.program, "--server", "127.0.0.1:9", "--device", "BRENLOW1"}, out, kazEnv));
     }
     std::printf(
         "%-20s launch to login painted %5.0f ms; bare maximised window %5.0f ms;"
-        " ratio %4.1fx\n",
-        "startup", Median(kaz), Median(bare), Median(kaz) / Median(bare));
+        " ratio %4.2fx (unfilled bare window %5.0f ms, %4.2fx)\n",
+        "startup", Median(kaz), Median(bare), Median(kaz) / Median(bare), Median(unfilled),
+        Median(kaz) / Median(unfilled));
     std::fflush(stdout);
 }
 

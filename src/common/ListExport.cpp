@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <memory>
 
 #include "CsvExport.h"
 #include "EventPump.h"
@@ -30,7 +32,8 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
               const RowModel& rows, const RecordOfRow& recordOf) {
     const std::string where = ToStd(QDir::toNativeSeparators(path));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: the blocks are large enough not to need another copy.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         SayNotExported(window, where, file.errorString());
         return false;
     }
@@ -56,25 +59,34 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     const auto dropProgress = [&progress] { delete progress.data(); };
 
     EventPump pump;
-    std::string chunk;
-    csv::AppendHeader(layout, chunk);
+    // Lines are written straight into one block, and the block goes to the file whole. A
+    // megabyte, as dd's: a larger block costs more fresh pages than it saves in writes. (Making
+    // half of the lines on a second thread, and starting the disk on each block as it was
+    // written, were both slower on a machine whose two cores were busy with other work.)
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::string header;
+    csv::AppendHeader(layout, header);
+    const std::unique_ptr<char[]> block(
+        new char[kBlock + std::max(csv::MaxLineBytes(layout), header.size())]);
+    std::memcpy(block.get(), header.data(), header.size());
+    char* at = block.get() + header.size();
     std::size_t written = 0;
-    // The file is written in chunks: memory stays the same whatever the number of rows.
+    // The file is written in blocks: memory stays the same whatever the number of rows.
     const auto flush = [&] {
-        const bool ok = file.write(chunk.data(), static_cast<qint64>(chunk.size())) ==
-                        static_cast<qint64>(chunk.size());
-        chunk.clear();
-        return ok;
+        const auto size = static_cast<qint64>(at - block.get());
+        at = block.get();
+        return file.write(block.get(), size) == size;
     };
     bool ok = true;
     for (std::size_t i = 0; i < shown && ok; ++i) {
         const std::string_view record = recordOf(rows.FullIndex(i));
         if (!record.empty()) {
-            csv::AppendRecord(layout, record, chunk);
+            at = csv::WriteRecord(layout, record, at);
             ++written;
-            if (chunk.size() >= (1u << 20)) ok = flush();
+            if (at >= block.get() + kBlock) ok = flush();
         }
-        if (!pump.Due()) continue;
+        // The clock is read every 256 rows (from the first), not per row.
+        if ((i & 255) != 0 || !pump.Due()) continue;
         if (progress) progress->setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
         pump.Run();
         if (!alive || changed) {

@@ -301,11 +301,11 @@ void fMain::ShowLogin() {
     login_->activateWindow();
 }
 
+// The login goes up with the main window rather than after the main window's first paint: on X
+// that paint (the whole screen) would be waited for before the login's window could be made.
 void fMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    QTimer::singleShot(0, this, [self = QPointer<fMain>(this)] {
-        if (self) self->Activated();
-    });
+    Activated();
 }
 
 void fMain::changeEvent(QEvent* event) {

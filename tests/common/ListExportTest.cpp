@@ -8,11 +8,14 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
 
+#include "CsvExport.h"
 #include "ExportChecks.h"
 #include "Layout.h"
 #include "ListExport.h"
+#include "QtText.h"
 #include "Recorders.h"
 #include "RowList.h"
 
@@ -84,6 +87,42 @@ TEST(ListExport, AnInterruptedExportWritesNothing) {
             << c.what;
         delete window.data();
     }
+}
+
+// Rows enough for more than one block of the file: the lines come whole and in the order shown,
+// headings left out, even when each record read is good only until the next read (the list's
+// own rows are read so).
+TEST(ListExport, ManyRowsComeWholeAndInOrder) {
+    MessageRecorder messages;
+    QWidget window;
+    auto* list = new RowList(&window);
+    std::string expected = "code,amount\r\n";
+    for (int i = 0; i < 70000; ++i) {
+        if (i % 1000 == 0) {
+            list->AddItem("heading");
+            continue;
+        }
+        char record[15];
+        std::snprintf(record, sizeof record, "%04d%10s", i % 10000,
+                      vbUDF::FormatMoney(vbUDF::Money::FromWhole(i % 3000 - 1500), 10).c_str());
+        list->AddItem(record);
+        csv::AppendRecord(Record(), record, expected);
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("list.csv");
+    std::string reused;
+    const bool written = listExport::WriteCsv(
+        &window, path, Record(), list->Model(), [&](std::size_t row) -> std::string_view {
+            const std::string_view shown = list->FullRow(static_cast<int>(row));
+            if (shown == "heading") return {};
+            reused.assign(shown.data(), shown.size());
+            return reused;
+        });
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(ReadFile(path) == expected) << "the file differs from the rows' lines";
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"69930 rows were exported to " +
+                                                         ToStd(QDir::toNativeSeparators(path))});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "CsvExport.h"
 
 namespace {
@@ -48,6 +50,56 @@ TEST(CsvExport, ValuesArePlainAndQuotedOnlyWhereNeeded) {
         std::string out;
         csv::AppendRecord(kLine, c.record, out);
         EXPECT_EQ(out, c.line) << c.record;
+    }
+}
+
+// Amounts are written in place of Money::DecimalText; these pin the digits it gave.
+TEST(CsvExport, AmountsKeepEveryDecimalTheyHold) {
+    constexpr layout::Field kWide{"amount", 1, 30, layout::Kind::Money};
+    constexpr layout::Field kWhole{"count", 31, 10, layout::Kind::Count};
+    const layout::Layout amounts("Amounts", 40, {&kWide, &kWhole});
+    struct Case {
+        const char* amount;
+        const char* count;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"0", "0", "0.00,0\r\n"},
+        {"-0", "-0", "0.00,0\r\n"},
+        {"0.0001", "2.5", "0.0001,2.5\r\n"},  // a count keeps what it holds, unpadded
+        {"1.10", "1,204", "1.10,1204\r\n"},
+        {"-1,234.5678", "-7", "-1234.5678,-7\r\n"},
+        {"12.34565", "12.", "12.3457,12\r\n"},  // the fifth decimal rounds half away from zero
+        {"-0.00004", "", "0.00,\r\n"},
+        {"922,337,203,685,477.5807", "1-2", "922337203685477.5807,1-2\r\n"},
+        {"99,999,999,999,999,999,999", "*****", "922337203685477.5807,*****\r\n"},  // saturates
+        {"978,266,660,561,650", "1,234,567", "922337203685477.5807,1234567\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string record(40, ' ');
+        record.replace(30 - std::strlen(c.amount), std::strlen(c.amount), c.amount);
+        record.replace(40 - std::strlen(c.count), std::strlen(c.count), c.count);
+        std::string out;
+        csv::AppendRecord(amounts, record, out);
+        EXPECT_EQ(out, c.line) << c.amount << " / " << c.count;
+    }
+}
+
+// The export writes lines into one buffer with room for the longest line a layout can give:
+// values that grow the most (every character a quote, or Latin-1 that takes two bytes in
+// UTF-8) stay inside it.
+TEST(CsvExport, TheLongestLinesFitTheirRoom) {
+    for (const char c : {'"', '\xe9', ','}) {
+        const std::string record(42, c);
+        const std::size_t room = csv::MaxLineBytes(kLine);
+        std::string buffer(room + 16, '#');
+        const char* const begin = buffer.data();
+        const char* end = csv::WriteRecord(kLine, record, buffer.data());
+        EXPECT_LE(static_cast<std::size_t>(end - begin), room);
+        EXPECT_EQ(buffer.substr(room), std::string(16, '#'));
+        std::string appended;
+        csv::AppendRecord(kLine, record, appended);
+        EXPECT_EQ(appended, std::string(begin, end));
     }
 }
 

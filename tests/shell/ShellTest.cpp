@@ -400,6 +400,22 @@ TEST_F(Shell, ExitEndsTheProgram) {
     EXPECT_EQ(ends, 1);
 }
 
+// The login is made and shown with the main window, before any event is processed: the main
+// window's first paint is not waited for, and the configuration window has done its work.
+TEST(MainWindowStart, LoginGoesUpWithTheMainWindow) {
+    QPointer<SelectConfig> config = new SelectConfig(settings::StartupConfig{}, {});
+    config->setAttribute(Qt::WA_DeleteOnClose);
+    config->show();
+    fMain main;
+    main.show();
+    ASSERT_NE(main.LoginWindow(), nullptr);
+    EXPECT_TRUE(main.LoginWindow()->isVisible());
+    EXPECT_EQ(main.LoginWindow()->focusWidget(), main.LoginWindow()->fUserID);
+    EXPECT_TRUE(!config || !config->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(config.isNull());
+}
+
 TEST(SelectConfigWindow, OneDeviceAndOneServerGoByThemselves) {
     settings::StartupConfig config;
     config.rows = {
