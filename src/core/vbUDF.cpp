@@ -386,21 +386,19 @@ namespace {
 // digits, an optional point and up to four digits, blanks. False for anything else (and for
 // more than fourteen whole digits, which could overflow here).
 bool ParsePlainAmount(std::string_view text, Money& amount) {
-    // Most of all: "[blanks][-]digits.dd", read from its end with the cents known at once.
+    // Most of all: "[blanks][-]digits.dd", the cents known at once from the last three.
     const std::size_t size = text.size();
     if (size >= 3 && text[size - 3] == '.' && IsDigit(text[size - 2]) && IsDigit(text[size - 1])) {
+        const char* at = text.data();
+        const char* const point = at + (size - 3);
+        while (at != point && *at == ' ') ++at;
+        const bool negative = at != point && *at == '-';
+        if (negative) ++at;
+        const char* const first = at;
         std::uint64_t whole = 0;
-        std::uint64_t unit = 1;
-        std::size_t at = size - 3;
-        for (; at > 0 && IsDigit(text[at - 1]) && unit <= 10'000'000'000'000; --at) {
-            whole += static_cast<std::uint64_t>(text[at - 1] - '0') * unit;
-            unit *= 10;
-        }
-        const bool negative = at > 0 && text[at - 1] == '-';
-        if (negative) --at;
-        std::size_t blank = 0;
-        while (blank < at && text[blank] == ' ') ++blank;
-        if (blank == at) {
+        while (at != point && IsDigit(*at))
+            whole = whole * 10 + static_cast<std::uint64_t>(*at++ - '0');
+        if (at == point && point - first <= 14) {
             const auto cents =
                 static_cast<std::uint64_t>((text[size - 2] - '0') * 10 + (text[size - 1] - '0'));
             const auto ticks = static_cast<std::int64_t>(whole * 10000 + cents * 100);

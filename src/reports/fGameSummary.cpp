@@ -151,7 +151,7 @@ void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
         return;
     }
     const std::uint64_t house = key & ~kSubtotal;
-    if (house < subtotals_.size()) out += summary::SubtotalRow(subtotals_[house]);
+    if (house < subtotals_.size()) summary::AppendSubtotalRow(out, subtotals_[house]);
 }
 
 void fGameSummary::EndRows(RowList::Filler& rows) {

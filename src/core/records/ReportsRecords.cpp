@@ -202,15 +202,23 @@ void WriteColumns(char* row, const Figures& f) {
     }
 }
 
-std::string Columns(std::string_view lead, const Figures& figures) {
+void AppendColumns(std::string& out, std::string_view lead, const Figures& figures) {
     RowText<kRowLength> row;
     row.Put(0, lead, 9);
     WriteColumns(row.At(0), figures);
+    row.AppendTo(out);
+}
+
+std::string Columns(std::string_view lead, const Figures& figures) {
     std::string text;
-    row.AppendTo(text);
+    AppendColumns(text, lead, figures);
     return text;
 }
 }  // namespace
+
+void AppendSubtotalRow(std::string& out, const Figures& figures) {
+    AppendColumns(out, "", figures);
+}
 
 void AppendRow(std::string& out, std::string_view record, const Figures& figures) {
     RowText<kRowLength> row;

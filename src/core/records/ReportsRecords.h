@@ -92,7 +92,8 @@ inline constexpr std::string_view kAmountCharacters = "0123456789,.-* ";
 void AppendRowStart(std::string& out, std::string_view record);
 std::string Row(std::string_view record);
 std::string SubtotalRow(const Figures& figures);  // under the game names: nine blanks
-std::string TotalRow(const Figures& figures);     // "*** Total"
+void AppendSubtotalRow(std::string& out, const Figures& figures);
+std::string TotalRow(const Figures& figures);  // "*** Total"
 // The printed page's header.
 std::vector<std::string> PageLines(const CivilDate& from, const CivilDate& to, int page);
 }  // namespace summary
