@@ -42,7 +42,7 @@ void fAccountListing::AddRecord(std::string_view record, RowList::Filler& rows) 
 }
 
 void fAccountListing::WriteRow(std::string_view record, std::string& out) const {
-    out += balance::Row(record);
+    balance::AppendRow(out, record);
 }
 
 void fAccountListing::EndRows(RowList::Filler& rows) {

@@ -22,14 +22,23 @@ const char* const kHeading1 =
 const char* const kHeading2 =
     "-------- ---------------------------------------- ---------- --------";
 
+void AppendRow(std::string& out, std::string_view record) {
+    // Written in place: a list of a million accounts writes its rows whenever it is searched.
+    char row[69];
+    std::fill(row, row + sizeof row, ' ');
+    const auto put = [&row](std::size_t at, std::string_view text, std::size_t width) {
+        std::copy_n(text.data(), std::min(text.size(), width), row + at);
+    };
+    put(0, kCode.Of(record), 8);
+    put(9, kName.Of(record), 40);
+    vbUDF::WriteFitMoney(kBalance.Amount(record), 10, row + 50);
+    put(61, kCard.Of(record), 8);
+    out.append(row, sizeof row);
+}
+
 std::string Row(std::string_view record) {
-    std::string row = vbUDF::PadRight(kCode.Of(record), 8);
-    row += ' ';
-    row += vbUDF::PadRight(kName.Of(record), 40);
-    row += ' ';
-    row += vbUDF::FitMoney(kBalance.Amount(record), 10);
-    row += ' ';
-    row += vbUDF::PadRight(kCard.Of(record), 8);
+    std::string row;
+    AppendRow(row, record);
     return row;
 }
 

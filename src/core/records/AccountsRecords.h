@@ -24,6 +24,7 @@ extern const char* const kHeading1;
 extern const char* const kHeading2;
 // Code, name, balance (in width 10) and card under the heading's columns.
 std::string Row(std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 // 39 blanks, "*** Total: " and the total in width 10, ending under the balances.
 std::string TotalLine(vbUDF::Money total);
 }  // namespace balance
