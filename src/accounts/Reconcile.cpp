@@ -85,7 +85,7 @@ void Reconcile::AddRecord(std::string_view record, RowList::Filler& rows) {
 }
 
 void Reconcile::WriteRow(std::string_view record, std::string& out) const {
-    out += deposit::Row(record);
+    deposit::AppendRow(out, record);
 }
 
 void Reconcile::EndRows(RowList::Filler& rows) {

@@ -62,7 +62,7 @@ void fListAuths::AddRecord(std::string_view record, RowList::Filler& rows) {
 }
 
 void fListAuths::WriteRow(std::string_view record, std::string& out) const {
-    out += auth::Row(record);
+    auth::AppendRow(out, record);
 }
 
 void fListAuths::CancelAuthorization(int index) {

@@ -87,7 +87,7 @@ void fListTrans::AddRecord(std::string_view record, RowList::Filler& rows) {
 }
 
 void fListTrans::WriteRow(std::string_view record, std::string& out) const {
-    out += trans::Row(record);
+    trans::AppendRow(out, record);
 }
 
 void fListTrans::EndRows(RowList::Filler& rows) {

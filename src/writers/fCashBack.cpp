@@ -68,7 +68,7 @@ void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
 }
 
 void fCashBack::WriteRow(std::string_view record, std::string& out) const {
-    out += cashBack::Row(record);
+    cashBack::AppendRow(out, record);
 }
 
 void fCashBack::EndRows(RowList::Filler& rows) {

@@ -92,6 +92,27 @@ TEST(AccountsRecords, BalanceRowsWrittenInPlaceFollowTheColumns) {
         EXPECT_EQ(written, "before|" + columns) << record;
         EXPECT_EQ(balance::Row(record), columns) << record;
     }
+    // The other listings' rows are appended after what the text holds, whole or cut records.
+    struct Listing {
+        const layout::Layout& layout;
+        std::string (*row)(std::string_view);
+        void (*append)(std::string&, std::string_view);
+    };
+    const std::vector<Listing> listings = {
+        {accounts::trans::Record(), accounts::trans::Row, accounts::trans::AppendRow},
+        {accounts::auth::Record(), accounts::auth::Row, accounts::auth::AppendRow},
+        {accounts::deposit::Record(), accounts::deposit::Row, accounts::deposit::AppendRow},
+    };
+    for (const Listing& listing : listings) {
+        std::string record(listing.layout.Length(), ' ');
+        for (std::size_t i = 0; i < record.size(); ++i) record[i] = "20261216093015C7.-"[i % 18];
+        for (std::size_t cut : {std::size_t{0}, record.size() / 2, record.size()}) {
+            std::string written = "before|";
+            listing.append(written, std::string_view(record).substr(0, cut));
+            EXPECT_EQ(written, "before|" + listing.row(std::string_view(record).substr(0, cut)))
+                << listing.layout.Name() << " " << cut;
+        }
+    }
 }
 
 TEST(AccountsRecords, AccountRowsRestoreAndPostExactValues) {
