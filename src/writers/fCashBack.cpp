@@ -25,6 +25,7 @@ ReportSetup CashBackSetup() {
     setup.record = &cashBack::Record();
     // Kept whole, listed once the writer choice is filled, and again for each choice.
     setup.listOnDisplay = false;
+    setup.listedWhenShown = true;
     setup.rowLength = 64;
     setup.rowsOnDemand = true;
     setup.listCharacters = 66;
