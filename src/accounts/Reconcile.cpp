@@ -27,6 +27,7 @@ ReportSetup ReconcileSetup() {
     setup.action = "ListRec";
     setup.record = &deposit::Record();
     setup.rowLength = deposit::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.
     setup.listCharacters = 89;
@@ -80,7 +81,11 @@ void Reconcile::BeginRows(RowList::Filler& rows) {
 void Reconcile::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (writer_ != "*ALL" && deposit::kWriter.Of(record) != writer_) return;
     total_ += deposit::kAmount.Amount(record);
-    rows.Add(deposit::Row(record));
+    AddRecordRow(rows, record);
+}
+
+void Reconcile::WriteRow(std::string_view record, std::string& out) const {
+    deposit::AppendRow(out, record);
 }
 
 void Reconcile::EndRows(RowList::Filler& rows) {

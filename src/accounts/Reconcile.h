@@ -32,6 +32,7 @@ class Reconcile : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    void WriteRow(std::string_view record, std::string& out) const override;
 
   private:
     // The choice and sum of the listing under way.

@@ -13,6 +13,7 @@ ReportSetup AccountListingSetup() {
     setup.action = "ListAccounts2";
     setup.record = &balance::Record();
     setup.rowLength = 69;
+    setup.rowsOnDemand = true;
     setup.listFontSize = 13.5;
     setup.listCharacters = 70;
     setup.print = true;
@@ -36,8 +37,12 @@ void fAccountListing::BeginRows(RowList::Filler& rows) {
 }
 
 void fAccountListing::AddRecord(std::string_view record, RowList::Filler& rows) {
-    rows.Add(balance::Row(record));
+    AddRecordRow(rows, record);
     total_ += balance::kBalance.Amount(record);
+}
+
+void fAccountListing::WriteRow(std::string_view record, std::string& out) const {
+    balance::AppendRow(out, record);
 }
 
 void fAccountListing::EndRows(RowList::Filler& rows) {

@@ -21,6 +21,7 @@ ReportSetup ListAuthsSetup() {
     setup.action = "ListAuth";
     setup.record = &auth::Record();
     setup.rowLength = auth::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;
     // The RowID at the end of a row lies beyond the visible width.
     setup.listCharacters = 72;
@@ -57,7 +58,11 @@ void fListAuths::BeginRows(RowList::Filler& rows) {
 }
 
 void fListAuths::AddRecord(std::string_view record, RowList::Filler& rows) {
-    rows.Add(auth::Row(record));
+    AddRecordRow(rows, record);
+}
+
+void fListAuths::WriteRow(std::string_view record, std::string& out) const {
+    auth::AppendRow(out, record);
 }
 
 void fListAuths::CancelAuthorization(int index) {

@@ -21,4 +21,5 @@ class fListAuths : public ReportWindow {
     void AddCriteria(ServerRequest& request) override;
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void WriteRow(std::string_view record, std::string& out) const override;
 };

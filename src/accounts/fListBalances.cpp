@@ -15,6 +15,7 @@ ReportSetup ListBalancesSetup() {
     setup.caption = QStringLiteral("Report:Writer Balances");
     setup.action = "ListCredits";
     setup.record = &credit::Record();
+    setup.rowsOnDemand = true;
     setup.listFontSize = 13.5;
     setup.listCharacters = 57;
     return setup;
@@ -41,7 +42,7 @@ void fListBalances::BeginRows(RowList::Filler& rows) {
 // The record is already the row of the listing.
 void fListBalances::AddRecord(std::string_view record, RowList::Filler& rows) {
     total_ += credit::kBalance.Amount(record);
-    rows.Add(record);
+    AddRecordRow(rows, record);
     rows.Pump();
 }
 

@@ -22,6 +22,7 @@ ReportSetup ListTransSetup() {
     setup.action = "ListTrans";
     setup.record = &trans::Record();
     setup.rowLength = trans::kRowLength;
+    setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;
     setup.listCharacters = 75;
     setup.failure = ReportSetup::Failure::ErrorMessage;
@@ -82,7 +83,11 @@ void fListTrans::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (type_ != "A" && trans::kType.Of(record) != type_) return;
     ++count_;
     total_ += trans::SignedAmount(trans::kType.Of(record), trans::kAmount.Amount(record));
-    rows.Add(trans::Row(record));
+    AddRecordRow(rows, record);
+}
+
+void fListTrans::WriteRow(std::string_view record, std::string& out) const {
+    trans::AppendRow(out, record);
 }
 
 void fListTrans::EndRows(RowList::Filler& rows) {

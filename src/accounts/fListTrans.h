@@ -32,6 +32,7 @@ class fListTrans : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    void WriteRow(std::string_view record, std::string& out) const override;
 
   private:
     // The choices and sums of the listing under way.

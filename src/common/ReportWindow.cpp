@@ -209,7 +209,7 @@ void ReportWindow::KeepRecords(std::string reply) {
     // Rows written from the reply being replaced would read the new one: a report listing
     // the new reply at once clears them, one that keeps its rows until a choice stores them.
     if (List1->Model().AnyOnDemand()) {
-        if (setup_.listOnDisplay) {
+        if (setup_.listOnDisplay || setup_.listedWhenShown) {
             List1->Clear();
         } else {
             List1->Model().StoreOnDemandRows();

@@ -43,6 +43,9 @@ struct ReportSetup {
     bool sortRecords = false;
     // Display lists the kept records; when false only ListKept does (a later choice).
     bool listOnDisplay = true;
+    // With listOnDisplay false: RowsShown lists the new reply at once, so the rows of the one
+    // replaced are cleared with it rather than kept.
+    bool listedWhenShown = false;
     // Room for a row per record is reserved before a walk; off when a choice lists only some.
     bool rowPerRecord = true;
     // The rows records make are written when read (WriteRow), from the kept reply, instead of

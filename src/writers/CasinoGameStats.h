@@ -18,4 +18,5 @@ class CasinoGameStats : public ReportWindow {
     void AddCriteria(ServerRequest& request) override;
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
+    void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
 };

@@ -25,7 +25,9 @@ ReportSetup CashBackSetup() {
     setup.record = &cashBack::Record();
     // Kept whole, listed once the writer choice is filled, and again for each choice.
     setup.listOnDisplay = false;
+    setup.listedWhenShown = true;
     setup.rowLength = 64;
+    setup.rowsOnDemand = true;
     setup.listCharacters = 66;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.close = true;
@@ -61,9 +63,13 @@ void fCashBack::BeginRows(RowList::Filler&) {
 void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (cashBack::kStatus.Of(record) == "V") return;
     if (chosen_ != kAll && cashBack::kWriter.Of(record) != chosen_) return;
-    rows.Add(cashBack::Row(record));
+    AddRecordRow(rows, record);
     amount_ += cashBack::kAmount.Amount(record);
     back_ += cashBack::kCashBack.Amount(record);
+}
+
+void fCashBack::WriteRow(std::string_view record, std::string& out) const {
+    cashBack::AppendRow(out, record);
 }
 
 void fCashBack::EndRows(RowList::Filler& rows) {

@@ -28,6 +28,7 @@ class fCashBack : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    void WriteRow(std::string_view record, std::string& out) const override;
     void RowsShown() override;
 
   private:

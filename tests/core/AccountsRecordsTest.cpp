@@ -65,6 +65,56 @@ TEST(AccountsRecords, PlainAmountsAtTheEdgesOfTheRange) {
 
 // A row restored and saved again posts what the server holds, above 999,999.99 too; the
 // secrets are never in the row text.
+// A balance row written in place (after what the text holds) is the row its columns make, for
+// records cut anywhere and amounts too wide for the column.
+TEST(AccountsRecords, BalanceRowsWrittenInPlaceFollowTheColumns) {
+    namespace balance = accounts::balance;
+    const std::string full = layout::RecordWriter(balance::Record())
+                                 .Set(balance::kCode, "ACC00001")
+                                 .Set(balance::kName, "Marie-Noel d'Haiti")
+                                 .Set(balance::kFurther, "123456789")
+                                 .Set(balance::kBalance, "-1234567.895")
+                                 .Set(balance::kCard, "CARD0001")
+                                 .Set(balance::kTrailer, "ZZZZ")
+                                 .Text();
+    std::vector<std::string> records;
+    for (std::size_t cut : {0, 5, 8, 30, 48, 60, 67, 70, 79})
+        records.push_back(full.substr(0, cut));
+    records.emplace_back(79, 'x');
+    records.push_back(full.substr(0, 57) + "99999999999" + full.substr(68));
+    for (const std::string& record : records) {
+        const std::string columns = PadRight(balance::kCode.Of(record), 8) + ' ' +
+                                    PadRight(balance::kName.Of(record), 40) + ' ' +
+                                    vbUDF::FitMoney(balance::kBalance.Amount(record), 10) + ' ' +
+                                    PadRight(balance::kCard.Of(record), 8);
+        std::string written = "before|";
+        balance::AppendRow(written, record);
+        EXPECT_EQ(written, "before|" + columns) << record;
+        EXPECT_EQ(balance::Row(record), columns) << record;
+    }
+    // The other listings' rows are appended after what the text holds, whole or cut records.
+    struct Listing {
+        const layout::Layout& layout;
+        std::string (*row)(std::string_view);
+        void (*append)(std::string&, std::string_view);
+    };
+    const std::vector<Listing> listings = {
+        {accounts::trans::Record(), accounts::trans::Row, accounts::trans::AppendRow},
+        {accounts::auth::Record(), accounts::auth::Row, accounts::auth::AppendRow},
+        {accounts::deposit::Record(), accounts::deposit::Row, accounts::deposit::AppendRow},
+    };
+    for (const Listing& listing : listings) {
+        std::string record(listing.layout.Length(), ' ');
+        for (std::size_t i = 0; i < record.size(); ++i) record[i] = "20261216093015C7.-"[i % 18];
+        for (std::size_t cut : {std::size_t{0}, record.size() / 2, record.size()}) {
+            std::string written = "before|";
+            listing.append(written, std::string_view(record).substr(0, cut));
+            EXPECT_EQ(written, "before|" + listing.row(std::string_view(record).substr(0, cut)))
+                << listing.layout.Name() << " " << cut;
+        }
+    }
+}
+
 TEST(AccountsRecords, AccountRowsRestoreAndPostExactValues) {
     namespace account = accounts::account;
     const std::string record = layout::RecordWriter(account::Record())

@@ -17,6 +17,7 @@
 #include "ScriptedPeer.h"
 #include "ServerSession.h"
 #include "ServerTesting.h"
+#include "WrittenRows.h"
 #include "fCashBack.h"
 #include "fMSystem.h"
 #include "vbUDF.h"
@@ -254,6 +255,64 @@ TEST(CasinoGameStatsWindow, HeadingSeparatorAndFourLinesPerGame) {
     EXPECT_EQ(window->List1->ListCount(), 2);
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Error:\nInvalid date: DateFrom"}));
     delete window.data();
+    Clock::SetFixed(std::nullopt);
+}
+
+// Rows written when read from the kept reply are the rows the records make: a short last
+// record, a second reply of the same size read into the first one's memory, and a casino list
+// long enough to be searched by several threads at once, each writing a game's lines.
+TEST(WrittenRows, CashBackAndCasinoStatsShowTheRowsTheirRecordsMake) {
+    Clock::SetFixed(QDateTime(QDate(2026, 12, 7), QTime(9, 0)));
+    ScriptedPeer peer;
+    UsePeer(peer);
+    MessageRecorder messages;
+    QPointer<fCashBack> cashBack = ShowLoaded<fCashBack>();
+    QPointer<CasinoGameStats> stats = ShowLoaded<CasinoGameStats>();
+    ASSERT_TRUE(cashBack && stats);
+    const auto display = [&](CommandLabel* command) {
+        return [&peer, command](const std::string& reply) {
+            peer.Queue(reply);
+            Click(command);
+        };
+    };
+    for (const int seed : {1, 500}) {
+        const std::string what = "seed " + std::to_string(seed);
+        writtenRows::ExpectRowsAsMade(
+            cashBack->List1, display(cashBack->bDisplay),
+            writtenRows::Records(sales::cashBack::Record(), 40, seed), 0,
+            [](std::string_view record) {
+                return std::vector<std::string>{sales::cashBack::Row(record)};
+            },
+            "cash back " + what);
+        writtenRows::ExpectRowsAsMade(stats->List1, display(stats->bDisplay),
+                                      writtenRows::Records(sales::gameStats::Record(), 20000, seed),
+                                      2, sales::gameStats::Lines, "casino " + what);
+    }
+    // A later reply of the same size is read into the memory of the one before the last:
+    // the same places then hold other games, whose lines are not the ones made before.
+    stats->hide();  // nothing read between the displays
+    namespace game = sales::gameStats;
+    constexpr int kGames = 50000;  // a reply large enough for its memory to be kept
+    constexpr int kFar = 40000;
+    std::vector<std::string> records;
+    const auto listGames = [&](int seed) {
+        records = writtenRows::Records(game::Record(), kGames, seed);
+        std::string reply = "ACK";
+        for (const std::string& record : records) reply += record;
+        peer.Queue(reply);
+        ASSERT_TRUE(stats->Display());
+    };
+    const int farRow = 2 + 5 * kFar;
+    listGames(1);
+    EXPECT_EQ(stats->List1->List(farRow), game::Lines(records[kFar])[0]);
+    listGames(500);
+    listGames(900);
+    EXPECT_EQ(stats->List1->List(farRow), game::Lines(records[kFar])[0]);
+    EXPECT_EQ(stats->List1->List(farRow + 1), game::Lines(records[kFar])[1]);
+
+    EXPECT_TRUE(messages.entries.empty());
+    delete cashBack.data();
+    delete stats.data();
     Clock::SetFixed(std::nullopt);
 }
 

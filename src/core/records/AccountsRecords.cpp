@@ -22,14 +22,23 @@ const char* const kHeading1 =
 const char* const kHeading2 =
     "-------- ---------------------------------------- ---------- --------";
 
+void AppendRow(std::string& out, std::string_view record) {
+    // Written in place: a list of a million accounts writes its rows whenever it is searched.
+    char row[69];
+    std::fill(row, row + sizeof row, ' ');
+    const auto put = [&row](std::size_t at, std::string_view text, std::size_t width) {
+        std::copy_n(text.data(), std::min(text.size(), width), row + at);
+    };
+    put(0, kCode.Of(record), 8);
+    put(9, kName.Of(record), 40);
+    vbUDF::WriteFitMoney(kBalance.Amount(record), 10, row + 50);
+    put(61, kCard.Of(record), 8);
+    out.append(row, sizeof row);
+}
+
 std::string Row(std::string_view record) {
-    std::string row = vbUDF::PadRight(kCode.Of(record), 8);
-    row += ' ';
-    row += vbUDF::PadRight(kName.Of(record), 40);
-    row += ' ';
-    row += vbUDF::FitMoney(kBalance.Amount(record), 10);
-    row += ' ';
-    row += vbUDF::PadRight(kCard.Of(record), 8);
+    std::string row;
+    AppendRow(row, record);
     return row;
 }
 
@@ -282,24 +291,30 @@ const char* const kHeading1 = "Authorizations Report for: ";
 const char* const kHeading5 = "User ID  Writer Account  Date            Amount Type     Code";
 const char* const kHeading6 = "-------- ------ -------- --------------- ------ -------- ----";
 
+void AppendRow(std::string& out, std::string_view record) {
+    out.reserve(out.size() + kRowLength);
+    out += PadRight(kUser.Of(record), 8);
+    out += ' ';
+    out += PadRight(kWriter.Of(record), 4);
+    out += "   ";
+    out += PadRight(kAccount.Of(record), 8);
+    out += ' ';
+    out += DayText(vbUDF::ParseYmdDate(kDate.Of(record)));
+    out += ' ';
+    out += PadRight(kAmount.Of(record), 6);
+    out += ' ';
+    out += AuthTypeText(kType.Of(record));
+    out += ' ';
+    out += PadRight(kCode.Of(record), 4);
+    out += ' ';
+    out += AuthStatusText(kStatus.Of(record));
+    out.append(50, ' ');
+    out += PadRight(kRowId.Of(record), 10);
+}
+
 std::string Row(std::string_view record) {
-    std::string row = PadRight(kUser.Of(record), 8);
-    row += ' ';
-    row += PadRight(kWriter.Of(record), 4);
-    row += "   ";
-    row += PadRight(kAccount.Of(record), 8);
-    row += ' ';
-    row += DayText(vbUDF::ParseYmdDate(kDate.Of(record)));
-    row += ' ';
-    row += PadRight(kAmount.Of(record), 6);
-    row += ' ';
-    row += AuthTypeText(kType.Of(record));
-    row += ' ';
-    row += PadRight(kCode.Of(record), 4);
-    row += ' ';
-    row += AuthStatusText(kStatus.Of(record));
-    row += std::string(50, ' ');
-    row += PadRight(kRowId.Of(record), 10);
+    std::string row;
+    AppendRow(row, record);
     return row;
 }
 
@@ -394,20 +409,29 @@ const layout::Layout& Record() {
     return record;
 }
 
+void AppendRow(std::string& out, std::string_view record) {
+    out.reserve(out.size() + kRowLength);
+    char stamp[27];
+    vbUDF::WriteTimestamp(kDeposited.Of(record), stamp);
+    out.append(stamp, sizeof stamp);
+    out += ' ';
+    out += PadRight(kWriter.Of(record), 4);
+    out += ' ';
+    out += vbUDF::FitMoney(kAmount.Amount(record), 8);
+    out += ' ';
+    out += PadRight(kUser.Of(record), 8);
+    out += ' ';
+    vbUDF::WriteTimestamp(kReconciled.Of(record), stamp);
+    out.append(stamp, sizeof stamp);
+    out += ' ';
+    out += PadRight(kReconciledBy.Of(record), 8);
+    out.append(20, ' ');
+    out += LastChars(record, 8);
+}
+
 std::string Row(std::string_view record) {
-    std::string row = vbUDF::FormatTimestamp(kDeposited.Of(record));
-    row += ' ';
-    row += PadRight(kWriter.Of(record), 4);
-    row += ' ';
-    row += vbUDF::FitMoney(kAmount.Amount(record), 8);
-    row += ' ';
-    row += PadRight(kUser.Of(record), 8);
-    row += ' ';
-    row += vbUDF::FormatTimestamp(kReconciled.Of(record));
-    row += ' ';
-    row += PadRight(kReconciledBy.Of(record), 8);
-    row += std::string(20, ' ');
-    row += LastChars(record, 8);
+    std::string row;
+    AppendRow(row, record);
     return row;
 }
 
@@ -477,22 +501,28 @@ const std::vector<std::string>& TypeEntries() {
     return entries;
 }
 
-std::string Row(std::string_view record) {
+void AppendRow(std::string& out, std::string_view record) {
+    out.reserve(out.size() + kRowLength);
     const std::string_view type = kType.Of(record);
-    std::string row = DayText(vbUDF::ParseYmdDate(kDate.Of(record)));
-    row += ' ';
-    row += ::writers::review::TimeText(kTime.Of(record));
-    row += ' ';
-    row += TransKindText(type);
-    row += ' ';
-    row += PadRight(kAccount.Of(record), 8);
-    row += ' ';
-    row += vbUDF::FitCount(SignedAmount(type, kAmount.Amount(record)), 8);
-    row += ' ';
-    row += PadRight(kWriter.Of(record), 4);
-    row += ' ';
-    row += PadRight(kUser.Of(record), 8);
-    row += ' ';
+    out += DayText(vbUDF::ParseYmdDate(kDate.Of(record)));
+    out += ' ';
+    out += ::writers::review::TimeText(kTime.Of(record));
+    out += ' ';
+    out += TransKindText(type);
+    out += ' ';
+    out += PadRight(kAccount.Of(record), 8);
+    out += ' ';
+    out += vbUDF::FitCount(SignedAmount(type, kAmount.Amount(record)), 8);
+    out += ' ';
+    out += PadRight(kWriter.Of(record), 4);
+    out += ' ';
+    out += PadRight(kUser.Of(record), 8);
+    out += ' ';
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    AppendRow(row, record);
     return row;
 }
 

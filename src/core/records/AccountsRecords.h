@@ -24,6 +24,7 @@ extern const char* const kHeading1;
 extern const char* const kHeading2;
 // Code, name, balance (in width 10) and card under the heading's columns.
 std::string Row(std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 // 39 blanks, "*** Total: " and the total in width 10, ending under the balances.
 std::string TotalLine(vbUDF::Money total);
 }  // namespace balance
@@ -167,6 +168,7 @@ inline constexpr std::size_t kRowLength = 131;
 // A data row is at least this long; heading and empty lines are shorter.
 inline constexpr std::size_t kShortestDataRow = 100;
 std::string Row(std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 // The RowID of a data row: its last 10 characters, trimmed.
 std::string RowIdOf(std::string_view row);
 extern const char* const kHeading1;
@@ -236,6 +238,7 @@ const layout::Layout& Record();
 inline constexpr std::size_t kRowLength = 115;
 inline constexpr std::size_t kShortestDataRow = 100;
 std::string Row(std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 // The RowID of a data row: its last 8 characters, trimmed.
 std::string RowIdOf(std::string_view row);
 std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::CivilDate& to);
@@ -263,6 +266,7 @@ const std::vector<std::string>& TypeEntries();
 
 inline constexpr std::size_t kRowLength = 72;
 std::string Row(std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 std::vector<std::string> Heading(const vbUDF::CivilDate& from, const vbUDF::CivilDate& to);
 // 36 blanks, "*** Total", the total in width 12, " (", the count, " records)".
 std::string TotalLine(vbUDF::Money total, std::int64_t count);

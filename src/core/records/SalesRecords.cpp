@@ -291,13 +291,30 @@ const layout::Layout& Record() {
     return record;
 }
 
-std::string Row(std::string_view record) {
+void AppendRow(std::string& out, std::string_view record) {
     const Money amount = kAmount.Amount(record);
     const Money back = kCashBack.Amount(record);
-    return PadRight(kWriter.Of(record), 4) + " " + PadRight(kTransNo.Of(record), 8) + " " +
-           vbUDF::FormatShortDate(vbUDF::ParseYmdDate(kDate.Of(record))) + " " +
-           writers::review::TimeText(kTime.Of(record)) + " " + FitMoney(amount, 9) + " " +
-           FitMoney(back, 8) + " " + FitMoney(amount - back, 9) + " ";
+    out.reserve(out.size() + 64);
+    out += PadRight(kWriter.Of(record), 4);
+    out += ' ';
+    out += PadRight(kTransNo.Of(record), 8);
+    out += ' ';
+    out += vbUDF::FormatShortDate(vbUDF::ParseYmdDate(kDate.Of(record)));
+    out += ' ';
+    out += writers::review::TimeText(kTime.Of(record));
+    out += ' ';
+    out += FitMoney(amount, 9);
+    out += ' ';
+    out += FitMoney(back, 8);
+    out += ' ';
+    out += FitMoney(amount - back, 9);
+    out += ' ';
+}
+
+std::string Row(std::string_view record) {
+    std::string row;
+    AppendRow(row, record);
+    return row;
 }
 
 std::string TotalLine(Money amount, Money back) {

@@ -173,6 +173,7 @@ const layout::Layout& Record();
 // Row columns 1-4 writer, 6-13 number, 15-25 date, 27-34 time, 36-44 amount, 46-53 cash back,
 // 55-63 net, 64 blank.
 std::string Row(std::string_view record);
+void AppendRow(std::string& out, std::string_view record);
 std::string TotalLine(vbUDF::Money amount, vbUDF::Money cashBack);
 }  // namespace cashBack
 
