@@ -288,12 +288,31 @@ bool ReportWindow::StepsValid() const {
 
 std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
     if (full >= stepsEndRow_ || full < firstStepRow_ || steps_ == 0) return std::nullopt;
-    if (stepFirstRow_.empty()) return std::min(full - firstStepRow_, steps_ - 1);
+    switch (stepMarks_) {
+        case StepMarks::OneRowEach:
+            return std::min(full - firstStepRow_, steps_ - 1);
+        case StepMarks::StepPerRow:
+            return marks_[full - firstStepRow_];
+        case StepMarks::FirstRowPerStep:
+            break;
+    }
     // The last step starting at or before the row: a step that added no rows shares its start
     // with the next, and the later one holds the row.
-    const auto after = std::upper_bound(stepFirstRow_.begin(), stepFirstRow_.end(), full);
-    if (after == stepFirstRow_.begin()) return std::nullopt;
-    return static_cast<std::size_t>(after - stepFirstRow_.begin()) - 1;
+    const auto after = std::upper_bound(marks_.begin(), marks_.end(), full);
+    if (after == marks_.begin()) return std::nullopt;
+    return static_cast<std::size_t>(after - marks_.begin()) - 1;
+}
+
+bool ReportWindow::IsFirstRowOfStep(std::size_t full, std::size_t step) const {
+    switch (stepMarks_) {
+        case StepMarks::OneRowEach:
+            return full == firstStepRow_ + step;
+        case StepMarks::StepPerRow:
+            return full == firstStepRow_ || marks_[full - firstStepRow_ - 1] != step;
+        case StepMarks::FirstRowPerStep:
+            break;
+    }
+    return marks_[step] == full;
 }
 
 std::vector<std::string_view> ReportWindow::ShownRecords() const {
@@ -321,23 +340,47 @@ void ReportWindow::ListKept() {
     ListRecords();
 }
 
+// The rows from those marked so far to endRow were added by the step.
+void ReportWindow::FillStepPerRow(std::size_t endRow, std::size_t step) {
+    marks_.resize(endRow - firstStepRow_, static_cast<std::uint32_t>(step));
+}
+
 void ReportWindow::MarkStep(std::size_t step) {
     const std::size_t row = List1->Model().FullCount();
-    if (step == 0) firstStepRow_ = row;
-    if (!stepFirstRow_.empty()) {
-        stepFirstRow_.push_back(static_cast<std::uint32_t>(row));
-    } else if (row != firstStepRow_ + step) {
-        // A step that added other than one row: the first rows are kept from here on.
-        stepFirstRow_.reserve(keptCount_);
-        for (std::size_t earlier = 0; earlier < step; ++earlier)
-            stepFirstRow_.push_back(static_cast<std::uint32_t>(firstStepRow_ + earlier));
-        stepFirstRow_.push_back(static_cast<std::uint32_t>(row));
+    if (step == 0) {
+        firstStepRow_ = row;
+        return;
+    }
+    switch (stepMarks_) {
+        case StepMarks::OneRowEach: {
+            if (row == firstStepRow_ + step) return;
+            // The steps before the last one each added one row.
+            const bool fewer = row < firstStepRow_ + step;
+            stepMarks_ = fewer ? StepMarks::StepPerRow : StepMarks::FirstRowPerStep;
+            for (std::size_t earlier = 0; earlier + 1 < step; ++earlier)
+                marks_.push_back(
+                    static_cast<std::uint32_t>(fewer ? earlier : firstStepRow_ + earlier));
+            if (fewer) {
+                FillStepPerRow(row, step - 1);
+            } else {
+                marks_.push_back(static_cast<std::uint32_t>(firstStepRow_ + step - 1));
+                marks_.push_back(static_cast<std::uint32_t>(row));
+            }
+            return;
+        }
+        case StepMarks::StepPerRow:
+            FillStepPerRow(row, step - 1);
+            return;
+        case StepMarks::FirstRowPerStep:
+            marks_.push_back(static_cast<std::uint32_t>(row));
+            return;
     }
 }
 
 void ReportWindow::ListRecords() {
     List1->Clear();
-    stepFirstRow_ = {};
+    marks_ = {};
+    stepMarks_ = StepMarks::OneRowEach;
     stepsEndRow_ = listedRows_ = firstStepRow_ = steps_ = 0;
     // Each step's first row points back at its record (what an export writes).
     const bool mark = setup_.record != nullptr;
@@ -364,6 +407,7 @@ void ReportWindow::ListRecords() {
     }
     steps_ = mark ? kept : 0;
     stepsEndRow_ = List1->Model().FullCount();
+    if (steps_ > 0 && stepMarks_ == StepMarks::StepPerRow) FillStepPerRow(stepsEndRow_, steps_ - 1);
     EndRows(rows);
     listedRows_ = List1->Model().FullCount();
 }
@@ -389,7 +433,7 @@ bool ReportWindow::ExportCsv(const QString& path) {
         this, path, *setup_.record, List1->Model(), [this](std::size_t fullIndex) {
             // A record's first row stands for it.
             const std::optional<std::size_t> step = StepOfRow(fullIndex);
-            return step && FirstRowOfStep(*step) == fullIndex ? KeptRecord(Listed(*step))
+            return step && IsFirstRowOfStep(fullIndex, *step) ? KeptRecord(Listed(*step))
                                                               : std::string_view();
         });
 }

@@ -85,7 +85,7 @@ class ReportWindow : public ChildWindow {
     // What the window holds beside its list's rows: the kept reply (its room past the end takes
     // no memory until written) and its indexes.
     std::size_t KeptBytes() const {
-        return kept_.size() + (keptOrder_.capacity() + stepFirstRow_.capacity()) * 4;
+        return kept_.size() + (keptOrder_.capacity() + marks_.capacity()) * 4;
     }
 
     ~ReportWindow() override;
@@ -169,19 +169,22 @@ class ReportWindow : public ChildWindow {
     std::uint32_t Listed(std::size_t index) const {
         return keptOrder_.empty() ? static_cast<std::uint32_t>(index) : keptOrder_[index];
     }
-    // Per step of the walk (a listed record), the full index of the first row it added; the
-    // rows from there to the next step's are the record's, and its first row stands for it in
-    // an export. None while every step adds one row (the first row is then firstStepRow_ plus
-    // the step), else four bytes a record, whatever the rows a record makes.
-    std::vector<std::uint32_t> stepFirstRow_;
-    std::size_t firstStepRow_ = 0;
+    // Which record's step of the walk added each row (what an export and the chart name): the
+    // rows from a step's first to the next step's are its record's, its first row standing for
+    // it in an export. Kept in the smallest of three forms, chosen as the walk shows its shape:
+    // nothing while every step adds one row; once a step adds none (a choice listing some
+    // records), the step of each row; once a step adds several (headings with a record), the
+    // first row of each step. Four bytes a row or a record at most.
+    enum class StepMarks { OneRowEach, StepPerRow, FirstRowPerStep };
+    StepMarks stepMarks_ = StepMarks::OneRowEach;
+    std::vector<std::uint32_t> marks_;
+    std::size_t firstStepRow_ = 0;  // the first row of the first step
     std::size_t steps_ = 0;
-    std::size_t FirstRowOfStep(std::size_t step) const {
-        return stepFirstRow_.empty() ? firstStepRow_ + step : stepFirstRow_[step];
-    }
     std::size_t stepsEndRow_ = 0;  // the first row after the last step (totals follow)
     std::size_t listedRows_ = 0;   // the rows when the walk ended: any other count and the
-                                   // steps no longer name the rows
+                                   // marks no longer name the rows
+    bool IsFirstRowOfStep(std::size_t full, std::size_t step) const;
+    void FillStepPerRow(std::size_t endRow, std::size_t step);
     bool StepsValid() const;
     void MarkStep(std::size_t step);
     // The walk step whose rows hold a full row, if any (headings and totals belong to none).
