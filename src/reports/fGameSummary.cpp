@@ -36,8 +36,13 @@ ReportSetup GameSummarySetup() {
     return setup;
 }
 
-// A house's subtotal row stands for its place among the sums the walk kept, marked so.
+// A house's subtotal row stands for the place of its first record, marked so; or, for a
+// house of many records, for its place among the sums the walk kept, marked so too.
 constexpr std::uint64_t kSubtotal = std::uint64_t{1} << 39;
+constexpr std::uint64_t kKeptSums = std::uint64_t{1} << 38;
+// A house of fewer records (a house has a record per game) is summed again whenever its row
+// is read, for less than its game rows cost; a bigger one's sums are kept (40 bytes).
+constexpr std::size_t kSumsKeptFrom = 16;
 
 }  // namespace
 
@@ -108,6 +113,8 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
     rows.Reserve(records + houses * 7 + 8, houses * 40 + 8 * summary::kRowLength + 4096);
     house_.clear();
     subtotals_.clear();
+    houseFirst_ = kKeptSums;
+    houseRecords_ = 0;
     anyRows_ = false;
     houseSums_ = grandSums_ = summary::Figures();
 }
@@ -126,8 +133,11 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
         rows.AddShared(summary::kHeading);
         rows.AddShared(summary::kRule);
         houseSums_ = summary::Figures();
+        houseRecords_ = 0;
+        if (!KeptOffset(record, houseFirst_)) houseFirst_ = kKeptSums;
         anyRows_ = true;
     }
+    ++houseRecords_;
     const summary::Figures figures = summary::Read(record);
     houseSums_ += figures;
     grandSums_ += figures;
@@ -138,10 +148,13 @@ void fGameSummary::WriteRow(std::string_view record, std::string& out) const {
     summary::AppendRow(out, record, summary::Read(record));
 }
 
-// Written when read from the sums the walk kept (40 bytes a house): a million records make no
-// subtotal text, and a search does not read a house's records twice.
+// Written when read: a million records make no subtotal text.
 void fGameSummary::AddSubtotal(RowList::Filler& rows) {
-    rows.AddOnDemand(kSubtotal | subtotals_.size());
+    if (houseRecords_ < kSumsKeptFrom && houseFirst_ < kKeptSums) {
+        rows.AddOnDemand(kSubtotal | houseFirst_);
+        return;
+    }
+    rows.AddOnDemand(kSubtotal | kKeptSums | subtotals_.size());
     subtotals_.push_back(houseSums_);
 }
 
@@ -150,8 +163,22 @@ void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
         ReportWindow::WriteKeyedRow(key, out);
         return;
     }
-    const std::uint64_t house = key & ~kSubtotal;
-    if (house < subtotals_.size()) summary::AppendSubtotalRow(out, subtotals_[house]);
+    if ((key & kKeptSums) != 0) {
+        const std::uint64_t house = key & ~(kSubtotal | kKeptSums);
+        if (house < subtotals_.size()) summary::AppendSubtotalRow(out, subtotals_[house]);
+        return;
+    }
+    // The records the walk summed: those from the first while the house stays the same.
+    const std::string_view from = KeptFrom(key & ~kSubtotal);
+    const std::size_t length = summary::Record().Length();
+    const std::string_view house = summary::kHouse.Of(from);
+    summary::Figures sums;
+    for (std::size_t at = 0; at < from.size(); at += length) {
+        const std::string_view record = from.substr(at, length);
+        if (summary::kHouse.Of(record) != house) break;
+        sums += summary::Read(record);
+    }
+    summary::AppendSubtotalRow(out, sums);
 }
 
 void fGameSummary::EndRows(RowList::Filler& rows) {

@@ -50,6 +50,8 @@ class fGameSummary : public ReportWindow {
     bool anyRows_ = false;
     reports::summary::Figures houseSums_;
     reports::summary::Figures grandSums_;
-    // Each house's sums in listing order: its subtotal row's key is its place here.
+    std::uint64_t houseFirst_ = 0;  // the place of the house's first record in the kept reply
+    std::size_t houseRecords_ = 0;
+    // The sums of the houses of many records, in listing order.
     std::vector<reports::summary::Figures> subtotals_;
 };

@@ -162,6 +162,35 @@ TEST_F(GameSummary, ExportAndChartNameEachRecordOnceWhateverRowsItMade) {
     delete window.data();
 }
 
+// A house of many records keeps its sums from the walk, one of a few is summed again when its
+// row is read: both subtotals are the sums of their records.
+TEST_F(GameSummary, SubtotalsOfBigAndSmallHousesAreTheirRecordsSums) {
+    QPointer<fGameSummary> window = Open("ACK" + House("HOUSE01", "North Hall"));
+    ASSERT_TRUE(window);
+    std::string reply = "ACK";
+    s::Figures big;
+    for (int i = 0; i < 40; ++i) {
+        const std::string record =
+            Game("HOUSE01", std::string(1, "234BM"[i % 5]), 1000 + i, i, i * 3, -(i % 7), i % 2);
+        big += s::Read(record);
+        reply += record;
+    }
+    const std::string small1 = Game("HOUSE02", "B", 70, 7, 5, -1, 2);
+    const std::string small2 = Game("HOUSE02", "2", 30, 3, 1, 0, 1);
+    reply += small1 + small2;
+    peer.Queue(reply);
+    Click(window->bDisplay);
+    const std::vector<std::string> rows = Rows(window->List1);
+    std::vector<std::string> subtotals;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i - 1] == s::kRule && rows[i].rfind("         ", 0) == 0 && rows[i] != s::kRule)
+            subtotals.push_back(rows[i]);
+    }
+    EXPECT_EQ(subtotals, (std::vector<std::string>{s::SubtotalRow(big),
+                                                   s::SubtotalRow(Sum({small1, small2}))}));
+    delete window.data();
+}
+
 TEST_F(GameSummary, EmptyReplyFailuresAndNoHouseList) {
     QPointer<fGameSummary> window = Open("Not allowed for your level: ListHouses");
     ASSERT_TRUE(window);
