@@ -714,18 +714,34 @@ class Needle {
     }
 
   private:
-    // A text without letters, byte for byte: its first byte found, its last compared before
-    // the rest (rows of digits hold its first digit in many places).
+    // A text without letters, byte for byte. Eight places at a time: where both the first and
+    // the last byte of the text stand in place (exact per-byte equality in one word), the rest
+    // is compared; rows of digits hold a digit text's first byte in many places.
     static bool Holds(std::string_view row, std::string_view needle) {
         const std::size_t last = needle.size() - 1;
-        const char* at = row.data();
-        const char* const end = row.data() + (row.size() - last);
-        while (at < end) {
-            at = static_cast<const char*>(
-                std::memchr(at, needle[0], static_cast<std::size_t>(end - at)));
-            if (!at) return false;
-            if (at[last] == needle[last] && std::memcmp(at, needle.data(), last) == 0) return true;
-            ++at;
+        const std::size_t places = row.size() - last;  // where the text can start
+        const char* const base = row.data();
+        const std::uint64_t ones = 0x0101010101010101ULL;
+        const std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+        const std::uint64_t first = ones * static_cast<unsigned char>(needle[0]);
+        const std::uint64_t final = ones * static_cast<unsigned char>(needle[last]);
+        const auto zeros = [low7](std::uint64_t v) { return ~(((v & low7) + low7) | v | low7); };
+        std::size_t at = 0;
+        for (; at + 8 <= places; at += 8) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, base + at, 8);
+            std::memcpy(&tail, base + at + last, 8);
+            for (std::uint64_t both = zeros(head ^ first) & zeros(tail ^ final); both != 0;
+                 both &= both - 1) {
+                const std::size_t place = at + static_cast<std::size_t>(__builtin_ctzll(both)) / 8;
+                if (std::memcmp(base + place + 1, needle.data() + 1, last) == 0) return true;
+            }
+        }
+        for (; at < places; ++at) {
+            if (base[at] == needle[0] && base[at + last] == needle[last] &&
+                std::memcmp(base + at + 1, needle.data() + 1, last) == 0)
+                return true;
         }
         return false;
     }

@@ -225,6 +225,35 @@ TEST(ListTools, FindInALongListAnswersAsOnePassFromTheCurrentRow) {
     EXPECT_EQ(list.ListIndex(), 0) << "round to the top";
 }
 
+// A text without letters is compared eight places at a time: it is found at every place of
+// a row, and a row where only its first and last bytes stand in place does not hold it.
+TEST(ListTools, ADigitTextIsFoundAtEveryPlaceAndNowhereElse) {
+    for (const std::string text : {"9", "90", "909", "9,009.99", "99999999", "900000000009"}) {
+        for (std::size_t width : {text.size(), text.size() + 7, std::size_t{29}}) {
+            RowList list;
+            {
+                RowList::Filler rows(list);
+                for (std::size_t place = 0; place + text.size() <= width; ++place) {
+                    std::string row(width, '0');
+                    row.replace(place, text.size(), text);
+                    rows.Add(row);
+                    // The first and last bytes in place, a middle byte wrong.
+                    if (text.size() > 2) {
+                        row[place + 1] = row[place + 1] == '0' ? '1' : '0';
+                        rows.Add(row);
+                    }
+                }
+            }
+            const auto count = static_cast<std::size_t>(list.ListCount());
+            for (std::size_t start = 0; start < count; ++start) {
+                EXPECT_EQ(list.Model().Find(start, text, false),
+                          PlainFind(list, start, text, false))
+                    << text << " in " << width << " from " << start;
+            }
+        }
+    }
+}
+
 TEST(ListTools, FindSearchesOnlyTheShownRowsAndReportsShownIndexes) {
     RowList list;
     Fill(list);
