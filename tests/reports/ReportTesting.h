@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CommandLabel.h"
+#include "FindChecks.h"
 #include "Lookup.h"
 #include "Recorders.h"
 #include "RowList.h"
@@ -40,24 +41,6 @@ inline std::vector<std::string> Items(const QComboBox* combo) {
     std::vector<std::string> items;
     for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
     return items;
-}
-
-// The first row from start holding the text (or starting with it), going round, as one
-// plain pass over every row as shown reads them, case folded: what a quicker search must find.
-inline std::optional<std::size_t> PlainFind(const RowList& list, std::size_t start,
-                                            std::string text, bool atStart) {
-    const auto lower = [](std::string t) {
-        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
-    text = lower(text);
-    const auto count = static_cast<std::size_t>(list.ListCount());
-    for (std::size_t step = 0; step < count && !text.empty(); ++step) {
-        const std::size_t row = (start + step) % count;
-        const std::string shown = lower(list.List(static_cast<int>(row)));
-        if (atStart ? shown.rfind(text, 0) == 0 : shown.find(text) != std::string::npos) return row;
-    }
-    return std::nullopt;
 }
 
 // What a user's pick in a combo box does: the item becomes current, then the box's Click.
