@@ -611,8 +611,18 @@ TEST(Operations, MetricsAreServedOnlyToTheAllowedAddresses) {
 TEST(Operations, EveryRequestLogsOneLineWithoutPasswordsOrFieldValues) {
     Watched watched;
     TestServer& server = *watched.server;
+    // A line is written once its reply is out, so the next request's line could come first:
+    // each request waits for its own line.
+    std::size_t requests = 0;
+    const auto logged = [&] {
+        ++requests;
+        for (int i = 0; i < 2000 && watched.Lines().size() < requests; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     server.Request("LogMeIn", "SYSTEM", "SYS123");
+    logged();
     server.Request("LogMeIn", "SYSTEM", "PASS99");
+    logged();
     server.Request("PutUsers", "SYSTEM", "SYS123",
                    {{"Code", "NEWBIE"},
                     {"Name", "Nora Newbie"},
@@ -621,13 +631,15 @@ TEST(Operations, EveryRequestLogsOneLineWithoutPasswordsOrFieldValues) {
                     {"Disable", "0"},
                     {"PLimit", "5"},
                     {"CLimit", "5"}});
+    logged();
     server.Request("PutAccounts3", "ADMIN", "ADM123",
                    {{"Code", "ACC00099"}, {"Password", "ACPW77"}, {"PIN", "4321"}});
+    logged();
     server.PostBody("not a form %zz");
+    logged();
     watched.Get("/health");
-    // The line is written once the reply is out; give the last one a moment.
-    for (int i = 0; i < 2000 && watched.Lines().size() < 5; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A health check's line, if one came, would come by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     const auto lines = watched.Lines();
     ASSERT_EQ(lines.size(), 5u) << "one line per request, health checks at debug only";
