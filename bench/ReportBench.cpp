@@ -734,18 +734,26 @@ void BareTransferOfAMillionRecords(benchmark::State& state) {
     state.counters["reply_MB"] = static_cast<double>(reply.size()) / 1e6;
 }
 
+// The case's window on the peer at the size the measures use; none (the run skipped) when it
+// did not load.
+ReportWindow* OpenSized(const WindowCase& c, ScriptedPeer& peer, benchmark::State& state) {
+    UsePeer(peer);
+    ReportWindow* window = c.open(peer);
+    if (!window) {
+        state.SkipWithError("the window did not load");
+        return nullptr;
+    }
+    window->resize(1000, 700);
+    return window;
+}
+
 // Display clicked to rows painted, totals included, over the same reply.
 void WindowClickToRows(benchmark::State& state) {
     const WindowCase& c = WindowCases()[static_cast<std::size_t>(state.range(0))];
     const std::string reply = c.reply(kRecords);
     ScriptedPeer peer;
-    UsePeer(peer);
-    ReportWindow* window = c.open(peer);
-    if (!window) {
-        state.SkipWithError("the window did not load");
-        return;
-    }
-    window->resize(1000, 700);
+    ReportWindow* window = OpenSized(c, peer, state);
+    if (!window) return;
     QApplication::processEvents();
     double rowBytes = 0;
     double keptBytes = 0;
@@ -784,13 +792,8 @@ void KeysInAMillionRows(benchmark::State& state) {
     const WindowCase& c = WindowCases()[static_cast<std::size_t>(state.range(0))];
     const KeyCase& key = kKeyCases[state.range(1)];
     ScriptedPeer peer;
-    UsePeer(peer);
-    ReportWindow* window = c.open(peer);
-    if (!window) {
-        state.SkipWithError("the window did not load");
-        return;
-    }
-    window->resize(1000, 700);
+    ReportWindow* window = OpenSized(c, peer, state);
+    if (!window) return;
     peer.QueueChunked(c.reply(kRecords), kServerPiece);
     Click(window->bDisplay);
     if (c.list) c.list(*window);

@@ -22,27 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FormCodec.h"
 #include "Server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 bool SendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
@@ -102,7 +88,7 @@ Result Load(int port, const std::string& request, const std::string& expected, b
             std::string body;
             while (!stop) {
                 if (fd < 0) {
-                    fd = Connect(port);
+                    fd = kazserver::ConnectLoopback(port);
                     pending.clear();
                     if (fd < 0) {
                         ++errors;
@@ -137,18 +123,6 @@ Result Load(int port, const std::string& request, const std::string& expected, b
     return {static_cast<double>(done) / elapsed, errors};
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // nginx as Debian ships it, serving one file, with as many workers as cores; -1 when missing.
 pid_t StartNginx(const std::string& folder, int port) {
     const char* binary = "/usr/sbin/nginx";
@@ -168,7 +142,7 @@ pid_t StartNginx(const std::string& folder, int port) {
         _exit(127);
     }
     for (int i = 0; i < 200; ++i) {
-        const int fd = Connect(port);
+        const int fd = kazserver::ConnectLoopback(port);
         if (fd >= 0) {
             close(fd);
             return pid;
@@ -223,7 +197,7 @@ int main(int argc, char** argv) {
         std::to_string(form.size()) + "\r\n\r\n" + form;
     std::string reply;
     {
-        const int fd = Connect(serverPort);
+        const int fd = kazserver::ConnectLoopback(serverPort);
         std::string pending;
         if (fd < 0 || !SendAll(fd, post) || !ReadReply(fd, pending, reply)) {
             std::fprintf(stderr, "the server did not answer\n");
@@ -235,7 +209,7 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(folder + "/www/houses.txt", std::filesystem::perms::others_read,
                                  std::filesystem::perm_options::add);
 
-    const int staticPort = FreePort();
+    const int staticPort = kazserver::FreeLoopbackPort();
     const pid_t nginx = StartNginx(folder, staticPort);
     const std::string get = "GET /houses.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     const std::string getClose =

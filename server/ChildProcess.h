@@ -30,4 +30,8 @@ class ChildProcess {
 // A loopback port nobody listens on at the moment, for a child to take.
 int FreeLoopbackPort();
 
+// A connection to the port on loopback without Nagle's delay, reads and writes given up after
+// timeoutSeconds (0: never); -1 when nobody answers.
+int ConnectLoopback(int port, int timeoutSeconds = 0);
+
 }  // namespace kazserver

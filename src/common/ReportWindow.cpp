@@ -91,12 +91,17 @@ void ReportWindow::WriteRowStart(std::string_view record, std::size_t, std::stri
 void ReportWindow::UseRowStarts(std::size_t amountsFrom) {
     const std::size_t width = setup_.rowLength ? setup_.rowLength : recordLength_;
     List1->Model().SetRowPartWriter(
-        [this](std::uint64_t offset, std::size_t upTo, std::string& out) {
-            if (offset < keptData_.size())
-                WriteRowStart(keptData_.substr(offset, recordLength_), upTo, out);
+        [this](std::uint64_t key, std::size_t upTo, std::string& out) {
+            WriteKeyedRowStart(key, upTo, out);
         },
         std::min(amountsFrom, width),
-        amountsFrom < width ? std::string_view("0123456789,.-* ") : std::string_view());
+        amountsFrom < width ? vbUDF::kAmountCharacters : std::string_view());
+}
+
+void ReportWindow::WriteKeyedRowStart(std::uint64_t offset, std::size_t upTo,
+                                      std::string& out) const {
+    if (offset < keptData_.size())
+        WriteRowStart(keptData_.substr(offset, recordLength_), upTo, out);
 }
 
 void ReportWindow::WriteKeyedRow(std::uint64_t offset, std::string& out) const {

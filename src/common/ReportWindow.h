@@ -120,6 +120,8 @@ class ReportWindow : public ChildWindow {
     // text with any other character writes only what comes before.
     void UseRowStarts(std::size_t amountsFrom = std::string::npos);
     virtual void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const;
+    // The start of a keyed row, as WriteKeyedRow writes the whole (a record's by default).
+    virtual void WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const;
     // A report whose rows stand for more than one record stages its own keys (below 2^40)
     // with rows.AddOnDemand and writes their rows here; by default a key is a record's place
     // in the kept reply, as AddRecordRow stages it.

@@ -91,6 +91,8 @@ std::string FitMoney(Money amount, std::size_t width);
 std::string FitCount(Money amount, std::size_t width);
 // The same texts written at out, `width` characters (no string made: for rows built in place).
 void WriteFitMoney(Money amount, std::size_t width, char* out);
+// Every character those fitting writers put in a field.
+inline constexpr std::string_view kAmountCharacters = "0123456789,.-* ";
 void WriteFitCount(Money amount, std::size_t width, char* out);
 Money ParseAmount(std::string_view text);
 std::string DigitsOnly(std::string_view text);

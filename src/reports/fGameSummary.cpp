@@ -61,15 +61,8 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
         return summary::PageLines(FetchedDate(fFrom), FetchedDate(fTo), page);
     }));
     // A search for a name (or type-ahead) reads the games' names, not the amounts after them.
-    List1->Model().SetRowPartWriter(
-        [this](std::uint64_t key, std::size_t upTo, std::string& out) {
-            WriteKeyedRowStart(key, upTo, out);
-        },
-        summary::kNameWidth, summary::kAmountCharacters);
+    UseRowStarts(summary::kNameWidth);
 }
-
-// The list outlives this part of the window.
-fGameSummary::~fGameSummary() { List1->Model().SetRowPartWriter({}, 0, {}); }
 
 void fGameSummary::WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const {
     if (upTo > summary::kNameWidth) {

@@ -18,7 +18,6 @@ class fGameSummary : public ReportWindow {
     Q_OBJECT
   public:
     explicit fGameSummary(QWidget* parent = nullptr);
-    ~fGameSummary() override;
 
     void ShowGameSummary() { Display(); }
     // Chart: sales, winnings and net of each house and of all houses, from the shown rows.
@@ -38,11 +37,11 @@ class fGameSummary : public ReportWindow {
     void EndRows(RowList::Filler& rows) override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
+    // A row's first upTo characters, at least: the game's name alone when that is enough.
+    void WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const override;
 
   private:
     void AddSubtotal(RowList::Filler& rows);
-    // A row's first upTo characters, at least: the game's name alone when that is enough.
-    void WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const;
 
     // House code -> name row, from the first fHouse item of that code; built once per Display.
     std::unordered_map<std::string, std::string> names_;

@@ -86,9 +86,8 @@ extern const char* const kRule;
 // The game's name, then the seven columns, each in width 13 and a blank.
 void AppendRow(std::string& out, std::string_view record, const Figures& figures);
 // A row's start, its game's name: the first kNameWidth characters AppendRow writes. From there
-// on the rows (a subtotal's too) hold only amounts and blanks, written with kAmountCharacters.
+// on the rows (a subtotal's too) hold only amounts and blanks.
 inline constexpr std::size_t kNameWidth = 8;
-inline constexpr std::string_view kAmountCharacters = "0123456789,.-* ";
 void AppendRowStart(std::string& out, std::string_view record);
 std::string Row(std::string_view record);
 std::string SubtotalRow(const Figures& figures);  // under the game names: nine blanks
