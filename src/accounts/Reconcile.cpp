@@ -26,6 +26,7 @@ ReportSetup ReconcileSetup() {
     setup.caption = QStringLiteral("System:Writer Deposit Reconciliation");
     setup.action = "ListRec";
     setup.record = &deposit::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = deposit::kRowLength;
     setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;

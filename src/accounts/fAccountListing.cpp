@@ -12,6 +12,7 @@ ReportSetup AccountListingSetup() {
     setup.caption = QStringLiteral("Manager:Accounts");
     setup.action = "ListAccounts2";
     setup.record = &balance::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = 69;
     setup.rowsOnDemand = true;
     setup.listFontSize = 13.5;

@@ -20,6 +20,7 @@ ReportSetup ListAuthsSetup() {
     setup.caption = QStringLiteral("Admin:Authorizations");
     setup.action = "ListAuth";
     setup.record = &auth::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = auth::kRowLength;
     setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;

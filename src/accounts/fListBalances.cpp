@@ -15,6 +15,7 @@ ReportSetup ListBalancesSetup() {
     setup.caption = QStringLiteral("Report:Writer Balances");
     setup.action = "ListCredits";
     setup.record = &credit::Record();
+    setup.listWhileArriving = true;
     setup.rowsOnDemand = true;
     setup.listFontSize = 13.5;
     setup.listCharacters = 57;

@@ -21,6 +21,7 @@ ReportSetup ListTransSetup() {
     setup.caption = QStringLiteral("Reports:Account Transactions");
     setup.action = "ListTrans";
     setup.record = &trans::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = trans::kRowLength;
     setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;

@@ -148,12 +148,31 @@ bool ReportWindow::RequestAndList() {
     if (!ReadyToSend()) return false;
     ServerRequest request(setup_.action);
     AddCriteria(request);
-    std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>> asked;
+    AskedDates asked;
     for (const QDateEdit* picker : findChildren<QDateEdit*>()) {
         asked.emplace_back(picker, PickerDate(picker));
     }
+    arriving_.reset();
+    if (setup_.listWhileArriving && setup_.listOnDisplay && recordLength_ > 0) {
+        arriving_ = std::make_unique<Arriving>();
+        arriving_->asked = asked;
+        const QPointer<ReportWindow> self(this);
+        request.WatchBody([self](std::string_view body) {
+            if (self) self->ListArriving(body);
+        });
+    }
     std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return false;
+    if (arriving_ && arriving_->rows && !record::IsAck(*reply)) {
+        // The transfer failed after the records had begun: the earlier reply is listed again,
+        // as it was (an empty list where there was none).
+        AbandonArriving(*arriving_);
+        arriving_.reset();
+        if (!kept_.empty()) {
+            ListRecords();
+            RowsShown();
+        }
+    }
     if (!record::IsAck(*reply)) {
         switch (setup_.failure) {
             case ReportSetup::Failure::Silent:
@@ -169,6 +188,9 @@ bool ReportWindow::RequestAndList() {
     }
     // The reply stays with the window: a filter or a choice lists it again without a request,
     // an export names the record behind each row, and rows are written from it when read.
+    if (FinishArriving(*reply)) {
+        return true;
+    }
     fetchedDates_ = std::move(asked);
     KeepRecords(std::move(*reply));
     if (setup_.listOnDisplay) ListRecords();
@@ -223,6 +245,10 @@ void ReportWindow::KeepRecords(std::string reply) {
     // The reply replaced keeps its pages for the next large reply to be read into.
     HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
     keptData_ = record::ReplyData(kept_);
+    IndexKept();
+}
+
+void ReportWindow::CountKept() {
     keptOrder_.clear();
     keptOrder_.shrink_to_fit();
     keptCount_ = 0;
@@ -231,8 +257,13 @@ void ReportWindow::KeepRecords(std::string reply) {
     std::size_t count = keptData_.size() / length;
     if (keptData_.size() % length != 0 && setup_.stop == record::StopRule::WhileAnyLeft) ++count;
     keptCount_ = count;
+}
+
+void ReportWindow::IndexKept() {
+    CountKept();
     // Listed as received: no order to keep.
-    if (!setup_.sortRecords) return;
+    if (!setup_.sortRecords || keptCount_ == 0) return;
+    const std::size_t count = keptCount_;
     keptOrder_.resize(count);
     std::iota(keptOrder_.begin(), keptOrder_.end(), 0u);
     const auto less = [this](std::uint32_t a, std::uint32_t b) {
@@ -383,13 +414,17 @@ void ReportWindow::MarkStep(std::size_t step) {
 }
 
 void ReportWindow::ListRecords() {
+    RowList::Filler rows(*List1);
+    BeginListing(rows);
+    ListSteps(0, keptCount_, rows);
+    EndListing(rows);
+}
+
+void ReportWindow::BeginListing(RowList::Filler& rows) {
     List1->Clear();
     marks_ = {};
     stepMarks_ = StepMarks::OneRowEach;
     stepsEndRow_ = listedRows_ = firstStepRow_ = steps_ = 0;
-    // Each step's first row points back at its record (what an export writes).
-    const bool mark = setup_.record != nullptr;
-    RowList::Filler rows(*List1);
     if (setup_.rowPerRecord) {
         const std::size_t count = keptCount_ + 1 + kExtraRows;
         const std::size_t rowLength = setup_.rowLength ? setup_.rowLength : recordLength_;
@@ -397,11 +432,15 @@ void ReportWindow::ListRecords() {
                      setup_.rowsOnDemand ? kExtraRows * rowLength : count * rowLength + 4096);
     }
     BeginRows(rows);
+}
+
+void ReportWindow::ListSteps(std::size_t from, std::size_t to, RowList::Filler& rows) {
+    // Each step's first row points back at its record (what an export writes).
+    const bool mark = setup_.record != nullptr;
     // A sorted walk jumps about the reply: the records a few steps ahead are fetched meanwhile.
     constexpr std::size_t kAhead = 8;
-    const std::size_t kept = keptCount_;
-    for (std::size_t i = 0; i < kept; ++i) {
-        if (!keptOrder_.empty() && i + kAhead < kept) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (!keptOrder_.empty() && i + kAhead < to) {
             const std::string_view ahead = KeptRecord(keptOrder_[i + kAhead]);
             __builtin_prefetch(ahead.data());
             __builtin_prefetch(ahead.data() + ahead.size() - 1);
@@ -410,11 +449,97 @@ void ReportWindow::ListRecords() {
         listedIndex_ = i;
         AddRecord(KeptRecord(Listed(i)), rows);
     }
-    steps_ = mark ? kept : 0;
+}
+
+void ReportWindow::EndListing(RowList::Filler& rows) {
+    const bool mark = setup_.record != nullptr;
+    steps_ = mark ? keptCount_ : 0;
     stepsEndRow_ = List1->Model().FullCount();
     if (steps_ > 0 && stepMarks_ == StepMarks::StepPerRow) FillStepPerRow(stepsEndRow_, steps_ - 1);
     EndRows(rows);
     listedRows_ = List1->Model().FullCount();
+}
+
+bool ReportWindow::InListingOrder(std::size_t from, std::size_t to) const {
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
+        if (LessIgnoringCase(KeptRecord(static_cast<std::uint32_t>(i)),
+                             KeptRecord(static_cast<std::uint32_t>(i - 1))))
+            return false;
+    }
+    return true;
+}
+
+void ReportWindow::ListArriving(std::string_view body) {
+    if (!arriving_) return;
+    Arriving& arriving = *arriving_;
+    if (arriving.off) return;
+    if (!arriving.rows) {
+        if (body.size() < 3) return;
+        if (!record::IsAck(body)) {
+            arriving.off = true;
+            return;
+        }
+        // The rows of the reply kept so far go; it is listed again should this one fail.
+        arriving.data = body.data();
+        arriving.before = std::exchange(fetchedDates_, arriving.asked);
+        keptData_ = record::ReplyData(body);
+        keptOrder_ = {};
+        keptCount_ = 0;
+        arriving.rows = std::make_unique<RowList::Filler>(*List1, RowList::Filler::Pumping::No);
+        BeginListing(*arriving.rows);
+    } else if (body.data() != arriving.data) {
+        // The body moved as it grew (a small reply): it is listed once whole.
+        AbandonArriving(arriving);
+        return;
+    }
+    keptData_ = record::ReplyData(body);
+    // Only records that end before the last two characters: the reply's closing line ends
+    // are not part of its records.
+    const std::size_t usable = keptData_.size() >= 2 ? keptData_.size() - 2 : 0;
+    const std::size_t ready = usable / recordLength_;
+    if (ready <= arriving.walked) return;
+    if (setup_.sortRecords && !InListingOrder(arriving.walked, ready)) {
+        AbandonArriving(arriving);
+        return;
+    }
+    keptCount_ = ready;
+    ListSteps(arriving.walked, ready, *arriving.rows);
+    arriving.walked = ready;
+}
+
+void ReportWindow::AbandonArriving(Arriving& arriving) {
+    arriving.off = true;
+    if (!arriving.rows) return;
+    // No row staged from the body may be shown: it is not kept.
+    List1->Clear();
+    arriving.rows.reset();
+    fetchedDates_ = std::move(arriving.before);
+    keptData_ = record::ReplyData(kept_);
+    IndexKept();
+}
+
+bool ReportWindow::FinishArriving(std::string& reply) {
+    if (!arriving_) return false;
+    const std::unique_ptr<Arriving> arriving = std::move(arriving_);
+    if (!arriving->rows) return false;
+    // Listed where the whole reply lies (the body was not moved), and in order to the end.
+    bool whole = reply.data() == arriving->data;
+    if (whole) {
+        keptData_ = record::ReplyData(reply);
+        CountKept();
+        whole = !setup_.sortRecords || InListingOrder(arriving->walked, keptCount_);
+    }
+    if (!whole) {
+        AbandonArriving(*arriving);
+        return false;
+    }
+    const std::size_t count = keptCount_;
+    HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
+    keptData_ = record::ReplyData(kept_);
+    keptCount_ = count;
+    ListSteps(arriving->walked, keptCount_, *arriving->rows);
+    EndListing(*arriving->rows);
+    return true;
 }
 
 void ReportWindow::Print() {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ struct ReportSetup {
     // The rows records make are written when read (WriteRow), from the kept reply, instead of
     // being stored: a million rows then cost a number each, and Display writes only what shows.
     bool rowsOnDemand = false;
+    // The reply is listed while it arrives, each batch of records as it lands, when Display
+    // lists it at once. A report opts in when its rows never change after the listing but by
+    // listing again (a failed transfer lists the reply it had again) and its walk reads only
+    // the records it is given and those before them.
+    bool listWhileArriving = false;
     // Commands beside Display.
     bool print = false;
     bool close = false;
@@ -155,7 +161,36 @@ class ReportWindow : public ChildWindow {
     // Display's request and walk; false when nothing was listed.
     bool RequestAndList();
     void KeepRecords(std::string reply);
+    // The count of the kept records, and with it their listing order.
+    void CountKept();
+    void IndexKept();
     void ListRecords();
+    // The listing in three parts: a walk over the records as they arrive runs them apart.
+    void BeginListing(RowList::Filler& rows);
+    void ListSteps(std::size_t from, std::size_t to, RowList::Filler& rows);
+    void EndListing(RowList::Filler& rows);
+
+    // A reply listed while it arrives: the records walked so far, into rows staged but not
+    // shown, the reply kept before it still held until this one is complete.
+    using AskedDates = std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>>;
+    struct Arriving {
+        bool off = false;            // listed only once complete
+        const char* data = nullptr;  // where the records being listed lie
+        std::size_t walked = 0;      // records listed
+        std::unique_ptr<RowList::Filler> rows;
+        AskedDates asked;   // the dates of this request
+        AskedDates before;  // those of the reply kept before it
+    };
+    std::unique_ptr<Arriving> arriving_;
+    void ListArriving(std::string_view body);
+    // Gives up a listing begun while the reply arrived: the kept reply is the earlier one
+    // again, and the list stays empty until listed.
+    void AbandonArriving(Arriving& arriving);
+    // The reply arrived whole: its listing is finished where it was begun. False when it was
+    // not begun, or was given up (the reply is then listed as usual).
+    bool FinishArriving(std::string& reply);
+    // Records in the order of a sorted list, at least from `from` on (one before it compared).
+    bool InListingOrder(std::size_t from, std::size_t to) const;
     // A kept record by its number in the order received.
     std::string_view KeptRecord(std::uint32_t number) const {
         return keptData_.substr(static_cast<std::size_t>(number) * recordLength_, recordLength_);
@@ -192,7 +227,7 @@ class ReportWindow : public ChildWindow {
     // The walk step whose rows hold a full row, if any (headings and totals belong to none).
     std::optional<std::size_t> StepOfRow(std::size_t full) const;
     // The window's dates as they were asked for with the kept reply.
-    std::vector<std::pair<const QDateEdit*, vbUDF::CivilDate>> fetchedDates_;
+    AskedDates fetchedDates_;
     QGridLayout* grid_;
     std::vector<CommandLabel*> extraCommands_;
     int nextRow_ = 0;

@@ -619,10 +619,11 @@ void RowList::keyboardSearch(const QString& search) {
     scrollTo(target);
 }
 
-RowList::Filler::Filler(RowList& list) : list_(list) {}
+RowList::Filler::Filler(RowList& list, Pumping pumping)
+    : list_(list), pumping_(pumping == Pumping::Yes) {}
 
 void RowList::Filler::Pump() {
-    if (!pump_.Due()) return;
+    if (!pumping_ || !pump_.Due()) return;
     if (show_.Due()) {
         Flush();
         show_.Restart();

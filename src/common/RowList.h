@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EventPump.h"
+#include "LargePages.h"
 
 // The data kept beside the rows, one entry per row, of one type chosen by the window.
 class RowDataStore {
@@ -175,7 +176,7 @@ class RowModel : public QAbstractListModel {
     void CompactIfWasteful();
 
     std::string buffer_;
-    std::vector<Span> spans_;
+    std::vector<Span, largePages::Allocator<Span>> spans_;
     std::unique_ptr<RowDataStore> data_;
     bool filtered_ = false;
     std::vector<std::uint32_t> shown_;  // full-set indexes of the shown rows, when filtered
@@ -250,7 +251,10 @@ class RowList : public QAbstractItemView {
     // long fill and shows the rows gathered so far.
     class Filler {
       public:
-        explicit Filler(RowList& list);
+        // Pumping::No for a fill that runs inside another event loop's handler (a reply listed
+        // while it arrives): events must not run from there.
+        enum class Pumping { Yes, No };
+        explicit Filler(RowList& list, Pumping pumping = Pumping::Yes);
         ~Filler() { Flush(); }
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
@@ -275,6 +279,7 @@ class RowList : public QAbstractItemView {
 
       private:
         RowList& list_;
+        bool pumping_;
         EventPump pump_;
         EventPump show_{250};  // showing rows re-lays the view out: keep it rarer
     };

@@ -191,7 +191,7 @@ void HttpClient::AddField(const std::string& name, const std::string& value) {
     form_.emplace_back(name, value);
 }
 
-int HttpClient::Submit(std::string& body) {
+int HttpClient::Submit(std::string& body, const std::function<void(std::string_view)>& watch) {
     body.clear();
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
         return Fail("Not connected to the server");
@@ -222,6 +222,18 @@ int HttpClient::Submit(std::string& body) {
     std::vector<char> buffer(16 * 1024);
     constexpr std::size_t kProbe = 64 * 1024;  // a read's size when the socket tells none
     bool socketFailed = false;
+    // The body is shown to the watcher at least this much at a time while the bytes keep
+    // coming (and whatever is new whenever the socket runs dry).
+    constexpr std::size_t kWatchStep = 256 * 1024;
+    std::size_t watched = 0;
+    const auto show = [&](std::size_t least) {
+        // Only a body that is no longer moved as it grows is shown.
+        if (!watch || parser.Done() || parser.Failed() || !parser.BodyStays()) return;
+        const std::string_view soFar = parser.BodySoFar();
+        if (soFar.size() < watched + least) return;
+        watched = soFar.size();
+        watch(soFar);
+    };
     const auto step = [&] {
         // Read until the socket has nothing more now: an unbuffered socket says it has ended
         // only to a read.
@@ -233,6 +245,7 @@ int HttpClient::Submit(std::string& body) {
                 got = parser.ReadDirect(most, [this](char* where, std::size_t count) {
                     return socket_->read(where, static_cast<qint64>(count));
                 });
+                if (got > 0) show(kWatchStep);
             } else {
                 // Between chunks only their size lines are read this way: a few bytes, so
                 // that the next chunk's bytes go straight into the body.
@@ -245,6 +258,7 @@ int HttpClient::Submit(std::string& body) {
             if (got <= 0) break;
         }
         if (parser.Done() || parser.Failed()) return true;
+        show(1);
         const auto error = socket_->error();
         if (error == QAbstractSocket::RemoteHostClosedError ||
             socket_->state() == QAbstractSocket::UnconnectedState) {

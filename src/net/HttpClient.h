@@ -21,7 +21,8 @@ class HttpClient {
     int Open(const std::string& url);
     int BeginForm();
     void AddField(const std::string& name, const std::string& value);
-    int Submit(std::string& body);
+    // watch, if given, sees the body received so far after each read that added to it.
+    int Submit(std::string& body, const std::function<void(std::string_view)>& watch = nullptr);
     void Close();
     const std::string& LastError() const { return lastError_; }
 

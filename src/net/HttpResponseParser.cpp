@@ -1,10 +1,13 @@
 #include "HttpResponseParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -106,10 +109,109 @@ std::size_t CollectLine(std::string_view data, std::string& line, bool& complete
 
 }  // namespace
 
+// A large body's first touch of each fresh page costs the kernel a zeroed page (several
+// milliseconds for tens of megabytes on a virtual machine). A second thread takes those faults
+// a few megabytes ahead of the bytes arriving (MADV_POPULATE_WRITE: the pages are made present
+// and writable, their contents untouched), so that the reading thread only copies. Where the
+// kernel lacks the advice the thread ends and the reader takes its faults itself, as before.
+class HttpResponseParser::PagesAhead {
+  public:
+    PagesAhead(const char* base, std::size_t limit)
+        : begin_(reinterpret_cast<std::uintptr_t>(base)), end_(begin_ + limit) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~PagesAhead() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        ReleaseUnused();
+    }
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+    void Written(std::size_t bytes) {
+        written_.store(bytes, std::memory_order_relaxed);
+        // A wake-up only when the thread has caught up and sleeps: not one per read.
+        if (waiting_.load(std::memory_order_relaxed)) wake_.notify_one();
+    }
+
+  private:
+    static constexpr std::size_t kAhead = std::size_t{8} << 20;
+    static constexpr std::uintptr_t kStep = kLargePage;
+
+    static std::uintptr_t StepAfter(std::uintptr_t at) { return (at + kStep) & ~(kStep - 1); }
+
+    void Run() {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+        constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+            // From the large page after the one being written: the reader takes the fault of a
+            // page it reaches first, and the two never wait on the same page.
+            const std::uintptr_t writtenTo = begin_ + written_.load(std::memory_order_relaxed);
+            const std::uintptr_t next = std::max(touchedTo_, StepAfter(writtenTo));
+            if (next >= end_) break;
+            if (next >= std::min(end_, writtenTo + kAhead)) {
+                waiting_.store(true, std::memory_order_relaxed);
+                wake_.wait_for(lock, std::chrono::milliseconds(5));
+                waiting_.store(false, std::memory_order_relaxed);
+                continue;
+            }
+            lock.unlock();
+            const std::uintptr_t to = std::min(end_, next + kStep);
+            const bool done =
+                madvise(reinterpret_cast<void*>(next), to - next, MADV_POPULATE_WRITE) == 0;
+            lock.lock();
+            if (!done) break;
+            touchedTo_ = to;
+        }
+#endif
+    }
+
+    // Pages made present past the body's end hold nothing: they go back to the system.
+    void ReleaseUnused() {
+#if defined(__linux__)
+        const std::uintptr_t from = StepAfter(begin_ + written_.load(std::memory_order_relaxed));
+        if (touchedTo_ > from)
+            madvise(reinterpret_cast<void*>(from), touchedTo_ - from, MADV_DONTNEED);
+#endif
+    }
+
+    const std::uintptr_t begin_;
+    const std::uintptr_t end_;
+    std::atomic<std::size_t> written_{0};
+    std::atomic<bool> waiting_{false};
+    std::uintptr_t touchedTo_ = 0;  // under mutex_ once the thread runs
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+};
+
 HttpResponseParser::HttpResponseParser(std::string into) : body_(std::move(into)) { body_.clear(); }
+
+HttpResponseParser::~HttpResponseParser() { StopPagesAhead(); }
+
+void HttpResponseParser::StartPagesAhead(std::size_t limit) {
+    StopPagesAhead();
+    try {
+        ahead_ = std::make_unique<PagesAhead>(body_.data(), limit);
+    } catch (const std::system_error&) {
+        // No thread to be had: the reader takes its own faults.
+    }
+}
+
+void HttpResponseParser::StopPagesAhead() { ahead_.reset(); }
 
 void HttpResponseParser::Reserve(std::size_t bytes) {
     if (bytes <= body_.capacity()) return;
+    // The body is about to move: nothing may touch the old room any more.
+    StopPagesAhead();
     if (bytes >= kSpareFrom) {
         // The buffer of an earlier large reply has its pages already: filling it costs no fault.
         const std::lock_guard<std::mutex> lock(SpareMutex());
@@ -123,6 +225,7 @@ void HttpResponseParser::Reserve(std::size_t bytes) {
     }
     body_.reserve(bytes);
     AdviseLargePages(body_.data(), body_.capacity());
+    if (bytes >= kSpareFrom) StartPagesAhead(bytes);
 }
 
 void HttpResponseParser::KeepForNextReply(std::string buffer) {
@@ -161,7 +264,7 @@ char* HttpResponseParser::BodySpace(std::size_t count) {
         if (large && size + count <= kMaxBody) {
             try {
                 Reserve(kMaxBody);
-                roomTaken = true;
+                roomTaken = stays_ = true;
             } catch (const std::bad_alloc&) {
             }
         }
@@ -169,6 +272,7 @@ char* HttpResponseParser::BodySpace(std::size_t count) {
             Reserve(size + std::max({count, size, large ? kFirstStep : std::size_t{0}}));
     }
     body_.resize(size + count);
+    if (ahead_) ahead_->Written(body_.size());
     return body_.data() + size;
 }
 
@@ -305,6 +409,7 @@ bool HttpResponseParser::ParseHead(std::string_view head) {
         framing_ = Framing::Length;
         remaining_ = length;
         Reserve(std::min(length, kMaxReserve));
+        stays_ = length <= kMaxReserve;
     } else {
         framing_ = Framing::UntilClose;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ class HttpResponseParser {
     // The body is written into `into` (emptied, its room kept): a buffer kept from the last
     // large reply is filled again without fresh memory.
     explicit HttpResponseParser(std::string into = {});
+    ~HttpResponseParser();
+    HttpResponseParser(const HttpResponseParser&) = delete;
+    HttpResponseParser& operator=(const HttpResponseParser&) = delete;
 
     // Appends received bytes; the body grows in place (no copies of what came before).
     void Feed(std::string_view data);
@@ -41,7 +45,16 @@ class HttpResponseParser {
     bool Failed() const { return state_ == State::Failed; }
     const std::string& Error() const { return error_; }
     int Status() const { return status_; }
-    std::string& Body() { return body_; }
+    // The body, to be read or taken: no page of it is touched behind the caller's back after.
+    std::string& Body() {
+        StopPagesAhead();
+        return body_;
+    }
+    // The body received so far; it is not moved while the answer is read, a large one's pages
+    // are faulted in ahead of the bytes on a second thread.
+    std::string_view BodySoFar() const { return body_; }
+    // True once the body has all the room it will take: it is not moved again while read.
+    bool BodyStays() const { return stays_; }
 
     // A large reply's buffer, no longer needed (a window's previous reply): kept, pages and
     // all, for the next large reply to be read into. Smaller buffers are let go.
@@ -68,6 +81,11 @@ class HttpResponseParser {
     void BodyWritten(std::size_t count, std::size_t used);
     // Makes the body's capacity at least `bytes`, advised for large pages when large.
     void Reserve(std::size_t bytes);
+    // Faults in the large body's fresh pages ahead of the bytes being written, on a second
+    // thread, so that the reading thread only copies into them.
+    class PagesAhead;
+    void StartPagesAhead(std::size_t limit);
+    void StopPagesAhead();
 
     State state_ = State::Headers;
     Framing framing_ = Framing::UntilClose;
@@ -78,4 +96,6 @@ class HttpResponseParser {
     std::string error_;
     std::size_t remaining_ = 0;  // bytes left in the body (Length) or in the chunk (Chunked)
     int status_ = 0;
+    bool stays_ = false;
+    std::unique_ptr<PagesAhead> ahead_;
 };

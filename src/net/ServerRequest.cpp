@@ -62,6 +62,7 @@ std::string SendRequest(const std::string& serverAddress, const std::string& scr
         status->FieldName.push_back(name);
         status->FieldData.push_back(value);
     }
+    status->BodyWatcher = request.Watcher();
     status->exec();
     return status->TakeReply();
 }

@@ -1,6 +1,7 @@
 // One exchange with the application server: an ordered list of form fields in, one text out.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,20 @@ class ServerRequest {
     ServerRequest& Add(std::string_view name, std::string_view value);
     const form::Fields& Fields() const { return fields_; }
 
+    // Sees a long reply's body as it arrives, the whole of it so far, after reads that added
+    // to it: the reply can be put to use while the rest is on the wire. It is shown only once
+    // its memory stays where it is until the reply is returned; the exchange may still fail.
+    using BodyWatcher = std::function<void(std::string_view bodySoFar)>;
+    ServerRequest& WatchBody(BodyWatcher watcher) {
+        watcher_ = std::move(watcher);
+        return *this;
+    }
+    const BodyWatcher& Watcher() const { return watcher_; }
+
   private:
     ServerRequest() = default;
     form::Fields fields_;
+    BodyWatcher watcher_;
 };
 
 // Shows the modal status window over the active window while the exchange runs and returns

@@ -123,7 +123,7 @@ void fStatus::RunExchange() {
             ShowCaption("Processing...Submitting");
             setCursor(Qt::WaitCursor);
             std::string body;
-            const int submitted = host.Submit(body);
+            const int submitted = host.Submit(body, BodyWatcher);
             unsetCursor();
             if (submitted != 0) {
                 FailWith("Error receiving information.....");

@@ -26,6 +26,8 @@ class fStatus : public QDialog {
     reply::Pieces lReceive;
     std::string ServerAddress;
     std::string ServerScript;
+    // Sees the body as it arrives (may be empty).
+    std::function<void(std::string_view)> BodyWatcher;
 
     // After the window has hidden itself: the joined body, or the failure text.
     std::string Reply() const;

@@ -17,6 +17,7 @@ ReportSetup AccountingSetup() {
     setup.caption = QStringLiteral("Admin:Accountant Report");
     setup.action = "CashierSalesReport";
     setup.record = &accountant::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = accountant::kRowLength;
     setup.rowsOnDemand = true;
     setup.listCharacters = 40;

@@ -17,6 +17,7 @@ ReportSetup CashierSalesSetup() {
     setup.caption = QStringLiteral("Admin:Cash Sales Report");
     setup.action = "CashierSalesReport2";
     setup.record = &cashier::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = cashier::kRowLength;
     setup.rowsOnDemand = true;
     setup.listCharacters = 60;

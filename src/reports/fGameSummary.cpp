@@ -22,6 +22,7 @@ ReportSetup GameSummarySetup() {
     setup.caption = QStringLiteral("Reports:Game Summary");
     setup.action = "GameSummary";
     setup.record = &summary::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = summary::kRowLength;
     setup.rowsOnDemand = true;
     // Its rows per record depend on the houses: BeginRows reserves them.

@@ -19,6 +19,7 @@ ReportSetup TopUpSetup() {
     setup.caption = QStringLiteral("Admin:Top Up Report");
     setup.action = "TopUpReport2";
     setup.record = &topup::Record();
+    setup.listWhileArriving = true;
     // A short rest is no transaction.
     setup.stop = record::StopRule::WhileFullRecord;
     setup.rowLength = topup::kRowLength;

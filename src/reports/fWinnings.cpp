@@ -35,6 +35,7 @@ ReportSetup WinningsSetup(const WinningsKind& kind) {
     setup.caption = kind.caption;
     setup.action = kind.action;
     setup.record = &winnings::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = winnings::kRowLength;
     setup.rowsOnDemand = true;
     setup.listFontSize = 14.25;

@@ -20,6 +20,7 @@ ReportSetup GameStatsSetup() {
     setup.caption = QStringLiteral("Reports:Casino Game Stats");
     setup.action = "GameStats";
     setup.record = &stats::Record();
+    setup.listWhileArriving = true;
     setup.rowLength = 70;
     setup.rowsOnDemand = true;
     // Five rows a record: BeginRows reserves them.

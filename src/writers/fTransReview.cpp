@@ -33,6 +33,7 @@ ReportSetup TransReviewSetup() {
     setup.record = &review::Record();
     setup.rowLength = 54;
     setup.rowsOnDemand = true;
+    setup.listWhileArriving = true;
     setup.listCharacters = 56;
     setup.failure = ReportSetup::Failure::ErrorMessage;
     setup.close = true;

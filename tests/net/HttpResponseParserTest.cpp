@@ -207,14 +207,24 @@ TEST(HttpResponseParser, AChunkedReplyGrowsInPlace) {
     const char* place = nullptr;
     for (int i = 0; i < 800; ++i) {  // 50 MB
         parser.Feed(chunk);
-        if (parser.Body().size() > (2u << 20) && !place) place = parser.Body().data();
+        // A reader of the body so far may rely on its place once the body says it stays.
+        const std::string_view soFar = parser.BodySoFar();
+        if (soFar.size() > (2u << 20) && !place) {
+            EXPECT_TRUE(parser.BodyStays());
+            place = soFar.data();
+        }
         if (place) {
-            ASSERT_EQ(parser.Body().data(), place) << "moved at " << parser.Body().size();
+            ASSERT_EQ(soFar.data(), place) << "moved at " << soFar.size();
+        } else if (soFar.size() < (1u << 20)) {
+            EXPECT_FALSE(parser.BodyStays()) << "a small body still moves as it grows";
         }
     }
     parser.Feed("0\r\n\r\n");
     ASSERT_TRUE(parser.Done());
-    EXPECT_EQ(parser.Body().size(), 800u << 16);
+    // Its pages were made present ahead of the bytes on another thread: none was changed.
+    const std::string& body = parser.Body();
+    EXPECT_EQ(body.size(), 800u << 16);
+    EXPECT_EQ(body.find_first_not_of('r'), std::string::npos);
 }
 
 }  // namespace

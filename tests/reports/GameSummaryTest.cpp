@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 
 #include "Clock.h"
@@ -188,6 +189,53 @@ TEST_F(GameSummary, SubtotalsOfBigAndSmallHousesAreTheirRecordsSums) {
     }
     EXPECT_EQ(subtotals, (std::vector<std::string>{s::SubtotalRow(big),
                                                    s::SubtotalRow(Sum({small1, small2}))}));
+    delete window.data();
+}
+
+// A reply listed while it arrives, its houses cut anywhere between two reads: every subtotal
+// and the total are still its records' sums, whether a house keeps its sums from the walk or
+// is summed again when read.
+TEST_F(GameSummary, SubtotalsAreTheirRecordsSumsHoweverTheReplyArrives) {
+    QPointer<fGameSummary> window = Open("ACK" + House("HOUSE01", "North Hall"));
+    ASSERT_TRUE(window);
+    std::string reply = "ACK";
+    std::vector<std::string> expected;
+    s::Figures all;
+    for (int house = 0; house < 1200; ++house) {
+        char code[16];
+        std::snprintf(code, sizeof code, "H%06d", house);
+        s::Figures sums;
+        for (int i = 0; i < (house % 2 ? 3 : 30); ++i) {
+            const std::string record = Game(code, std::string(1, "234BM"[i % 5]), 1000 + house + i,
+                                            i, i * 3, -(i % 7), house % 3);
+            sums += s::Read(record);
+            reply += record;
+        }
+        all += sums;
+        expected.push_back(s::SubtotalRow(sums));
+    }
+    reply += "\r\n";
+    ASSERT_GT(reply.size(), std::size_t{1} << 20) << "past the size listed as it arrives";
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "declared length");
+        if (chunked) {
+            peer.QueueChunked(reply, 4093, 50);
+        } else {
+            peer.Queue(reply);
+        }
+        Click(window->bDisplay);
+        const std::vector<std::string> rows = Rows(window->List1);
+        std::vector<std::string> subtotals;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i - 1] == s::kRule && rows[i].rfind("         ", 0) == 0 &&
+                rows[i] != s::kRule)
+                subtotals.push_back(rows[i]);
+        }
+        EXPECT_TRUE(subtotals == expected) << subtotals.size() << " subtotals";
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back(), s::TotalRow(all));
+    }
+    EXPECT_TRUE(messages.entries.empty());
     delete window.data();
 }
 

@@ -101,9 +101,13 @@ ScriptedPeer::ScriptedPeer() : server_(std::make_unique<httplib::Server>()) {
             case Kind::Chunked: {
                 auto text = std::make_shared<std::string>(std::move(answer.bytes));
                 const std::size_t chunk = answer.chunkSize == 0 ? 1 : answer.chunkSize;
+                const int pause = answer.pauseMs;
                 res.set_chunked_content_provider(
-                    "text/plain", [text, chunk](std::size_t offset, httplib::DataSink& sink) {
+                    "text/plain",
+                    [text, chunk, pause](std::size_t offset, httplib::DataSink& sink) {
                         if (offset >= text->size()) {
+                            if (pause > 0)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
                             sink.done();
                             return true;
                         }
@@ -173,9 +177,9 @@ void ScriptedPeer::QueueRaw(std::string bytes) {
     answers_.push_back({Kind::Raw, 0, std::move(bytes), 0});
 }
 
-void ScriptedPeer::QueueChunked(std::string body, std::size_t chunkSize) {
+void ScriptedPeer::QueueChunked(std::string body, std::size_t chunkSize, int pauseBeforeEndMs) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back({Kind::Chunked, 200, std::move(body), chunkSize});
+    answers_.push_back({Kind::Chunked, 200, std::move(body), chunkSize, pauseBeforeEndMs});
 }
 
 std::vector<form::Fields> ScriptedPeer::Posted() const {

@@ -32,8 +32,10 @@ class ScriptedPeer {
     void QueueRaw(std::string bytes);
     // Next request: this body with the given status (error pages).
     void QueueStatus(int status, std::string body);
-    // Next request: this body in chunked transfer encoding, chunks of at most chunkSize bytes.
-    void QueueChunked(std::string body, std::size_t chunkSize);
+    // Next request: this body in chunked transfer encoding, chunks of at most chunkSize bytes;
+    // with pauseBeforeEndMs, the closing chunk is held back that long after the body (the
+    // client has then read every byte of the body before the answer ends).
+    void QueueChunked(std::string body, std::size_t chunkSize, int pauseBeforeEndMs = 0);
 
     std::vector<form::Fields> Posted() const;  // every posted form, in order, fields in body order
     form::Fields LastPosted() const;           // empty if none
@@ -48,6 +50,7 @@ class ScriptedPeer {
         int status = 200;
         std::string bytes;
         std::size_t chunkSize = 0;
+        int pauseMs = 0;
     };
     Answer NextAnswer();
 

@@ -1,0 +1,55 @@
+#include "LargePages.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace largePages {
+
+namespace {
+
+constexpr std::size_t kPage = std::size_t{2} << 20;
+
+std::size_t Rounded(std::size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+
+}  // namespace
+
+void* Allocate(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kFrom) {
+        // One large page more than asked for, so that the block can start on a large page.
+        const std::size_t room = Rounded(bytes) + kPage;
+        void* mapped =
+            mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kPage - 1) & ~(kPage - 1);
+        // What lies before and after the aligned block goes back at once.
+        if (aligned > start) munmap(mapped, aligned - start);
+        const std::uintptr_t end = start + room;
+        const std::uintptr_t blockEnd = aligned + Rounded(bytes);
+        if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+        // Advice only: where it is refused the pages are ordinary ones.
+        madvise(reinterpret_cast<void*>(aligned), Rounded(bytes), MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+    if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
+    throw std::bad_alloc();
+}
+
+void Release(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kFrom) {
+        munmap(block, Rounded(bytes));
+        return;
+    }
+#endif
+    std::free(block);
+}
+
+}  // namespace largePages
