@@ -14,6 +14,7 @@
 // saves screenshots (PPM) of each step; --keep keeps the work folder (program logs, files).
 #include <fcntl.h>
 #include <httplib.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -48,6 +49,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -220,6 +222,15 @@ bool ResetPeak(pid_t pid) {
 
 // ---- The virtual display ----
 
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    int CentreX() const { return x + w / 2; }
+    int CentreY() const { return y + h / 2; }
+    bool Meets(int ox, int oy, int ow, int oh) const {
+        return ox < x + w && x < ox + ow && oy < y + h && y < oy + oh;
+    }
+};
+
 constexpr int kScreenWidth = 2560;   // wide and tall: the status window, centred, stays clear
 constexpr int kScreenHeight = 1600;  // of the report windows' lists at the top left
 
@@ -252,8 +263,18 @@ class VirtualDisplay {
             throw Failure("the X server has no XTEST extension");
         }
         root_ = DefaultRootWindow(display_);
+        // Every drawing on the screen, the program's windows included, is told on the root as
+        // it happens: the screen is read only when something was drawn where it is watched.
+        if (XDamageQueryExtension(display_, &damageEvent_, &error)) {
+            damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
+        } else {
+            std::fprintf(stderr,
+                         "the X server has no DAMAGE extension: the screen is polled "
+                         "instead (every 4 ms while timing)\n");
+        }
     }
     ~VirtualDisplay() {
+        if (damage_) XDamageDestroy(display_, damage_);
         if (display_) XCloseDisplay(display_);
         Stop(pid_);
     }
@@ -307,6 +328,40 @@ class VirtualDisplay {
         }
     }
 
+    // Drops what was drawn so far: the drawing waited for next is one that comes after this.
+    void ForgetDrawing() {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+
+    // Waits up to waitMs for a drawing that meets the area; true when one came. Without
+    // DAMAGE, sleeps pollMs and says yes: the caller then reads the screen to know.
+    bool Drawn(const Rect& area, int waitMs, int pollMs) {
+        if (!damage_) {
+            Sleep(std::min(pollMs, std::max(waitMs, 0)));
+            return true;
+        }
+        const auto deadline = Clock::now() + milliseconds(std::max(waitMs, 0));
+        bool met = false;
+        for (;;) {
+            while (XPending(display_)) {  // the queue first: a reply may have read them already
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type != damageEvent_ + XDamageNotify) continue;
+                const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+                met = met || area.Meets(r.x, r.y, r.width, r.height);
+            }
+            if (met) return true;
+            const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(left));
+        }
+    }
+
   private:
     void PressWith(KeySym sym, const std::vector<std::string>& modifiers) {
         std::vector<KeyCode> held;
@@ -327,16 +382,11 @@ class VirtualDisplay {
     pid_t pid_ = 0;
     ::Display* display_ = nullptr;
     ::Window root_ = 0;
+    int damageEvent_ = 0;
+    Damage damage_ = 0;  // none: the server has no DAMAGE
 };
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    int CentreX() const { return x + w / 2; }
-    int CentreY() const { return y + h / 2; }
-};
-
-// A rectangle of the screen read through shared memory: cheap enough to poll every few
-// milliseconds without starving the program of the machine's two cores.
+// A rectangle of the screen read through shared memory, when something was drawn in it.
 class Grab {
   public:
     Grab(VirtualDisplay& display, Rect area) : display_(display), area_(area) {
@@ -670,8 +720,11 @@ class Session {
 
     // Acts, then watches the list until its rows are painted and it has stayed the same with
     // the program idle for a while; returns the time from the act to the last change, in ms.
+    // The list is read when something is drawn in it, so that the watching takes no CPU from
+    // the program while it receives.
     double UntilRowsPainted(const std::function<void()>& act, int timeoutMs = 180000) {
         Grab list(display_, list_);
+        display_.ForgetDrawing();
         list.Take();
         std::string before = list.Bytes();
         const auto start = Clock::now();
@@ -682,15 +735,19 @@ class Session {
         long ticks = CpuTicks(pid_);
         auto ticksAt = Clock::now();
         for (;;) {
-            Sleep(4);
-            list.Take();
-            const auto now = Clock::now();
-            std::string frame = list.Bytes();
-            if (frame != before) {
-                before = std::move(frame);
-                lastChange = now;
-                changed = true;
+            // Up to the next CPU sample at most.
+            const auto sampleIn =
+                std::chrono::ceil<milliseconds>(ticksAt + milliseconds(200) - Clock::now());
+            if (display_.Drawn(list_, static_cast<int>(sampleIn.count()), 4)) {
+                list.Take();
+                std::string frame = list.Bytes();
+                if (frame != before) {
+                    before = std::move(frame);
+                    lastChange = Clock::now();
+                    changed = true;
+                }
             }
+            const auto now = Clock::now();
             if (!Running(pid_)) throw Failure("the program ended (see " + log_ + ")");
             if (Ms(now - start) > timeoutMs) throw Failure("the list did not settle in time");
             if (!changed && Ms(now - start) > 20000 && Ms(now - lastBusy) > 5000)
@@ -742,15 +799,18 @@ class Session {
         }
     }
 
+    // Waits until the screen shows something: looked at again each time something is drawn.
     void WaitFor(const std::string& what, int timeoutMs, const std::function<bool()>& done) {
         const auto deadline = Clock::now() + milliseconds(timeoutMs);
+        const Rect screen{0, 0, kScreenWidth, kScreenHeight};
         while (!done()) {
-            if (!Running(pid_)) throw Failure("the program ended waiting for " + what);
-            if (Clock::now() > deadline) {
-                Shot("timeout");
-                throw Failure("timed out waiting for " + what);
-            }
-            Sleep(20);
+            do {
+                if (!Running(pid_)) throw Failure("the program ended waiting for " + what);
+                if (Clock::now() > deadline) {
+                    Shot("timeout");
+                    throw Failure("timed out waiting for " + what);
+                }
+            } while (!display_.Drawn(screen, 200, 20));
         }
     }
 

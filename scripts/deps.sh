@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-utils poppler-utils
   mariadb-server mariadb-client
   postgresql-15 libpq-dev haproxy
-  libxtst-dev curl
+  libxtst-dev libxdamage-dev curl
 )
 
 missing=()
