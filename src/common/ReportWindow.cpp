@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <new>
 #include <numeric>
 #include <utility>
 
@@ -487,6 +488,13 @@ void ReportWindow::ListArriving(std::string_view body) {
         keptCount_ = 0;
         arriving.rows = std::make_unique<RowList::Filler>(*List1, RowList::Filler::Pumping::No);
         BeginListing(*arriving.rows);
+        // The count is not known yet: room for a row for each record the largest reply could
+        // hold, as address space whose pages are taken only as rows come. A row index grown
+        // by copying would hold two copies at its peak.
+        try {
+            arriving.rows->Reserve(HttpResponseParser::kMaxBody / recordLength_, 0);
+        } catch (const std::bad_alloc&) {
+        }
     } else if (body.data() != arriving.data) {
         // The body moved as it grew (a small reply): it is listed once whole.
         AbandonArriving(arriving);

@@ -22,8 +22,9 @@ void* Allocate(std::size_t bytes) {
     if (bytes >= kFrom) {
         // One large page more than asked for, so that the block can start on a large page.
         const std::size_t room = Rounded(bytes) + kPage;
-        void* mapped =
-            mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Reserved as address space: only the pages written are taken (and counted).
+        void* mapped = mmap(nullptr, room, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();
         const auto start = reinterpret_cast<std::uintptr_t>(mapped);
         const std::uintptr_t aligned = (start + kPage - 1) & ~(kPage - 1);

@@ -139,7 +139,7 @@ class HttpResponseParser::PagesAhead {
     }
 
   private:
-    static constexpr std::size_t kAhead = std::size_t{8} << 20;
+    static constexpr std::size_t kAhead = std::size_t{2} << 20;
     static constexpr std::uintptr_t kStep = kLargePage;
 
     static std::uintptr_t StepAfter(std::uintptr_t at) { return (at + kStep) & ~(kStep - 1); }
