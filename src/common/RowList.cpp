@@ -122,7 +122,9 @@ std::string_view RowModel::FullRow(std::size_t index) const {
 }
 
 std::size_t RowModel::MemoryBytes() const {
-    return buffer_.capacity() + spans_.capacity() * sizeof(Span) +
+    // The row index's room past its rows may be address space alone (a list filled while
+    // its reply arrives): what its rows take is counted.
+    return buffer_.capacity() + spans_.size() * sizeof(Span) +
            shown_.capacity() * sizeof(std::uint32_t);
 }
 
