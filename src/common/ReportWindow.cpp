@@ -326,8 +326,8 @@ bool ReportWindow::StepsValid() const {
 std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
     if (full >= stepsEndRow_ || full < firstStepRow_ || steps_ == 0) return std::nullopt;
     switch (stepMarks_) {
-        case StepMarks::OneRowEach:
-            return std::min(full - firstStepRow_, steps_ - 1);
+        case StepMarks::SameRowsEach:
+            return std::min((full - firstStepRow_) / rowsPerStep_, steps_ - 1);
         case StepMarks::StepPerRow:
             return marks_[full - firstStepRow_];
         case StepMarks::FirstRowPerStep:
@@ -342,8 +342,8 @@ std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
 
 bool ReportWindow::IsFirstRowOfStep(std::size_t full, std::size_t step) const {
     switch (stepMarks_) {
-        case StepMarks::OneRowEach:
-            return full == firstStepRow_ + step;
+        case StepMarks::SameRowsEach:
+            return full == firstStepRow_ + step * rowsPerStep_;
         case StepMarks::StepPerRow:
             return full == firstStepRow_ || marks_[full - firstStepRow_ - 1] != step;
         case StepMarks::FirstRowPerStep:
@@ -386,21 +386,26 @@ void ReportWindow::MarkStep(std::size_t step) {
     const std::size_t row = List1->Model().FullCount();
     if (step == 0) {
         firstStepRow_ = row;
+        rowsPerStep_ = 1;
         return;
     }
     switch (stepMarks_) {
-        case StepMarks::OneRowEach: {
-            if (row == firstStepRow_ + step) return;
-            // The steps before the last one each added one row.
-            const bool fewer = row < firstStepRow_ + step;
+        case StepMarks::SameRowsEach: {
+            // The first step sets the pace, unless it added no row.
+            if (step == 1 && row > firstStepRow_) rowsPerStep_ = row - firstStepRow_;
+            const std::size_t expected = firstStepRow_ + step * rowsPerStep_;
+            if (row == expected) return;
+            // The steps before the last one each added rowsPerStep_ rows.
+            const bool fewer = rowsPerStep_ == 1 && row < expected;
             stepMarks_ = fewer ? StepMarks::StepPerRow : StepMarks::FirstRowPerStep;
-            for (std::size_t earlier = 0; earlier + 1 < step; ++earlier)
-                marks_.push_back(
-                    static_cast<std::uint32_t>(fewer ? earlier : firstStepRow_ + earlier));
             if (fewer) {
+                for (std::size_t earlier = 0; earlier + 1 < step; ++earlier)
+                    marks_.push_back(static_cast<std::uint32_t>(earlier));
                 FillStepPerRow(row, step - 1);
             } else {
-                marks_.push_back(static_cast<std::uint32_t>(firstStepRow_ + step - 1));
+                for (std::size_t earlier = 0; earlier < step; ++earlier)
+                    marks_.push_back(
+                        static_cast<std::uint32_t>(firstStepRow_ + earlier * rowsPerStep_));
                 marks_.push_back(static_cast<std::uint32_t>(row));
             }
             return;
@@ -424,7 +429,8 @@ void ReportWindow::ListRecords() {
 void ReportWindow::BeginListing(RowList::Filler& rows) {
     List1->Clear();
     marks_ = {};
-    stepMarks_ = StepMarks::OneRowEach;
+    stepMarks_ = StepMarks::SameRowsEach;
+    rowsPerStep_ = 1;
     stepsEndRow_ = listedRows_ = firstStepRow_ = steps_ = 0;
     if (setup_.rowPerRecord) {
         const std::size_t count = keptCount_ + 1 + kExtraRows;

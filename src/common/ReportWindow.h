@@ -209,11 +209,13 @@ class ReportWindow : public ChildWindow {
     // Which record's step of the walk added each row (what an export and the chart name): the
     // rows from a step's first to the next step's are its record's, its first row standing for
     // it in an export. Kept in the smallest of three forms, chosen as the walk shows its shape:
-    // nothing while every step adds one row; once a step adds none (a choice listing some
-    // records), the step of each row; once a step adds several (headings with a record), the
-    // first row of each step. Four bytes a row or a record at most.
-    enum class StepMarks { OneRowEach, StepPerRow, FirstRowPerStep };
-    StepMarks stepMarks_ = StepMarks::OneRowEach;
+    // nothing while every step adds as many rows as the first (one, or a record's several
+    // lines); once a one-row step adds none (a choice listing some records), the step of each
+    // row; once steps differ otherwise (headings with some records), the first row of each
+    // step. Four bytes a row or a record at most.
+    enum class StepMarks { SameRowsEach, StepPerRow, FirstRowPerStep };
+    StepMarks stepMarks_ = StepMarks::SameRowsEach;
+    std::size_t rowsPerStep_ = 1;  // while every step adds the same rows
     std::vector<std::uint32_t> marks_;
     std::size_t firstStepRow_ = 0;  // the first row of the first step
     std::size_t steps_ = 0;

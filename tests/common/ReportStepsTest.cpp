@@ -80,8 +80,27 @@ class StepsReport : public ReportWindow {
 TEST(ReportSteps, ExportAndChartNameEachRecordThatMadeRowsOnceAtItsFirstRow) {
     // Rows per record, in order: every shape the walk can show first, and a last record that
     // makes none or several.
-    const std::vector<std::string> shapes = {"1111", "1021", "1300", "0012", "2110",
-                                             "112",  "0000", "10",   "3",    "1110203"};
+    const std::vector<std::string> shapes = {
+        "1111",
+        "1021",
+        "1300",
+        "0012",
+        "2110",
+        "112",
+        "0000",
+        "10",
+        "3",
+        "1110203",
+        // Steps of several rows each (a record's lines), then one that breaks the pace.
+        "3333",
+        "2223",
+        "2221",
+        "2220",
+        "22022",
+        "0222",
+        "3303",
+        "2",
+    };
     ScriptedPeer peer;
     UsePeer(peer);
     MessageRecorder messages;
