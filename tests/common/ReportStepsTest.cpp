@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -245,6 +247,25 @@ TEST(ReportSteps, AReplyCutShortAfterItsRecordsBeganLeavesTheRowsAsTheyWere) {
         EXPECT_EQ(window.KeptCount(), 400000u);
         EXPECT_EQ(window.Rows().back(), "total of 400000");
     }
+}
+
+// Closing the window while its reply is being listed as it arrives: the rest of the reply
+// comes to nothing, and nothing is left to touch the window.
+TEST(ReportSteps, AWindowClosedWhileItsReplyIsListedAsItArrivesGoesQuietly) {
+    ScriptedPeer peer;
+    UsePeer(peer);
+    MessageRecorder messages;
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand ? "written when read" : "stored");
+        auto* window = new StepsReport(onDemand, true);
+        const QPointer<StepsReport> alive(window);
+        // The body is all there well before the reply ends: the window goes meanwhile.
+        peer.QueueChunked(StepsReply(500000, false, "\r\n"), 65536, 400);
+        QTimer::singleShot(200, [alive] { delete alive.data(); });
+        EXPECT_FALSE(window->Display());
+        EXPECT_TRUE(alive.isNull());
+    }
+    EXPECT_TRUE(messages.entries.empty());
 }
 
 }  // namespace
