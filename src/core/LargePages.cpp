@@ -33,8 +33,12 @@ void* Allocate(std::size_t bytes) {
         const std::uintptr_t end = start + room;
         const std::uintptr_t blockEnd = aligned + Rounded(bytes);
         if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
-        // Advice only: where it is refused the pages are ordinary ones.
-        madvise(reinterpret_cast<void*>(aligned), Rounded(bytes), MADV_HUGEPAGE);
+        // Large pages from the second one on: a block reserved for more than it comes to hold
+        // takes no 2 MB for its first few rows. Advice only: where it is refused the pages are
+        // ordinary ones.
+        if (Rounded(bytes) > kPage)
+            madvise(reinterpret_cast<void*>(aligned + kPage), Rounded(bytes) - kPage,
+                    MADV_HUGEPAGE);
         return reinterpret_cast<void*>(aligned);
     }
 #endif

@@ -134,12 +134,16 @@ class HttpResponseParser::PagesAhead {
 
     void Written(std::size_t bytes) {
         written_.store(bytes, std::memory_order_relaxed);
-        // A wake-up only when the thread has caught up and sleeps: not one per read.
-        if (waiting_.load(std::memory_order_relaxed)) wake_.notify_one();
+        // A wake-up only when the sleeping thread has work again: one per large page at most,
+        // not one per read.
+        if (bytes >= wakeAt_.load(std::memory_order_relaxed)) wake_.notify_one();
     }
 
   private:
     static constexpr std::size_t kAhead = std::size_t{2} << 20;
+    // A smaller body faults its own pages: a page made present past its end (handed back only
+    // once the body is whole) would weigh more than the time it saves.
+    static constexpr std::size_t kQuiet = std::size_t{16} << 20;
     static constexpr std::uintptr_t kStep = kLargePage;
 
     static std::uintptr_t StepAfter(std::uintptr_t at) { return (at + kStep) & ~(kStep - 1); }
@@ -150,16 +154,28 @@ class HttpResponseParser::PagesAhead {
         constexpr int MADV_POPULATE_WRITE = 23;
 #endif
         std::unique_lock<std::mutex> lock(mutex_);
+        const auto sleepUntilWritten = [&](std::size_t bytes) {
+            wakeAt_.store(bytes, std::memory_order_relaxed);
+            // A wake-up that comes between the test and the sleep is not waited for long.
+            wake_.wait_for(lock, std::chrono::milliseconds(5), [&] {
+                return stop_ || written_.load(std::memory_order_relaxed) >= bytes;
+            });
+            wakeAt_.store(kNever, std::memory_order_relaxed);
+        };
         while (!stop_) {
+            const std::size_t written = written_.load(std::memory_order_relaxed);
+            if (written < kQuiet) {
+                sleepUntilWritten(kQuiet);
+                continue;
+            }
             // From the large page after the one being written: the reader takes the fault of a
             // page it reaches first, and the two never wait on the same page.
-            const std::uintptr_t writtenTo = begin_ + written_.load(std::memory_order_relaxed);
+            const std::uintptr_t writtenTo = begin_ + written;
             const std::uintptr_t next = std::max(touchedTo_, StepAfter(writtenTo));
             if (next >= end_) break;
             if (next >= std::min(end_, writtenTo + kAhead)) {
-                waiting_.store(true, std::memory_order_relaxed);
-                wake_.wait_for(lock, std::chrono::milliseconds(5));
-                waiting_.store(false, std::memory_order_relaxed);
+                // Work again once the bytes come within kAhead of the next page.
+                sleepUntilWritten(static_cast<std::size_t>(next - begin_) - kAhead + 1);
                 continue;
             }
             lock.unlock();
@@ -184,8 +200,9 @@ class HttpResponseParser::PagesAhead {
 
     const std::uintptr_t begin_;
     const std::uintptr_t end_;
+    static constexpr std::size_t kNever = ~std::size_t{0};
     std::atomic<std::size_t> written_{0};
-    std::atomic<bool> waiting_{false};
+    std::atomic<std::size_t> wakeAt_{kNever};  // the bytes written that wake the thread
     std::uintptr_t touchedTo_ = 0;  // under mutex_ once the thread runs
     bool stop_ = false;
     std::mutex mutex_;
