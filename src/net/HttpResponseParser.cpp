@@ -203,7 +203,7 @@ class HttpResponseParser::PagesAhead {
     static constexpr std::size_t kNever = ~std::size_t{0};
     std::atomic<std::size_t> written_{0};
     std::atomic<std::size_t> wakeAt_{kNever};  // the bytes written that wake the thread
-    std::uintptr_t touchedTo_ = 0;  // under mutex_ once the thread runs
+    std::uintptr_t touchedTo_ = 0;             // under mutex_ once the thread runs
     bool stop_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
