@@ -164,17 +164,17 @@ bool ReportWindow::RequestAndList() {
     }
     std::optional<std::string> reply = exchange::Send(this, request);
     if (!reply) return false;
-    if (arriving_ && arriving_->rows && !record::IsAck(*reply)) {
-        // The transfer failed after the records had begun: the earlier reply is listed again,
-        // as it was (an empty list where there was none).
-        AbandonArriving(*arriving_);
-        arriving_.reset();
-        if (!kept_.empty()) {
-            ListRecords();
-            RowsShown();
-        }
-    }
     if (!record::IsAck(*reply)) {
+        if (arriving_ && arriving_->rows) {
+            // The transfer failed after the records had begun: the earlier reply is listed
+            // again, as it was (an empty list where there was none).
+            AbandonArriving(*arriving_);
+            if (!kept_.empty()) {
+                ListRecords();
+                RowsShown();
+            }
+        }
+        arriving_.reset();
         switch (setup_.failure) {
             case ReportSetup::Failure::Silent:
                 break;
@@ -189,9 +189,7 @@ bool ReportWindow::RequestAndList() {
     }
     // The reply stays with the window: a filter or a choice lists it again without a request,
     // an export names the record behind each row, and rows are written from it when read.
-    if (FinishArriving(*reply)) {
-        return true;
-    }
+    if (FinishArriving(*reply)) return true;
     fetchedDates_ = std::move(asked);
     KeepRecords(std::move(*reply));
     if (setup_.listOnDisplay) ListRecords();
@@ -265,16 +263,13 @@ void ReportWindow::IndexKept() {
     // Listed as received: no order to keep.
     if (!setup_.sortRecords || keptCount_ == 0) return;
     const std::size_t count = keptCount_;
+    // Servers mostly send their records in order already: then there is nothing to sort.
+    if (InListingOrder(0, count)) return;
     keptOrder_.resize(count);
     std::iota(keptOrder_.begin(), keptOrder_.end(), 0u);
     const auto less = [this](std::uint32_t a, std::uint32_t b) {
         return LessIgnoringCase(KeptRecord(a), KeptRecord(b));
     };
-    // Servers mostly send their records in order already: then there is nothing to sort.
-    if (std::is_sorted(keptOrder_.begin(), keptOrder_.end(), less)) {
-        keptOrder_ = {};
-        return;
-    }
     // Or newest first: then the order reversed, with equal records back in arrival order.
     if (std::is_sorted(keptOrder_.rbegin(), keptOrder_.rend(), less)) {
         std::reverse(keptOrder_.begin(), keptOrder_.end());
@@ -489,7 +484,6 @@ void ReportWindow::ListArriving(std::string_view body) {
         // The rows of the reply kept so far go; it is listed again should this one fail.
         arriving.data = body.data();
         arriving.before = std::exchange(fetchedDates_, arriving.asked);
-        keptData_ = record::ReplyData(body);
         keptOrder_ = {};
         keptCount_ = 0;
         arriving.rows = std::make_unique<RowList::Filler>(*List1, RowList::Filler::Pumping::No);
@@ -547,10 +541,8 @@ bool ReportWindow::FinishArriving(std::string& reply) {
         AbandonArriving(*arriving);
         return false;
     }
-    const std::size_t count = keptCount_;
     HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
     keptData_ = record::ReplyData(kept_);
-    keptCount_ = count;
     ListSteps(arriving->walked, keptCount_, *arriving->rows);
     EndListing(*arriving->rows);
     return true;

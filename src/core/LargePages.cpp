@@ -11,11 +11,23 @@ namespace largePages {
 
 namespace {
 
-constexpr std::size_t kPage = std::size_t{2} << 20;
+constexpr std::size_t kPage = kSize;
 
 std::size_t Rounded(std::size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
 }  // namespace
+
+void Advise(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kPage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 void* Allocate(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -34,11 +46,8 @@ void* Allocate(std::size_t bytes) {
         const std::uintptr_t blockEnd = aligned + Rounded(bytes);
         if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
         // Large pages from the second one on: a block reserved for more than it comes to hold
-        // takes no 2 MB for its first few rows. Advice only: where it is refused the pages are
-        // ordinary ones.
-        if (Rounded(bytes) > kPage)
-            madvise(reinterpret_cast<void*>(aligned + kPage), Rounded(bytes) - kPage,
-                    MADV_HUGEPAGE);
+        // takes no 2 MB for its first few rows.
+        Advise(reinterpret_cast<void*>(aligned + kPage), Rounded(bytes) - kPage);
         return reinterpret_cast<void*>(aligned);
     }
 #endif

@@ -8,7 +8,12 @@
 
 namespace largePages {
 
+constexpr std::size_t kSize = std::size_t{2} << 20;  // a large page
 constexpr std::size_t kFrom = std::size_t{4} << 20;  // smaller blocks come from the heap
+
+// Asks for large pages in the whole large pages that lie within the bytes from data on.
+// Advice only: where it is refused the pages are ordinary ones.
+void Advise(void* data, std::size_t bytes);
 
 void* Allocate(std::size_t bytes);
 void Release(void* block, std::size_t bytes) noexcept;

@@ -13,6 +13,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "LargePages.h"
+
 namespace {
 
 constexpr std::size_t kMaxHead = 64 * 1024;
@@ -25,9 +27,10 @@ constexpr std::size_t kMaxReserve = std::size_t{256} << 20;
 // is never moved (a move copies it and holds both copies at once). Where the system refuses
 // that much address space, it grows in steps of at least this much instead.
 constexpr std::size_t kFirstStep = std::size_t{16} << 20;
-// Fresh pages cost a fault each on first touch; large pages cost one per 2 MB. Memory this
-// large is advised for them (the kernel's default here gives them only where asked).
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
+// Fresh pages cost a fault each on first touch; large pages cost one per 2 MB. A body of two
+// large pages or more is advised for them (the kernel's default here gives them only where
+// asked).
+constexpr std::size_t kLargePage = largePages::kSize;
 
 // A body larger than this is a report's: it grows in large steps and may take the spare.
 constexpr std::size_t kSmallBody = std::size_t{1} << 20;
@@ -41,20 +44,6 @@ std::mutex& SpareMutex() {
 std::string& Spare() {
     static std::string spare;
     return spare;
-}
-
-void AdviseLargePages(char* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes < 2 * kLargePage) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(kLargePage - 1);
-    // Advice only: where it is refused the pages are ordinary ones.
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 std::string_view Trim(std::string_view text) {
@@ -241,7 +230,7 @@ void HttpResponseParser::Reserve(std::size_t bytes) {
         }
     }
     body_.reserve(bytes);
-    AdviseLargePages(body_.data(), body_.capacity());
+    if (body_.capacity() >= 2 * kLargePage) largePages::Advise(body_.data(), body_.capacity());
     if (bytes >= kSpareFrom) StartPagesAhead(bytes);
 }
 

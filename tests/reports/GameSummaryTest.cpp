@@ -4,13 +4,13 @@
 
 #include <QDateEdit>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 
 #include "Clock.h"
+#include "ExportChecks.h"
 #include "ReportTesting.h"
 #include "ReportsRecords.h"
 #include "ScriptedPeer.h"
@@ -153,9 +153,7 @@ TEST_F(GameSummary, ExportAndChartNameEachRecordOnceWhateverRowsItMade) {
     ASSERT_TRUE(folder.isValid());
     const QString path = QDir(folder.path()).filePath("summary.csv");
     ASSERT_TRUE(window->ExportCsv(path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(),
+    EXPECT_EQ(ReadFile(path),
               "house,game,sales,commission,winnings,recovery,claimed\r\n"
               "HOUSE01,B,100.00,10.00,20.00,0.00,0.00\r\n"
               "HOUSE01,2,50.00,0.00,0.00,0.00,0.00\r\n"
