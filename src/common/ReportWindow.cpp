@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <numeric>
@@ -209,7 +210,17 @@ const Folding kFolding;
 
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    // Neighbouring records of a sorted reply share most of their bytes: those are passed over
+    // without folding.
+    std::size_t same = 0;
+    for (; same + 8 <= common; same += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + same, 8);
+        std::memcpy(&y, b.data() + same, 8);
+        if (x != y) break;
+    }
+    for (std::size_t i = same; i < common; ++i) {
         const unsigned char x = kFolding.upper[static_cast<unsigned char>(a[i])];
         const unsigned char y = kFolding.upper[static_cast<unsigned char>(b[i])];
         if (x != y) return x < y;

@@ -33,7 +33,7 @@ void RowModel::PushSpan(std::size_t start, std::size_t length) {
         buffer_.resize(start + kMaxRow);
         length = kMaxRow;
     }
-    spans_.push_back(Span::Of(start, length));
+    spans_.push_back(Span::Of(start, length).word);
     widestStored_ = std::max(widestStored_, length);
     if (data_) data_->Resize(spans_.size());
     if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
@@ -47,7 +47,7 @@ void RowModel::Stage(std::string_view row) {
 }
 
 void RowModel::StageOnDemand(std::uint64_t key) {
-    spans_.push_back(Span::Of(key & ((std::uint64_t{1} << 40) - 1), kBuiltMark));
+    spans_.push_back(Span::Of(key & ((std::uint64_t{1} << 40) - 1), kBuiltMark).word);
     ++built_;
     if (data_) data_->Resize(spans_.size());
     if (filtered_) shown_.push_back(static_cast<std::uint32_t>(spans_.size() - 1));
@@ -56,16 +56,17 @@ void RowModel::StageOnDemand(std::uint64_t key) {
 void RowModel::StoreOnDemandRows() {
     if (built_ == 0) return;
     std::string text;
-    for (Span& span : spans_) {
-        if (!span.Built()) continue;
+    spans_.ForEach([&](RowIndex::Word& word) {
+        const Span span{word};
+        if (!span.Built()) return;
         text.clear();
         if (writer_) writer_(span.Start(), text);
         const std::size_t start = buffer_.size();
         const std::size_t length = std::min(text.size(), kMaxRow);
         buffer_.append(text, 0, length);
-        span = Span::Of(start, length);
+        word = Span::Of(start, length).word;
         widestStored_ = std::max(widestStored_, length);
-    }
+    });
     built_ = 0;
 }
 
@@ -78,11 +79,11 @@ void RowModel::StageShared(std::string_view row) {
     }
     Stage(row);
     // A few texts recur in a report; comparing against more would cost more than it keeps.
-    if (shared_.size() < 8) shared_.push_back(spans_.back());
+    if (shared_.size() < 8) shared_.push_back(Span{spans_.back()});
 }
 
 void RowModel::Reserve(std::size_t rows, std::size_t bytes) {
-    spans_.reserve(spans_.size() + rows);
+    spans_.reserve(rows);
     buffer_.reserve(buffer_.size() + bytes);
     if (data_) data_->Reserve(spans_.size() + rows);
 }
@@ -111,7 +112,7 @@ std::string_view RowModel::Row(std::size_t shown) const {
 
 std::string_view RowModel::FullRow(std::size_t index) const {
     if (index >= spans_.size()) return {};
-    const Span span = spans_[index];
+    const Span span = Span::At(spans_, index);
     if (span.Built()) {
         std::string& out = written_[nextWritten_++ % std::size(written_)];
         out.clear();
@@ -124,8 +125,7 @@ std::string_view RowModel::FullRow(std::size_t index) const {
 std::size_t RowModel::MemoryBytes() const {
     // The row index's room past its rows may be address space alone (a list filled while
     // its reply arrives): what its rows take is counted.
-    return buffer_.capacity() + spans_.size() * sizeof(Span) +
-           shown_.capacity() * sizeof(std::uint32_t);
+    return buffer_.capacity() + spans_.MemoryBytes() + shown_.capacity() * sizeof(std::uint32_t);
 }
 
 void RowModel::Append(std::string_view row) {
@@ -153,7 +153,7 @@ void RowModel::Insert(std::size_t shown, std::string_view row) {
     const std::size_t start = buffer_.size();
     const std::size_t length = std::min(row.size(), kMaxRow);
     buffer_.append(row.data(), length);
-    spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(full), Span::Of(start, length));
+    spans_.insert(full, Span::Of(start, length).word);
     widestStored_ = std::max(widestStored_, length);
     if (data_) data_->InsertDefault(full);
     if (filtered_) {
@@ -172,9 +172,10 @@ void RowModel::Remove(std::size_t shown) {
     if (shown >= committed_) return;
     const std::size_t full = FullIndex(shown);
     beginRemoveRows(QModelIndex(), static_cast<int>(shown), static_cast<int>(shown));
-    garbage_ += StoredLength(spans_[full]);
-    if (spans_[full].Built()) --built_;
-    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(full));
+    const Span span = Span::At(spans_, full);
+    garbage_ += StoredLength(span);
+    if (span.Built()) --built_;
+    spans_.erase(full);
     if (data_) data_->Erase(full);
     if (filtered_) {
         shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(shown));
@@ -192,7 +193,6 @@ void RowModel::Clear() {
     buffer_.clear();
     buffer_.shrink_to_fit();
     spans_.clear();
-    spans_.shrink_to_fit();
     shared_.clear();
     built_ = 0;
     widestStored_ = 0;
@@ -231,16 +231,17 @@ void RowModel::CompactIfWasteful() {
     if (garbage_ < 4096 || garbage_ * 2 < buffer_.size()) return;
     // Shared texts are counted as garbage when one of their rows goes: size by the live rows.
     std::size_t live = 0;
-    for (const Span span : spans_) live += StoredLength(span);
+    spans_.ForEach([&](RowIndex::Word& word) { live += StoredLength(Span{word}); });
     std::string compacted;
     compacted.reserve(live);
     shared_.clear();
-    for (Span& span : spans_) {
-        if (span.Built()) continue;
+    spans_.ForEach([&](RowIndex::Word& word) {
+        const Span span{word};
+        if (span.Built()) return;
         const std::uint64_t start = compacted.size();
         compacted.append(buffer_, span.Start(), span.Length());
-        span = Span::Of(start, span.Length());
-    }
+        word = Span::Of(start, span.Length()).word;
+    });
     buffer_.swap(compacted);
     garbage_ = 0;
 }
@@ -774,7 +775,7 @@ constexpr std::size_t kMaxFindThreads = 4;
 }  // namespace
 
 std::string_view RowModel::RowText(std::size_t full, std::string& scratch, std::size_t upTo) const {
-    const Span span = spans_[full];
+    const Span span = Span::At(spans_, full);
     if (!span.Built()) return std::string_view(buffer_).substr(span.Start(), span.Length());
     scratch.clear();
     if (partWriter_ && upTo != std::string::npos) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "EventPump.h"
-#include "LargePages.h"
+#include "RowIndex.h"
 
 // The data kept beside the rows, one entry per row, of one type chosen by the window.
 class RowDataStore {
@@ -162,6 +162,7 @@ class RowModel : public QAbstractListModel {
         static Span Of(std::uint64_t start, std::size_t length) {
             return Span{(start << 24) | length};
         }
+        static Span At(const RowIndex& index, std::size_t row) { return Span{index[row]}; }
         // A built row: its key where a stored row has its start.
         bool Built() const { return Length() == kBuiltMark; }
     };
@@ -176,7 +177,7 @@ class RowModel : public QAbstractListModel {
     void CompactIfWasteful();
 
     std::string buffer_;
-    std::vector<Span, largePages::Allocator<Span>> spans_;
+    RowIndex spans_;
     std::unique_ptr<RowDataStore> data_;
     bool filtered_ = false;
     std::vector<std::uint32_t> shown_;  // full-set indexes of the shown rows, when filtered
