@@ -17,7 +17,9 @@ RowIndex::Word RowIndex::operator[](std::size_t row) const {
 void RowIndex::push_back(Word word) {
     if (!runs_.empty() && runs_.back().period > 0) {
         Run& run = runs_.back();
-        if (run.WordAt(run.rows) == word) {
+        if (run.next[run.phase] == word) {
+            run.next[run.phase] += run.step[run.phase];
+            if (++run.phase == run.period) run.phase = 0;
             ++run.rows;
             ++size_;
             return;
@@ -71,6 +73,9 @@ void RowIndex::LookForPattern() {
             run.first[k] = words[begin + k];
             run.step[k] = words[begin + k + period] - words[begin + k];
         }
+        run.phase = run.rows % period;
+        for (std::size_t k = 0; k < period; ++k)
+            run.next[k] = run.WordAt(run.rows + (k + period - run.phase) % period);
         words_.resize(spelled.at + begin);
         spelled.rows = begin;
         if (spelled.rows == 0) runs_.pop_back();

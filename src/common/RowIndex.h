@@ -53,6 +53,10 @@ class RowIndex {
         std::size_t at = 0;
         Word first[kMaxPeriod] = {};
         Word step[kMaxPeriod] = {};
+        // The word each phase takes next, and the phase of the next row: a run being
+        // extended is checked without a division.
+        Word next[kMaxPeriod] = {};
+        std::size_t phase = 0;
         Word WordAt(std::size_t i) const {
             return first[i % period] + static_cast<Word>(i / period) * step[i % period];
         }
