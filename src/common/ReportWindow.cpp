@@ -341,9 +341,17 @@ std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
     }
     // The last step starting at or before the row: a step that added no rows shares its start
     // with the next, and the later one holds the row.
-    const auto after = std::upper_bound(marks_.begin(), marks_.end(), full);
-    if (after == marks_.begin()) return std::nullopt;
-    return static_cast<std::size_t>(after - marks_.begin()) - 1;
+    std::size_t after = 0;
+    for (std::size_t end = marks_.size(); after < end;) {
+        const std::size_t middle = after + (end - after) / 2;
+        if (marks_[middle] <= full) {
+            after = middle + 1;
+        } else {
+            end = middle;
+        }
+    }
+    if (after == 0) return std::nullopt;
+    return after - 1;
 }
 
 bool ReportWindow::IsFirstRowOfStep(std::size_t full, std::size_t step) const {
@@ -434,7 +442,7 @@ void ReportWindow::ListRecords() {
 
 void ReportWindow::BeginListing(RowList::Filler& rows) {
     List1->Clear();
-    marks_ = {};
+    marks_.clear();
     stepMarks_ = StepMarks::SameRowsEach;
     rowsPerStep_ = 1;
     stepsEndRow_ = listedRows_ = firstStepRow_ = steps_ = 0;

@@ -16,6 +16,7 @@
 #include "Layout.h"
 #include "PrintJob.h"
 #include "Record.h"
+#include "RowIndex.h"
 #include "RowList.h"
 #include "vbUDF.h"
 
@@ -91,7 +92,7 @@ class ReportWindow : public ChildWindow {
     // What the window holds beside its list's rows: the kept reply (its room past the end takes
     // no memory until written) and its indexes.
     std::size_t KeptBytes() const {
-        return kept_.size() + (keptOrder_.capacity() + marks_.capacity()) * 4;
+        return kept_.size() + keptOrder_.capacity() * 4 + marks_.MemoryBytes();
     }
 
     ~ReportWindow() override;
@@ -216,7 +217,7 @@ class ReportWindow : public ChildWindow {
     enum class StepMarks { SameRowsEach, StepPerRow, FirstRowPerStep };
     StepMarks stepMarks_ = StepMarks::SameRowsEach;
     std::size_t rowsPerStep_ = 1;  // while every step adds the same rows
-    std::vector<std::uint32_t> marks_;
+    RunIndex<std::uint32_t> marks_;
     std::size_t firstStepRow_ = 0;  // the first row of the first step
     std::size_t steps_ = 0;
     std::size_t stepsEndRow_ = 0;  // the first row after the last step (totals follow)

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-RowIndex::Word RowIndex::operator[](std::size_t row) const {
+template <class Word>
+Word RunIndex<Word>::operator[](std::size_t row) const {
     // Rows are mostly read near the end being listed, or within the one long run.
     auto run = runs_.end() - 1;
     if (row < run->firstRow) {
@@ -14,7 +15,8 @@ RowIndex::Word RowIndex::operator[](std::size_t row) const {
     return run->period == 0 ? words_[run->at + i] : run->WordAt(i);
 }
 
-void RowIndex::push_back(Word word) {
+template <class Word>
+void RunIndex<Word>::push_back(Word word) {
     if (!runs_.empty() && runs_.back().period > 0) {
         Run& run = runs_.back();
         if (run.next[run.phase] == word) {
@@ -37,7 +39,24 @@ void RowIndex::push_back(Word word) {
     if (++runs_.back().rows % kLookEvery == 0) LookForPattern();
 }
 
-void RowIndex::FoldBack() {
+template <class Word>
+void RunIndex<Word>::resize(std::size_t rows, Word word) {
+    if (rows < size_) {
+        SpellOut();
+        words_.resize(rows);
+        size_ = rows;
+        if (rows == 0) {
+            runs_.clear();
+        } else {
+            runs_.front().rows = rows;
+        }
+        return;
+    }
+    while (size_ < rows) push_back(word);
+}
+
+template <class Word>
+void RunIndex<Word>::FoldBack() {
     const Run run = runs_.back();
     runs_.pop_back();
     if (runs_.empty() || runs_.back().period > 0) {
@@ -50,7 +69,8 @@ void RowIndex::FoldBack() {
     runs_.back().rows += run.rows;
 }
 
-void RowIndex::LookForPattern() {
+template <class Word>
+void RunIndex<Word>::LookForPattern() {
     Run& spelled = runs_.back();
     const Word* words = words_.data() + spelled.at;
     const std::size_t n = spelled.rows;
@@ -84,7 +104,8 @@ void RowIndex::LookForPattern() {
     }
 }
 
-void RowIndex::SpellOut() {
+template <class Word>
+void RunIndex<Word>::SpellOut() {
     if (runs_.empty() || (runs_.size() == 1 && runs_.front().period == 0)) return;
     std::vector<Word, largePages::Allocator<Word>> words;
     words.reserve(size_);
@@ -98,7 +119,8 @@ void RowIndex::SpellOut() {
     runs_.assign(1, spelled);
 }
 
-void RowIndex::insert(std::size_t at, Word word) {
+template <class Word>
+void RunIndex<Word>::insert(std::size_t at, Word word) {
     if (at >= size_) {
         push_back(word);
         return;
@@ -109,7 +131,8 @@ void RowIndex::insert(std::size_t at, Word word) {
     ++size_;
 }
 
-void RowIndex::erase(std::size_t at) {
+template <class Word>
+void RunIndex<Word>::erase(std::size_t at) {
     if (at >= size_) return;
     SpellOut();
     words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -117,12 +140,17 @@ void RowIndex::erase(std::size_t at) {
     if (--runs_.front().rows == 0) runs_.clear();
 }
 
-void RowIndex::clear() {
+template <class Word>
+void RunIndex<Word>::clear() {
     words_ = {};
     runs_ = {};
     size_ = 0;
 }
 
-std::size_t RowIndex::MemoryBytes() const {
+template <class Word>
+std::size_t RunIndex<Word>::MemoryBytes() const {
     return words_.size() * sizeof(Word) + runs_.size() * sizeof(Run);
 }
+
+template class RunIndex<std::uint32_t>;
+template class RunIndex<std::uint64_t>;

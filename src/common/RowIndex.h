@@ -11,9 +11,10 @@
 
 #include "LargePages.h"
 
-class RowIndex {
+template <class WordType>
+class RunIndex {
   public:
-    using Word = std::uint64_t;
+    using Word = WordType;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -22,6 +23,8 @@ class RowIndex {
     Word back() const { return (*this)[size_ - 1]; }
 
     void push_back(Word word);
+    // Grows to rows, each new row taking word (or spells out and cuts back to rows).
+    void resize(std::size_t rows, Word word);
     // Room for this many more rows spelled out (address space until they come).
     void reserve(std::size_t rows) { words_.reserve(words_.size() + rows); }
     // Insertions, removals and rewrites spell the whole index out first: they serve short
@@ -39,8 +42,9 @@ class RowIndex {
 
   private:
     // Rows whose words step by a repeating pattern of this many steps at most are kept as a
-    // run (a game written on five lines and a blank one steps by six).
-    static constexpr std::size_t kMaxPeriod = 8;
+    // run (a game written on five lines and a blank one steps by six; a house of five games
+    // with its heading, rules and subtotal by twelve).
+    static constexpr std::size_t kMaxPeriod = 16;
     // A run broken sooner than this is spelled out again: it would cost more than its words.
     static constexpr std::size_t kShortestRun = 64;
     // How often a growing spelled-out stretch is looked at for a pattern.
@@ -72,3 +76,5 @@ class RowIndex {
     std::vector<Run> runs_;  // in row order; spelled-out ones hold their words in order
     std::size_t size_ = 0;
 };
+
+using RowIndex = RunIndex<std::uint64_t>;

@@ -120,10 +120,10 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
         if (anyRows_) {
             rows.AddShared(summary::kRule);
             AddSubtotal(rows);
-            rows.Add("");
+            rows.AddShared("");
         }
         if (const auto name = names_.find(house_); name != names_.end()) rows.Add(name->second);
-        rows.Add("");
+        rows.AddShared("");
         rows.AddShared(summary::kHeading);
         rows.AddShared(summary::kRule);
         houseSums_ = summary::Figures();
@@ -183,7 +183,7 @@ void fGameSummary::EndRows(RowList::Filler& rows) {
         rows.Add(summary::SubtotalRow(houseSums_));
     }
     rows.Add(summary::kRule);
-    rows.Add("");
+    rows.AddShared("");
     rows.Add(summary::TotalRow(grandSums_));
 }
 

@@ -40,6 +40,16 @@ std::vector<Word> Shape(const std::string& name) {
             words.push_back(key(Word{1} << 39 | group));
             words.push_back(stored(120, 0));
         }
+    } else if (name == "houses of five games, each with its headings and subtotal") {
+        for (Word house = 0; house < 2000; ++house) {
+            words.push_back(stored(120, 0));
+            words.push_back(stored(0, 60));
+            words.push_back(stored(60, 60));
+            for (Word game = 0; game < 5; ++game) words.push_back(key((house * 5 + game) * 59));
+            words.push_back(stored(60, 60));
+            words.push_back(key(Word{1} << 39 | house * 5 * 59));
+            words.push_back(stored(120, 0));
+        }
     } else if (name == "keys out of order") {
         std::mt19937_64 random(7);
         for (int r = 0; r < 5000; ++r) words.push_back(key(random() % 1000000 * 35));
@@ -116,6 +126,32 @@ TEST(RowIndex, EditsAfterRunsKeepEveryOtherWord) {
         index.push_back(5);
         EXPECT_EQ(index[0], 5u);
     }
+}
+
+// The first row of each step of a walk, and the step of each row: a report's marks.
+TEST(RowIndex, MarksGrownByFillsReadBackAsAVectorWould) {
+    RunIndex<std::uint32_t> marks;
+    std::vector<std::uint32_t> expected;
+    std::mt19937 random(3);
+    std::uint32_t step = 0;
+    for (int group = 0; group < 400; ++group) {
+        // Steps of one row each, then one of several rows (a break with its headings).
+        const std::size_t rows = group % 7 == 0 ? 1 + random() % 5 : 1;
+        for (int n = 0; n < 30; ++n) {
+            const std::size_t to = expected.size() + (n == 0 ? rows : 1);
+            marks.resize(to, step);
+            expected.resize(to, step);
+            ++step;
+        }
+    }
+    ASSERT_EQ(marks.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(marks[i], expected[i]) << i;
+    EXPECT_LT(marks.MemoryBytes(), expected.size() * sizeof(std::uint32_t) / 2);
+    marks.resize(10, 0);
+    expected.resize(10);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(marks[i], expected[i]) << i;
+    marks.resize(0, 0);
+    EXPECT_TRUE(marks.empty());
 }
 
 }  // namespace
