@@ -193,7 +193,11 @@ bool ReportWindow::RequestAndList() {
     if (FinishArriving(*reply)) return true;
     fetchedDates_ = std::move(asked);
     KeepRecords(std::move(*reply));
-    if (setup_.listOnDisplay) ListRecords();
+    if (setup_.listOnDisplay) {
+        listingNewReply_ = true;
+        ListRecords();
+        listingNewReply_ = false;
+    }
     return true;
 }
 
@@ -246,7 +250,7 @@ void ReportWindow::KeepRecords(std::string reply) {
     // Rows written from the reply being replaced would read the new one: a report listing
     // the new reply at once clears them, one that keeps its rows until a choice stores them.
     if (List1->Model().AnyOnDemand()) {
-        if (setup_.listOnDisplay || setup_.listedWhenShown) {
+        if (setup_.listOnDisplay) {
             List1->Clear();
         } else {
             List1->Model().StoreOnDemandRows();
@@ -506,7 +510,9 @@ void ReportWindow::ListArriving(std::string_view body) {
         keptOrder_ = {};
         keptCount_ = 0;
         arriving.rows = std::make_unique<RowList::Filler>(*List1, RowList::Filler::Pumping::No);
+        listingNewReply_ = true;
         BeginListing(*arriving.rows);
+        listingNewReply_ = false;
         // The count is not known yet: room for a row for each record the largest reply could
         // hold, as address space whose pages are taken only as rows come. A row index grown
         // by copying would hold two copies at its peak.

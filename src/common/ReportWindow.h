@@ -45,9 +45,6 @@ struct ReportSetup {
     bool sortRecords = false;
     // Display lists the kept records; when false only ListKept does (a later choice).
     bool listOnDisplay = true;
-    // With listOnDisplay false: RowsShown lists the new reply at once, so the rows of the one
-    // replaced are cleared with it rather than kept.
-    bool listedWhenShown = false;
     // Room for a row per record is reserved before a walk; off when a choice lists only some.
     bool rowPerRecord = true;
     // The rows records make are written when read (WriteRow), from the kept reply, instead of
@@ -141,6 +138,9 @@ class ReportWindow : public ChildWindow {
     }
     // The place in the listing (as Kept reads it) of the record AddRecord is given.
     std::size_t ListedIndex() const { return listedIndex_; }
+    // In BeginRows: the listing is of a reply just fetched, not the kept one listed again (for
+    // a choice, or after a fetch that failed).
+    bool ListingNewReply() const { return listingNewReply_; }
     // After the rows are shown (filters, combo boxes filled once).
     virtual void RowsShown();
     // Reports load on Display only unless they say otherwise.
@@ -236,6 +236,7 @@ class ReportWindow : public ChildWindow {
     int nextRow_ = 0;
     std::size_t listedIndex_ = 0;
     bool busy_ = false;  // a Display or a listing is running
+    bool listingNewReply_ = false;
 };
 
 // A date picker as the report windows show it, set to the given day.

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <algorithm>
-#include <set>
 
 #include "Forms.h"
 #include "QtText.h"
@@ -23,9 +22,8 @@ ReportSetup CashBackSetup() {
     setup.caption = QStringLiteral("Reports:Cash Back Promotion");
     setup.action = "CashBack";
     setup.record = &cashBack::Record();
-    // Kept whole, listed once the writer choice is filled, and again for each choice.
-    setup.listOnDisplay = false;
-    setup.listedWhenShown = true;
+    // Listed while it arrives, with every writer; again for each choice.
+    setup.listWhileArriving = true;
     setup.rowLength = 64;
     setup.rowsOnDemand = true;
     setup.listCharacters = 66;
@@ -54,7 +52,12 @@ void fCashBack::AddCriteria(ServerRequest& request) {
 }
 
 void fCashBack::BeginRows(RowList::Filler&) {
-    chosen_ = ToStd(fWriter->currentText());
+    // A new reply is listed for every writer, whose codes become the choices.
+    gathering_ = ListingNewReply();
+    chosen_ = gathering_ ? kAll : ToStd(fWriter->currentText());
+    codes_.Clear();
+    codes_.Insert(kAll);
+    writers_.clear();
     amount_ = Money();
     back_ = Money();
 }
@@ -62,6 +65,10 @@ void fCashBack::BeginRows(RowList::Filler&) {
 // Voided tickets earn nothing and are left out.
 void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (cashBack::kStatus.Of(record) == "V") return;
+    if (gathering_) {
+        const std::string_view code = cashBack::kWriter.Of(record);
+        if (codes_.Insert(code)) writers_.emplace_back(code);
+    }
     if (chosen_ != kAll && cashBack::kWriter.Of(record) != chosen_) return;
     AddRecordRow(rows, record);
     amount_ += cashBack::kAmount.Amount(record);
@@ -79,18 +86,14 @@ void fCashBack::EndRows(RowList::Filler& rows) {
 
 // The writers of the day's tickets, in the order they first appear, are the choices.
 void fCashBack::RowsShown() {
+    // The kept reply listed again (a fetch that broke off) keeps the choices it had.
+    if (!gathering_) return;
     QStringList items = {ToQ(kAll)};
-    std::set<std::string_view> seen = {kAll};
-    for (std::size_t i = 0; i < KeptCount(); ++i) {
-        const std::string_view record = Kept(i);
-        if (cashBack::kStatus.Of(record) == "V") continue;
-        const std::string_view code = cashBack::kWriter.Of(record);
-        if (seen.insert(code).second) items.append(ToQ(std::string(code)));
-    }
+    for (const std::string& code : writers_) items.append(ToQ(code));
+    writers_.clear();
     fWriter->clear();
     fWriter->addItems(items);
     fWriter->setCurrentIndex(0);
-    ShowCashBack();
 }
 
 void fCashBack::ShowCashBack() { ListKept(); }

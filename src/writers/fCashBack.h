@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeSet.h"
 #include "ReportWindow.h"
 #include "vbUDF.h"
 
@@ -34,6 +35,10 @@ class fCashBack : public ReportWindow {
   private:
     // The choice and sums of the listing under way.
     std::string chosen_;
+    // A new reply's writers, in the order they first appear (voided tickets aside).
+    bool gathering_ = false;
+    CodeSet codes_;
+    std::vector<std::string> writers_;
     vbUDF::Money amount_;
     vbUDF::Money back_;
 };

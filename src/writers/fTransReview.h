@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CodeSet.h"
 #include "ReportWindow.h"
 
 class QComboBox;
@@ -40,19 +41,6 @@ class fTransReview : public ReportWindow {
   private:
     void RowClicked(int row);
     std::vector<std::string> RunnaItems() const;
-
-    // The first four characters of texts, each held as one number in an open table: writers
-    // interleave in a reply, so a code is looked up for almost every record.
-    class CodeSet {
-      public:
-        void Clear();
-        // False when the code was there already.
-        bool Insert(std::string_view code);
-
-      private:
-        std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(64, 0);  // 0: free
-        std::size_t used_ = 0;
-    };
 
     CodeSet knownKeys_;               // first four characters of every item
     std::vector<std::string> found_;  // codes of this display not yet in fRunna

@@ -153,18 +153,6 @@ std::string StepsReply(std::size_t count, bool disorder, const std::string& end)
 
 // A chunked answer whose body stops after `body` bytes without its last chunk: the connection
 // closes in the middle of the reply.
-std::string CutShort(const std::string& reply, std::size_t body) {
-    std::string raw =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (std::size_t at = 0; at < body; at += 65536) {
-        const std::string piece = reply.substr(at, std::min<std::size_t>(65536, body - at));
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        raw += size + piece + "\r\n";
-    }
-    return raw;
-}
-
 TEST(ReportSteps, ARepliesRowsListedWhileItArrivesAreThoseOfTheWholeReply) {
     ScriptedPeer peer;
     UsePeer(peer);
@@ -226,7 +214,7 @@ TEST(ReportSteps, AReplyCutShortAfterItsRecordsBeganLeavesTheRowsAsTheyWere) {
         SCOPED_TRACE(onDemand ? "written when read" : "stored");
         // Before any reply: the list stays empty.
         StepsReport window(onDemand, true);
-        peer.QueueRaw(CutShort(second, second.size() / 2));
+        peer.QueueChunkedCutShort(second, second.size() / 2);
         EXPECT_FALSE(window.Display());
         EXPECT_EQ(window.List1->FullCount(), 0);
         EXPECT_EQ(window.KeptCount(), 0u);
@@ -236,7 +224,7 @@ TEST(ReportSteps, AReplyCutShortAfterItsRecordsBeganLeavesTheRowsAsTheyWere) {
         const std::vector<std::string> rows = window.Rows();
         const std::vector<std::string_view> named = window.ShownRecords();
         ASSERT_GT(rows.size(), 300000u);
-        peer.QueueRaw(CutShort(second, second.size() / 2));
+        peer.QueueChunkedCutShort(second, second.size() / 2);
         EXPECT_FALSE(window.Display());
         EXPECT_EQ(window.KeptCount(), 300000u);
         EXPECT_TRUE(window.Rows() == rows);

@@ -6,8 +6,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -180,6 +182,19 @@ void ScriptedPeer::QueueRaw(std::string bytes) {
 void ScriptedPeer::QueueChunked(std::string body, std::size_t chunkSize, int pauseBeforeEndMs) {
     const std::lock_guard<std::mutex> lock(mutex_);
     answers_.push_back({Kind::Chunked, 200, std::move(body), chunkSize, pauseBeforeEndMs});
+}
+
+void ScriptedPeer::QueueChunkedCutShort(const std::string& body, std::size_t upTo) {
+    std::string raw =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    upTo = std::min(upTo, body.size());
+    for (std::size_t at = 0; at < upTo; at += 65536) {
+        const std::string piece = body.substr(at, std::min<std::size_t>(65536, upTo - at));
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        raw += size + piece + "\r\n";
+    }
+    QueueRaw(std::move(raw));
 }
 
 std::vector<form::Fields> ScriptedPeer::Posted() const {

@@ -36,6 +36,9 @@ class ScriptedPeer {
     // with pauseBeforeEndMs, the closing chunk is held back that long after the body (the
     // client has then read every byte of the body before the answer ends).
     void QueueChunked(std::string body, std::size_t chunkSize, int pauseBeforeEndMs = 0);
+    // Next request: the first `upTo` bytes of this body in chunks, then the connection closes
+    // without the closing chunk (a transfer that breaks off).
+    void QueueChunkedCutShort(const std::string& body, std::size_t upTo);
 
     std::vector<form::Fields> Posted() const;  // every posted form, in order, fields in body order
     form::Fields LastPosted() const;           // empty if none

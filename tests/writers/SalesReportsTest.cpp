@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 #include "CasinoGameStats.h"
 #include "Clock.h"
@@ -218,6 +219,54 @@ TEST_F(CashBack, OneDayOfTicketsWithTotalsAndAWriterFilter) {
     EXPECT_EQ(Rows(window->List1),
               (RowTexts{"", sales::cashBack::TotalLine(vbUDF::Money(), vbUDF::Money())}));
     EXPECT_EQ(Writers(), RowTexts{"*ALL"});
+}
+
+// A long day is listed while it arrives: the same rows, totals and writer choices as a short
+// one listed whole, and a transfer that breaks off brings back the rows and choice shown before.
+TEST_F(CashBack, ALongDayListedAsItArrivesMatchesTheDayListedWhole) {
+    const char* const writers[] = {"1007", "1003", "1011", "1003", "1002", "1009"};
+    std::string body = "ACK";
+    RowTexts expected;
+    vbUDF::Money amount;
+    vbUDF::Money back;
+    RowTexts choices = {"*ALL"};
+    for (int i = 0; i < 60000; ++i) {
+        const std::string writer = writers[i % 6];
+        const bool voided = i % 11 == 0;
+        // The first ticket, writer 1007's, is voided: 1007 is offered after the others.
+        const std::string ticket =
+            Ticket(writer, std::to_string(10000000 + i), std::to_string(i % 500),
+                   std::to_string(i % 7), voided ? "V" : " ");
+        body += ticket;
+        if (voided) continue;
+        expected.push_back(sales::cashBack::Row(ticket));
+        amount += vbUDF::Money::FromWhole(i % 500);
+        back += vbUDF::Money::FromWhole(i % 7);
+        if (std::find(choices.begin(), choices.end(), writer) == choices.end())
+            choices.push_back(writer);
+    }
+    expected.push_back("");
+    expected.push_back(sales::cashBack::TotalLine(amount, back));
+    ASSERT_GT(body.size(), std::size_t{2} << 20);
+
+    peer.Queue("ACK" + Ticket("1002", "10000001", "20", "1.5"));
+    Click(window->bDisplay);
+    Choose("1002");
+    peer.QueueChunked(body + "\r\n", 65536);
+    Click(window->bDisplay);
+    EXPECT_EQ(Writers(), choices);
+    EXPECT_EQ(window->fWriter->currentText(), "*ALL");
+    EXPECT_TRUE(Rows(window->List1) == expected);
+
+    Choose("1011");
+    const RowTexts shown = Rows(window->List1);
+    ASSERT_EQ(shown.size(), 60000u / 6 - 909 + 2);
+    peer.QueueChunkedCutShort(body, body.size() / 2);
+    Click(window->bDisplay);
+    EXPECT_EQ(window->fWriter->currentText(), "1011");
+    EXPECT_EQ(Writers(), choices);
+    EXPECT_TRUE(Rows(window->List1) == shown);
+    EXPECT_FALSE(messages.Texts().empty());
 }
 
 TEST(CasinoGameStatsWindow, HeadingSeparatorAndFourLinesPerGame) {
