@@ -129,10 +129,15 @@ class HttpResponseParser::PagesAhead {
     }
 
   private:
-    static constexpr std::size_t kAhead = std::size_t{2} << 20;
+    // How far ahead of the bytes pages are made present: bytes come in bursts faster than
+    // pages are made, so a long body is worked further ahead, never more than an eighth of it
+    // (what lies past the end when the body ends is handed back then).
+    static std::size_t Ahead(std::size_t written) {
+        return std::clamp(written / 8, kLargePage, std::size_t{8} << 20);
+    }
     // A smaller body faults its own pages: a page made present past its end (handed back only
     // once the body is whole) would weigh more than the time it saves.
-    static constexpr std::size_t kQuiet = std::size_t{16} << 20;
+    static constexpr std::size_t kQuiet = std::size_t{4} << 20;
     static constexpr std::uintptr_t kStep = kLargePage;
 
     static std::uintptr_t StepAfter(std::uintptr_t at) { return (at + kStep) & ~(kStep - 1); }
@@ -162,9 +167,10 @@ class HttpResponseParser::PagesAhead {
             const std::uintptr_t writtenTo = begin_ + written;
             const std::uintptr_t next = std::max(touchedTo_, StepAfter(writtenTo));
             if (next >= end_) break;
-            if (next >= std::min(end_, writtenTo + kAhead)) {
-                // Work again once the bytes come within kAhead of the next page.
-                sleepUntilWritten(static_cast<std::size_t>(next - begin_) - kAhead + 1);
+            const std::size_t ahead = Ahead(written);
+            if (next >= std::min(end_, writtenTo + ahead)) {
+                // Work again once the bytes come within reach of the next page.
+                sleepUntilWritten(static_cast<std::size_t>(next - begin_) - ahead + 1);
                 continue;
             }
             lock.unlock();
