@@ -41,9 +41,20 @@ ReportSetup GameSummarySetup() {
 // house of many records, for its place among the sums the walk kept, marked so too.
 constexpr std::uint64_t kSubtotal = std::uint64_t{1} << 39;
 constexpr std::uint64_t kKeptSums = std::uint64_t{1} << 38;
+// The total row: summed once, when first read.
+constexpr std::uint64_t kTotal = kSubtotal | kKeptSums | std::uint64_t{1} << 37;
 // A house of fewer records (a house has a record per game) is summed again whenever its row
 // is read, for less than its game rows cost; a bigger one's sums are kept (40 bytes).
 constexpr std::size_t kSumsKeptFrom = 16;
+
+const std::size_t kRecordLength = summary::Record().Length();
+
+summary::Figures SumOf(std::string_view records) {
+    summary::Figures sums;
+    for (std::size_t at = 0; at < records.size(); at += kRecordLength)
+        sums += summary::Read(records.substr(at, kRecordLength));
+    return sums;
+}
 
 }  // namespace
 
@@ -67,6 +78,8 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
 
 void fGameSummary::WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const {
     if (upTo > summary::kNameWidth) {
+        WriteKeyedRow(key, out);
+    } else if (key == kTotal) {
         WriteKeyedRow(key, out);
     } else if ((key & kSubtotal) != 0) {
         out.append(summary::kNameWidth, ' ');
@@ -110,7 +123,9 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
     houseFirst_ = kKeptSums;
     houseRecords_ = 0;
     anyRows_ = false;
-    houseSums_ = grandSums_ = summary::Figures();
+    houseSums_ = unkeptSums_ = summary::Figures();
+    const std::lock_guard<std::mutex> lock(totalMutex_);
+    total_.reset();
 }
 
 void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
@@ -132,9 +147,18 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
         anyRows_ = true;
     }
     ++houseRecords_;
-    const summary::Figures figures = summary::Read(record);
-    houseSums_ += figures;
-    grandSums_ += figures;
+    // Amounts are read only where sums are kept: a house of few records is summed when its
+    // row is read, the total when it is first read. A big house is summed from its first
+    // record once it proves big.
+    if (houseFirst_ >= kKeptSums) {
+        const summary::Figures figures = summary::Read(record);
+        houseSums_ += figures;
+        unkeptSums_ += figures;
+    } else if (houseRecords_ == kSumsKeptFrom) {
+        houseSums_ = SumOf(KeptFrom(houseFirst_).substr(0, kSumsKeptFrom * kRecordLength));
+    } else if (houseRecords_ > kSumsKeptFrom) {
+        houseSums_ += summary::Read(record);
+    }
     AddRecordRow(rows, record);
 }
 
@@ -155,6 +179,16 @@ void fGameSummary::AddSubtotal(RowList::Filler& rows) {
 void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
     if ((key & kSubtotal) == 0) {
         ReportWindow::WriteKeyedRow(key, out);
+        return;
+    }
+    if (key == kTotal) {
+        const std::lock_guard<std::mutex> lock(totalMutex_);
+        if (!total_) {
+            summary::Figures total = unkeptSums_;
+            for (std::size_t i = 0; i < KeptCount(); ++i) total += summary::Read(Kept(i));
+            total_ = total;
+        }
+        summary::AppendTotalRow(out, *total_);
         return;
     }
     if ((key & kKeptSums) != 0) {
@@ -184,7 +218,7 @@ void fGameSummary::EndRows(RowList::Filler& rows) {
     }
     rows.Add(summary::kRule);
     rows.AddShared("");
-    rows.Add(summary::TotalRow(grandSums_));
+    rows.AddOnDemand(kTotal);
 }
 
 void fGameSummary::ChartSummary() {

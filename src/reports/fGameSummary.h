@@ -3,6 +3,8 @@
 // the exact amounts. House names come from the house list loaded once.
 #pragma once
 
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,7 +50,10 @@ class fGameSummary : public ReportWindow {
     std::string house_;
     bool anyRows_ = false;
     reports::summary::Figures houseSums_;
-    reports::summary::Figures grandSums_;
+    // Sums of records listed from outside the kept reply (none in a Display's listing).
+    reports::summary::Figures unkeptSums_;
+    mutable std::mutex totalMutex_;  // rows are written from several threads in a search
+    mutable std::optional<reports::summary::Figures> total_;
     std::uint64_t houseFirst_ = 0;  // the place of the house's first record in the kept reply
     std::size_t houseRecords_ = 0;
     // The sums of the houses of many records, in listing order.

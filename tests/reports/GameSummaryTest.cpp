@@ -199,6 +199,8 @@ TEST_F(GameSummary, SubtotalsAreTheirRecordsSumsHoweverTheReplyArrives) {
     std::string reply = "ACK";
     std::vector<std::string> expected;
     s::Figures all;
+    std::string firstHalf = "ACK";
+    s::Figures firstHalfSums;
     for (int house = 0; house < 1200; ++house) {
         char code[16];
         std::snprintf(code, sizeof code, "H%06d", house);
@@ -208,7 +210,9 @@ TEST_F(GameSummary, SubtotalsAreTheirRecordsSumsHoweverTheReplyArrives) {
                                             i, i * 3, -(i % 7), house % 3);
             sums += s::Read(record);
             reply += record;
+            if (house < 600) firstHalf += record;
         }
+        if (house < 600) firstHalfSums += sums;
         all += sums;
         expected.push_back(s::SubtotalRow(sums));
     }
@@ -233,6 +237,12 @@ TEST_F(GameSummary, SubtotalsAreTheirRecordsSumsHoweverTheReplyArrives) {
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back(), s::TotalRow(all));
     }
+    // Another reply's total is its own, the first to read it a search through every row.
+    peer.QueueChunked(firstHalf + "\r\n", 65536);
+    Click(window->bDisplay);
+    ASSERT_TRUE(window->List1->FindNext("*** Total"));
+    EXPECT_EQ(window->List1->ListIndex(), window->List1->ListCount() - 1);
+    EXPECT_EQ(Rows(window->List1).back(), s::TotalRow(firstHalfSums));
     EXPECT_TRUE(messages.entries.empty());
     delete window.data();
 }

@@ -243,6 +243,10 @@ std::string SubtotalRow(const Figures& figures) { return Columns("", figures); }
 
 std::string TotalRow(const Figures& figures) { return Columns("*** Total", figures); }
 
+void AppendTotalRow(std::string& out, const Figures& figures) {
+    AppendColumns(out, "*** Total", figures);
+}
+
 std::vector<std::string> PageLines(const CivilDate& from, const CivilDate& to, int page) {
     std::vector<std::string> lines = {"Game Summary for " + FormatDayDate(from)};
     if (from.Ymd() != to.Ymd()) lines.push_back(ThruLine("            thru ", from, to));

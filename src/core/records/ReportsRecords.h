@@ -93,6 +93,7 @@ std::string Row(std::string_view record);
 std::string SubtotalRow(const Figures& figures);  // under the game names: nine blanks
 void AppendSubtotalRow(std::string& out, const Figures& figures);
 std::string TotalRow(const Figures& figures);  // "*** Total"
+void AppendTotalRow(std::string& out, const Figures& figures);
 // The printed page's header.
 std::vector<std::string> PageLines(const CivilDate& from, const CivilDate& to, int page);
 }  // namespace summary
