@@ -15,6 +15,8 @@ using vbUDF::Money;
 namespace {
 
 const std::string kAll = "*ALL";
+// The total row: summed when first read (past every place in the reply).
+constexpr std::uint64_t kTotalRow = std::uint64_t{1} << 39;
 
 ReportSetup CashBackSetup() {
     ReportSetup setup;
@@ -58,6 +60,8 @@ void fCashBack::BeginRows(RowList::Filler&) {
     codes_.Clear();
     codes_.Insert(kAll);
     writers_.clear();
+    const std::lock_guard<std::mutex> lock(totalMutex_);
+    total_.reset();
     amount_ = Money();
     back_ = Money();
 }
@@ -69,10 +73,40 @@ void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
         const std::string_view code = cashBack::kWriter.Of(record);
         if (codes_.Insert(code)) writers_.emplace_back(code);
     }
-    if (chosen_ != kAll && cashBack::kWriter.Of(record) != chosen_) return;
+    if (!Listed(record)) return;
     AddRecordRow(rows, record);
-    amount_ += cashBack::kAmount.Amount(record);
-    back_ += cashBack::kCashBack.Amount(record);
+    // Records outside the kept reply are summed as they come; the kept ones when the total
+    // is first read.
+    std::uint64_t offset = 0;
+    if (!KeptOffset(record, offset)) {
+        amount_ += cashBack::kAmount.Amount(record);
+        back_ += cashBack::kCashBack.Amount(record);
+    }
+}
+
+bool fCashBack::Listed(std::string_view record) const {
+    return cashBack::kStatus.Of(record) != "V" &&
+           (chosen_ == kAll || cashBack::kWriter.Of(record) == chosen_);
+}
+
+void fCashBack::WriteKeyedRow(std::uint64_t key, std::string& out) const {
+    if (key != kTotalRow) {
+        ReportWindow::WriteKeyedRow(key, out);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(totalMutex_);
+    if (!total_) {
+        Money amount = amount_;
+        Money back = back_;
+        for (std::size_t i = 0; i < KeptCount(); ++i) {
+            const std::string_view record = Kept(i);
+            if (!Listed(record)) continue;
+            amount += cashBack::kAmount.Amount(record);
+            back += cashBack::kCashBack.Amount(record);
+        }
+        total_ = cashBack::TotalLine(amount, back);
+    }
+    out += *total_;
 }
 
 void fCashBack::WriteRow(std::string_view record, std::string& out) const {
@@ -81,7 +115,7 @@ void fCashBack::WriteRow(std::string_view record, std::string& out) const {
 
 void fCashBack::EndRows(RowList::Filler& rows) {
     rows.Add("");
-    rows.Add(cashBack::TotalLine(amount_, back_));
+    rows.AddOnDemand(kTotalRow);
 }
 
 // The writers of the day's tickets, in the order they first appear, are the choices.

@@ -2,6 +2,8 @@
 // writer filter narrows the rows without asking the server again.
 #pragma once
 
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,12 @@ class fCashBack : public ReportWindow {
     void EndRows(RowList::Filler& rows) override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void RowsShown() override;
+    void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
 
   private:
+    // A record of the day that the choice lists.
+    bool Listed(std::string_view record) const;
+
     // The choice and sums of the listing under way.
     std::string chosen_;
     // A new reply's writers, in the order they first appear (voided tickets aside).
@@ -41,4 +47,6 @@ class fCashBack : public ReportWindow {
     std::vector<std::string> writers_;
     vbUDF::Money amount_;
     vbUDF::Money back_;
+    mutable std::mutex totalMutex_;  // rows are written from several threads in a search
+    mutable std::optional<std::string> total_;
 };
