@@ -68,7 +68,7 @@ class Statement {
     std::string ColumnName(int column) const;
 
     // The rows are to be read a few at a time over a long while (a streamed reply): on
-    // PostgreSQL they arrive one at a time instead of all at once. Call before the first Step.
+    // PostgreSQL they come through a cursor instead of all at once. Call before the first Step.
     void ReadInBatches();
 
   private:

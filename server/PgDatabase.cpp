@@ -16,10 +16,11 @@ namespace {
 // second is the schema's, so that operations kept in separate schemas of one database never
 // wait for each other.
 constexpr const char* kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
-constexpr const char* kStreamSavepoint = "SAVEPOINT kaz_rows";
 constexpr const char* kBeginWrite =
     "BEGIN ISOLATION LEVEL READ COMMITTED; "
     "SELECT pg_advisory_xact_lock(7142011, hashtext(current_schema()))";
+// Rows a streamed statement holds at once.
+constexpr int kBatchRows = 1000;
 
 std::string Trimmed(const char* message) {
     std::string text = message ? message : "";
@@ -121,12 +122,10 @@ PgConnection::~PgConnection() { PQfinish(conn_); }
 // Also a connection left in pipeline mode by an exchange cut half-way: it takes no ordinary
 // command any more.
 bool PgConnection::Broken() const {
-    return PQstatus(conn_) == CONNECTION_BAD || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF ||
-           stream_ != nullptr;
+    return PQstatus(conn_) == CONNECTION_BAD || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF;
 }
 
 void PgConnection::Settle(bool sendBegin) {
-    if (stream_) stream_->HoldRest();
     if (commitAhead_) {
         commitAhead_ = false;
         // A read snapshot's end: whatever it answers changes nothing.
@@ -268,35 +267,7 @@ void PgConnection::Rollback() {
     Command("ROLLBACK");
 }
 
-void PgConnection::StartStream(PgStatement* statement, const std::string& name,
-                               const std::string& sql, int count, const char* const* values) {
-    Settle(false);
-    // In a transaction, the statement runs after a savepoint, so that one left early can be
-    // cancelled without failing the transaction. A snapshot put off begins here, with it.
-    const char* begin = pendingBegin_;
-    pendingBegin_ = nullptr;
-    if (begin) {
-        Command((std::string(begin) + "; " + kStreamSavepoint).c_str());
-    } else if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
-        Command(kStreamSavepoint);
-    }
-    statement->savepoint_ = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-    const int sent =
-        name.empty()
-            ? PQsendQueryParams(conn_, sql.c_str(), count, nullptr, values, nullptr, nullptr, 0)
-            : PQsendQueryPrepared(conn_, name.c_str(), count, values, nullptr, nullptr, 0);
-    if (sent != 1) Fail(conn_, "step");
-    // Unset, the whole result would be gathered in memory before the first row is seen.
-    if (PQsetSingleRowMode(conn_) != 1) {
-        while (PGresult* result = PQgetResult(conn_)) PQclear(result);
-        throw DatabaseError("step: rows cannot be read one at a time");
-    }
-    stream_ = statement;
-}
-
-void PgConnection::EndStream(PgStatement* statement) {
-    if (stream_ == statement) stream_ = nullptr;
-}
+std::string PgConnection::NextCursorName() { return "kaz_rows_" + std::to_string(++cursors_); }
 
 PgStatement::PgStatement(PgConnection& connection, std::string name, std::string sql,
                          int parameters)
@@ -309,7 +280,7 @@ PgStatement::PgStatement(PgConnection& connection, std::string name, std::string
 
 PgStatement::~PgStatement() {
     Clear();
-    DropRest();
+    CloseCursor();
 }
 
 void PgStatement::Bind(int index, std::string_view text) {
@@ -344,11 +315,6 @@ void PgStatement::Execute() {
         values[i] = bound_[i] ? values_[i].c_str() : nullptr;
     }
     PGconn* conn = connection_.Handle();
-    if (batches_) {
-        connection_.StartStream(this, name_, sql_, parameters_, values.data());
-        streaming_ = true;
-        return;
-    }
     result_ = connection_.Execute(name_, sql_, parameters_, values.data());
     if (!Succeeded(result_)) {
         PGresult* failed = result_;
@@ -356,91 +322,84 @@ void PgStatement::Execute() {
         Fail(conn, "step", failed);
     }
     rows_ = PQntuples(result_);
+    exhausted_ = true;
 }
 
-PGresult* PgStatement::NextStreamed() {
-    if (!held_.empty()) {
-        PGresult* result = held_.front();
-        held_.pop_front();
-        return result;
+void PgStatement::OpenCursor() {
+    connection_.SendPending();  // a snapshot put off begins now: the cursor lives in it
+    if (!connection_.InTransaction()) {
+        connection_.Command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        ownTransaction_ = true;
     }
-    if (!streaming_) return nullptr;
-    PGconn* conn = connection_.Handle();
-    PGresult* result = PQgetResult(conn);
-    if (result && PQresultStatus(result) == PGRES_SINGLE_TUPLE) return result;
-    // The end (an empty result, then null) or a failure: the connection is free again.
-    const bool failed = !result || !Succeeded(result);
-    while (PGresult* more = PQgetResult(conn)) PQclear(more);
-    streaming_ = false;
-    connection_.EndStream(this);
-    if (failed) Fail(conn, "step", result);
-    if (PQntuples(result) > 0) return result;
+    cursor_ = connection_.NextCursorName();
+    const std::string declare = "DECLARE " + cursor_ + " NO SCROLL CURSOR FOR " + sql_;
+    std::vector<const char*> values(static_cast<std::size_t>(parameters_));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = bound_[i] ? values_[i].c_str() : nullptr;
+    }
+    PGresult* result = PQexecParams(connection_.Handle(), declare.c_str(), parameters_, nullptr,
+                                    values.data(), nullptr, nullptr, 0);
+    if (!Succeeded(result)) {
+        cursor_.clear();
+        Fail(connection_.Handle(), "step", result);
+    }
     PQclear(result);
-    return nullptr;
+    exhausted_ = false;
 }
 
-// Rows as they arrive, one result each: the memory held is one row's, whatever the count.
 bool PgStatement::Fetch() {
     Clear();
-    result_ = NextStreamed();
-    if (!result_) return false;
-    row_ = 0;
+    if (exhausted_ || cursor_.empty()) return false;
+    const std::string fetch = "FETCH FORWARD " + std::to_string(kBatchRows) + " FROM " + cursor_;
+    result_ = PQexec(connection_.Handle(), fetch.c_str());
+    if (!Succeeded(result_)) {
+        PGresult* failed = result_;
+        result_ = nullptr;
+        Fail(connection_.Handle(), "step", failed);
+    }
     rows_ = PQntuples(result_);
+    exhausted_ = rows_ < kBatchRows;
     return rows_ > 0;
 }
 
-void PgStatement::HoldRest() {
-    PGresult* next = nullptr;
-    std::deque<PGresult*> rest;
+void PgStatement::CloseCursor() {
+    if (cursor_.empty()) return;
     try {
-        while (streaming_ && (next = NextStreamed())) rest.push_back(next);
-    } catch (...) {
-        for (PGresult* row : rest) PQclear(row);
-        throw;
-    }
-    for (PGresult* row : rest) held_.push_back(row);
-}
-
-// Cancelled rather than read to the end: a snapshot is not held for rows nobody wants. The
-// transaction it ran in goes back to its savepoint and stays usable.
-void PgStatement::DropRest() noexcept {
-    for (PGresult* row : held_) PQclear(row);
-    held_.clear();
-    if (!streaming_) return;
-    PGconn* conn = connection_.Handle();
-    if (PGcancel* cancel = PQgetCancel(conn)) {
-        char error[256];
-        PQcancel(cancel, error, sizeof error);  // if it fails, the rest is read and dropped
-        PQfreeCancel(cancel);
-    }
-    while (PGresult* result = PQgetResult(conn)) PQclear(result);
-    streaming_ = false;
-    connection_.EndStream(this);
-    if (savepoint_ && PQtransactionStatus(conn) == PQTRANS_INERROR) {
-        try {
-            connection_.Command("ROLLBACK TO SAVEPOINT kaz_rows");
-        } catch (const DatabaseError&) {
-            // The transaction stays failed: its commit says so.
+        if (PQtransactionStatus(connection_.Handle()) == PQTRANS_INTRANS) {
+            connection_.Command(("CLOSE " + cursor_).c_str());
         }
+        if (ownTransaction_ && connection_.InTransaction()) connection_.Command("COMMIT");
+    } catch (const DatabaseError&) {
+        // The transaction ends with the request anyway.
     }
+    cursor_.clear();
+    ownTransaction_ = false;
 }
 
 bool PgStatement::Step() {
     if (!executed_) {
         executed_ = true;
-        Execute();
-        if (batches_) return Fetch();
+        if (batches_) {
+            OpenCursor();
+            if (!Fetch()) return false;
+        } else {
+            Execute();
+        }
         row_ = 0;
         return row_ < rows_;
     }
     if (!result_) return false;
     if (++row_ < rows_) return true;
-    return batches_ && Fetch();
+    if (batches_ && Fetch()) {
+        row_ = 0;
+        return true;
+    }
+    return false;
 }
 
 void PgStatement::Reset() {
     Clear();
-    DropRest();
+    CloseCursor();
     executed_ = false;
     std::fill(bound_.begin(), bound_.end(), 0);
 }

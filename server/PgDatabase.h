@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,16 +43,10 @@ class PgConnection {
     // snapshot's BEGIN goes in the same exchange. The caller owns the result.
     pg_result* Execute(const std::string& name, const std::string& sql, int count,
                        const char* const* values);
+    std::string NextCursorName();
 
     // Reads the answer to a COMMIT sent ahead, and sends a BEGIN put off.
     void SendPending() { Settle(true); }
-
-    // A statement whose rows arrive one at a time while it is stepped (libpq's single-row
-    // mode): the connection is its alone until it ends. Anything else sent on the connection
-    // meanwhile first has the rest of its rows read into the statement.
-    void StartStream(PgStatement* statement, const std::string& name, const std::string& sql,
-                     int count, const char* const* values);
-    void EndStream(PgStatement* statement);
 
   private:
     void Settle(bool sendBegin);
@@ -65,12 +58,12 @@ class PgConnection {
     };
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, Prepared> prepared_;
+    unsigned cursors_ = 0;
     // A read snapshot's BEGIN waits for the first statement and goes with it, and its COMMIT
     // is not waited for (it can change nothing): a short request costs two exchanges fewer.
     const char* pendingBegin_ = nullptr;
     bool readOnly_ = false;     // the open transaction is a read snapshot
     bool commitAhead_ = false;  // a COMMIT went out whose answer is not read yet
-    PgStatement* stream_ = nullptr;  // the statement whose rows are arriving
 };
 
 class PgStatement {
@@ -93,16 +86,11 @@ class PgStatement {
     void ReadInBatches() { batches_ = true; }
 
   private:
-    friend class PgConnection;
     void Execute();
+    void OpenCursor();
     bool Fetch();
     void Clear();
-    // The rest of a streamed statement's rows: kept (when the connection is wanted for
-    // something else), or read and dropped (when the statement ends early).
-    void HoldRest();
-    void DropRest() noexcept;
-    // The next result of the stream, or null at its end (an error is thrown).
-    pg_result* NextStreamed();
+    void CloseCursor();
 
     PgConnection& connection_;
     std::string name_;
@@ -115,9 +103,9 @@ class PgStatement {
     int rows_ = 0;
     bool executed_ = false;
     bool batches_ = false;
-    bool streaming_ = false;  // rows are still arriving on the connection
-    bool savepoint_ = false;  // they run after a savepoint of the open transaction
-    std::deque<pg_result*> held_;  // rows read ahead for the connection's next statement
+    bool exhausted_ = false;  // the cursor has no more rows
+    std::string cursor_;
+    bool ownTransaction_ = false;
 };
 
 // The statement text with SQLite's ?NNN and ? parameters written as $NNN; count gets the
