@@ -230,8 +230,7 @@ TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
         auto rows = db.Prepare("SELECT 1 / (n - 3000) FROM numbers ORDER BY n");
         rows.ReadInBatches();
         std::int64_t read = 0;
-        EXPECT_THROW(
-            while (rows.Step()) ++read, DatabaseError);
+        EXPECT_THROW(while (rows.Step())++ read, DatabaseError);
         EXPECT_LT(read, 3000);
     }
     EXPECT_FALSE(db.Broken());
