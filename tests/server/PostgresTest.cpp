@@ -158,9 +158,9 @@ TEST_F(OnPostgres, ConnectionsCutUnderTheServerAreReplaced) {
     }
 }
 
-// Rows read a few at a time arrive while they are stepped: another statement on the connection
-// midway, the statement left early, or a failure midway each leave every row right and the
-// connection and its transaction usable.
+// Rows read a few at a time (a streamed report's): another statement on the connection midway,
+// the statement left early or stepped again, or a failure midway each leave every row right and
+// the connection and its transaction usable.
 TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
     std::string schema;
     Database db(NewTestSchema(schema));
@@ -184,7 +184,7 @@ TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
         if (c.inSnapshot) snapshot = std::make_unique<ReadTransaction>(db);
         if (c.inWrite) write = std::make_unique<WriteTransaction>(db);
         {
-            // Another statement midway: the rest is kept, in order, and read on.
+            // Another statement midway: the rows go on, in order.
             auto rows = db.Prepare(kAll);
             rows.Bind(1, 1);
             rows.ReadInBatches();
@@ -192,7 +192,9 @@ TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
             while (rows.Step()) {
                 ASSERT_EQ(rows.Int(0), expected);
                 ASSERT_EQ(rows.Text(1), "row " + std::to_string(expected));
-                if (expected == 1200) EXPECT_EQ(count(), 5000);
+                if (expected == 1200) {
+                    EXPECT_EQ(count(), 5000);
+                }
                 ++expected;
             }
             EXPECT_EQ(expected, 5001);
@@ -230,7 +232,10 @@ TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
         auto rows = db.Prepare("SELECT 1 / (n - 3000) FROM numbers ORDER BY n");
         rows.ReadInBatches();
         std::int64_t read = 0;
-        EXPECT_THROW(while (rows.Step())++ read, DatabaseError);
+        const auto readAll = [&rows, &read] {
+            while (rows.Step()) ++read;
+        };
+        EXPECT_THROW(readAll(), DatabaseError);
         EXPECT_LT(read, 3000);
     }
     EXPECT_FALSE(db.Broken());
