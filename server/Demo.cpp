@@ -782,6 +782,15 @@ void FillDemo(Database& db, const DemoOptions& options) {
         fill(filler);
     }
     transaction.Commit();
+    // A bulk fill leaves PostgreSQL without row counts and visibility map until its autovacuum
+    // comes round: the reports would be planned for empty tables meanwhile (a sort of every
+    // ticket before the first row goes out), and an index-only scan would visit every row.
+    if (db.IsPostgres()) {
+        db.ExecuteScript(
+            "VACUUM (ANALYZE) tickets, bets, ticket_payments, winning_numbers, writers, accounts, "
+            "authorizations, writer_deposits, account_transactions, commissions, casino_results, "
+            "casino_cash, topups, cashier_times, audit_log");
+    }
 }
 
 }  // namespace kazserver

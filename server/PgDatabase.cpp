@@ -405,12 +405,12 @@ void PgStatement::Reset() {
 }
 
 std::string_view PgStatement::View(int column) const {
-    if (!result_ || row_ < 0 || row_ >= rows_ || column < 0 || column >= PQnfields(result_) ||
-        PQgetisnull(result_, row_, column)) {
-        return {};
-    }
-    return std::string_view(PQgetvalue(result_, row_, column),
-                            static_cast<std::size_t>(PQgetlength(result_, row_, column)));
+    if (!result_ || row_ < 0 || row_ >= rows_) return {};
+    // Null for a column out of range; an empty text for NULL. Read for every field of every
+    // row of a report: two calls, not four.
+    const char* value = PQgetvalue(result_, row_, column);
+    if (!value) return {};
+    return std::string_view(value, static_cast<std::size_t>(PQgetlength(result_, row_, column)));
 }
 
 std::int64_t PgStatement::Int(int column) const {

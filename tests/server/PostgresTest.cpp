@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,91 @@ TEST_F(OnPostgres, ConnectionsCutUnderTheServerAreReplaced) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(server.Request("ListHouses", "MANAGER", "MGR123").substr(0, 3), "ACK") << i;
     }
+}
+
+// Rows read a few at a time (a streamed report's): another statement on the connection midway,
+// the statement left early or stepped again, or a failure midway each leave every row right and
+// the connection and its transaction usable.
+TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
+    std::string schema;
+    Database db(NewTestSchema(schema));
+    db.ExecuteScript("CREATE TABLE numbers (n BIGINT NOT NULL)");
+    db.ExecuteScript("INSERT INTO numbers SELECT generate_series(1, 5000)");
+    constexpr const char* kAll = "SELECT n, 'row ' || n FROM numbers WHERE n >= ?1 ORDER BY n";
+    const auto count = [&db] {
+        auto rows = db.Prepare("SELECT COUNT(*) FROM numbers");
+        return rows.Step() ? rows.Int(0) : -1;
+    };
+    struct Case {
+        const char* name;
+        bool inSnapshot;
+        bool inWrite;
+    };
+    for (const Case& c : {Case{"alone", false, false}, Case{"in a read snapshot", true, false},
+                          Case{"in a write", false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ReadTransaction> snapshot;
+        std::unique_ptr<WriteTransaction> write;
+        if (c.inSnapshot) snapshot = std::make_unique<ReadTransaction>(db);
+        if (c.inWrite) write = std::make_unique<WriteTransaction>(db);
+        {
+            // Another statement midway: the rows go on, in order.
+            auto rows = db.Prepare(kAll);
+            rows.Bind(1, 1);
+            rows.ReadInBatches();
+            std::int64_t expected = 1;
+            while (rows.Step()) {
+                ASSERT_EQ(rows.Int(0), expected);
+                ASSERT_EQ(rows.Text(1), "row " + std::to_string(expected));
+                if (expected == 1200) {
+                    EXPECT_EQ(count(), 5000);
+                }
+                ++expected;
+            }
+            EXPECT_EQ(expected, 5001);
+        }
+        {
+            // Left after a few rows: the connection serves the next statement at once.
+            auto rows = db.Prepare(kAll);
+            rows.Bind(1, 10);
+            rows.ReadInBatches();
+            ASSERT_TRUE(rows.Step());
+            EXPECT_EQ(rows.Int(0), 10);
+        }
+        EXPECT_EQ(count(), 5000);
+        {
+            // Stepped again from the start after a reset.
+            auto rows = db.Prepare(kAll);
+            rows.Bind(1, 4999);
+            rows.ReadInBatches();
+            ASSERT_TRUE(rows.Step());
+            rows.Reset();
+            rows.Bind(1, 4998);
+            std::vector<std::int64_t> seen;
+            while (rows.Step()) seen.push_back(rows.Int(0));
+            EXPECT_EQ(seen, (std::vector<std::int64_t>{4998, 4999, 5000}));
+        }
+        if (write) {
+            db.Prepare("INSERT INTO numbers VALUES (5001)").Run();
+            write->Commit();
+            db.Prepare("DELETE FROM numbers WHERE n = 5001").Run();
+        }
+        EXPECT_EQ(count(), 5000);
+    }
+    {
+        // A failure midway is thrown; the connection then serves the next request.
+        auto rows = db.Prepare("SELECT 1 / (n - 3000) FROM numbers ORDER BY n");
+        rows.ReadInBatches();
+        std::int64_t read = 0;
+        const auto readAll = [&rows, &read] {
+            while (rows.Step()) ++read;
+        };
+        EXPECT_THROW(readAll(), DatabaseError);
+        EXPECT_LT(read, 3000);
+    }
+    EXPECT_FALSE(db.Broken());
+    EXPECT_EQ(count(), 5000);
+    DropTestSchema(schema);
 }
 
 TEST_F(OnPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefusedUntouched) {
