@@ -40,8 +40,13 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     if (bPrint) connect(bPrint, &CommandLabel::Click, this, &ReportWindow::Print);
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
-    List1->Model().SetRowWriter(
-        [this](std::uint64_t key, std::string& out) { WriteKeyedRow(key, out); });
+    List1->Model().SetRowWriter([this](std::uint64_t key, std::string& out) {
+        if (key >= kClosingKeys) {
+            WriteClosingRow(key - kClosingKeys, out);
+        } else {
+            WriteKeyedRow(key, out);
+        }
+    });
     List1->Model().SetWrittenWidth(setup_.rowLength ? setup_.rowLength : recordLength_);
     if (setup_.record) {
         listExport::AddMenuCommand(List1, this, ToStd(setup_.caption),
@@ -83,6 +88,23 @@ bool ReportWindow::ReadyToSend() const { return true; }
 void ReportWindow::AddCriteria(ServerRequest&) {}
 void ReportWindow::BeginRows(RowList::Filler&) {}
 void ReportWindow::EndRows(RowList::Filler&) {}
+std::vector<std::string> ReportWindow::MakeClosingRows() const { return {}; }
+
+vbUDF::Money ReportWindow::SumOfKept(const layout::Field& amount) const {
+    vbUDF::Money sum;
+    for (std::size_t i = 0; i < keptCount_; ++i) sum += amount.Amount(Kept(i));
+    return sum;
+}
+
+void ReportWindow::AddClosingRows(RowList::Filler& rows, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) rows.AddOnDemand(kClosingKeys + i);
+}
+
+void ReportWindow::WriteClosingRow(std::size_t index, std::string& out) const {
+    const std::lock_guard<std::mutex> lock(closingMutex_);
+    if (!closing_) closing_ = MakeClosingRows();
+    if (index < closing_->size()) out += (*closing_)[index];
+}
 void ReportWindow::RowsShown() {}
 void ReportWindow::WriteRow(std::string_view record, std::string& out) const { out.append(record); }
 
@@ -94,7 +116,12 @@ void ReportWindow::UseRowStarts(std::size_t amountsFrom) {
     const std::size_t width = setup_.rowLength ? setup_.rowLength : recordLength_;
     List1->Model().SetRowPartWriter(
         [this](std::uint64_t key, std::size_t upTo, std::string& out) {
-            WriteKeyedRowStart(key, upTo, out);
+            // A closing row is written whole: its words may lie where records hold amounts.
+            if (key >= kClosingKeys) {
+                WriteClosingRow(key - kClosingKeys, out);
+            } else {
+                WriteKeyedRowStart(key, upTo, out);
+            }
         },
         std::min(amountsFrom, width),
         amountsFrom < width ? vbUDF::kAmountCharacters : std::string_view());
@@ -446,6 +473,10 @@ void ReportWindow::ListRecords() {
 
 void ReportWindow::BeginListing(RowList::Filler& rows) {
     List1->Clear();
+    {
+        const std::lock_guard<std::mutex> lock(closingMutex_);
+        closing_.reset();
+    }
     marks_.clear();
     stepMarks_ = StepMarks::SameRowsEach;
     rowsPerStep_ = 1;

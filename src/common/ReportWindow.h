@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +115,20 @@ class ReportWindow : public ChildWindow {
     virtual void AddRecord(std::string_view record, RowList::Filler& rows) = 0;
     // After the last record: totals.
     virtual void EndRows(RowList::Filler& rows);
+    // Closing rows whose figures need every listed record (totals): EndRows adds how many
+    // there are, and MakeClosingRows makes them all, once, when the first is read (painted,
+    // found, printed), so the walk reads no amounts for them. MakeClosingRows may run on a
+    // searching thread: it only reads the kept records and what the walk left.
+    void AddClosingRows(RowList::Filler& rows, std::size_t count);
+    virtual std::vector<std::string> MakeClosingRows() const;
+    // Whether a record lies in the kept reply, to be read again when the closing rows are made
+    // (a record from elsewhere is summed as it is walked).
+    bool IsKept(std::string_view record) const {
+        std::uint64_t offset = 0;
+        return KeptOffset(record, offset);
+    }
+    // One amount summed over every kept record.
+    vbUDF::Money SumOfKept(const layout::Field& amount) const;
     // A record's row, for reports whose rows are written when read: AddRecord adds it with
     // AddRecordRow and this writes it whenever the row is painted, copied, found or printed.
     virtual void WriteRow(std::string_view record, std::string& out) const;
@@ -224,6 +239,9 @@ class ReportWindow : public ChildWindow {
     std::size_t listedRows_ = 0;   // the rows when the walk ended: any other count and the
                                    // marks no longer name the rows
     bool IsFirstRowOfStep(std::size_t full, std::size_t step) const;
+    // Closing rows' keys lie past any a report stages (below 2^40, far above any record's).
+    static constexpr std::uint64_t kClosingKeys = std::uint64_t{0xFF} << 32;
+    void WriteClosingRow(std::size_t index, std::string& out) const;
     void FillStepPerRow(std::size_t endRow, std::size_t step);
     bool StepsValid() const;
     void MarkStep(std::size_t step);
@@ -237,6 +255,8 @@ class ReportWindow : public ChildWindow {
     std::size_t listedIndex_ = 0;
     bool busy_ = false;  // a Display or a listing is running
     bool listingNewReply_ = false;
+    mutable std::mutex closingMutex_;
+    mutable std::optional<std::vector<std::string>> closing_;  // made when first read
 };
 
 // A date picker as the report windows show it, set to the given day.

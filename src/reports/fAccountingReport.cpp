@@ -69,7 +69,7 @@ void fAccountingReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fAccountingReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    sales_ += accountant::kSales.Amount(record);
+    if (!IsKept(record)) sales_ += accountant::kSales.Amount(record);
     AddRecordRow(rows, record);
 }
 
@@ -83,5 +83,9 @@ void fAccountingReport::WriteRowStart(std::string_view record, std::size_t upTo,
 }
 
 void fAccountingReport::EndRows(RowList::Filler& rows) {
-    for (const std::string& row : accountant::ClosingRows(sales_)) rows.Add(row);
+    AddClosingRows(rows, accountant::ClosingRows({}).size());
+}
+
+std::vector<std::string> fAccountingReport::MakeClosingRows() const {
+    return accountant::ClosingRows(sales_ + SumOfKept(accountant::kSales));
 }

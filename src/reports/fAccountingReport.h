@@ -24,6 +24,7 @@ class fAccountingReport : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    std::vector<std::string> MakeClosingRows() const override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const override;
 

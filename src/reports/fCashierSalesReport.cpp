@@ -69,8 +69,10 @@ void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fCashierSalesReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    sales_ += cashier::kSales.Amount(record);
-    commission_ += cashier::kCommission.Amount(record);
+    if (!IsKept(record)) {
+        sales_ += cashier::kSales.Amount(record);
+        commission_ += cashier::kCommission.Amount(record);
+    }
     AddRecordRow(rows, record);
 }
 
@@ -84,5 +86,10 @@ void fCashierSalesReport::WriteRowStart(std::string_view record, std::size_t upT
 }
 
 void fCashierSalesReport::EndRows(RowList::Filler& rows) {
-    for (const std::string& row : cashier::ClosingRows(sales_, commission_)) rows.Add(row);
+    AddClosingRows(rows, cashier::ClosingRows({}, {}).size());
+}
+
+std::vector<std::string> fCashierSalesReport::MakeClosingRows() const {
+    return cashier::ClosingRows(sales_ + SumOfKept(cashier::kSales),
+                                commission_ + SumOfKept(cashier::kCommission));
 }

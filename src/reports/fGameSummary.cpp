@@ -41,8 +41,6 @@ ReportSetup GameSummarySetup() {
 // house of many records, for its place among the sums the walk kept, marked so too.
 constexpr std::uint64_t kSubtotal = std::uint64_t{1} << 39;
 constexpr std::uint64_t kKeptSums = std::uint64_t{1} << 38;
-// The total row: summed once, when first read.
-constexpr std::uint64_t kTotal = kSubtotal | kKeptSums | std::uint64_t{1} << 37;
 // A house of fewer records (a house has a record per game) is summed again whenever its row
 // is read, for less than its game rows cost; a bigger one's sums are kept (40 bytes).
 constexpr std::size_t kSumsKeptFrom = 16;
@@ -78,8 +76,6 @@ fGameSummary::fGameSummary(QWidget* parent) : ReportWindow(GameSummarySetup(), p
 
 void fGameSummary::WriteKeyedRowStart(std::uint64_t key, std::size_t upTo, std::string& out) const {
     if (upTo > summary::kNameWidth) {
-        WriteKeyedRow(key, out);
-    } else if (key == kTotal) {
         WriteKeyedRow(key, out);
     } else if ((key & kSubtotal) != 0) {
         out.append(summary::kNameWidth, ' ');
@@ -124,8 +120,6 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
     houseRecords_ = 0;
     anyRows_ = false;
     houseSums_ = unkeptSums_ = summary::Figures();
-    const std::lock_guard<std::mutex> lock(totalMutex_);
-    total_.reset();
 }
 
 void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
@@ -181,16 +175,6 @@ void fGameSummary::WriteKeyedRow(std::uint64_t key, std::string& out) const {
         ReportWindow::WriteKeyedRow(key, out);
         return;
     }
-    if (key == kTotal) {
-        const std::lock_guard<std::mutex> lock(totalMutex_);
-        if (!total_) {
-            summary::Figures total = unkeptSums_;
-            for (std::size_t i = 0; i < KeptCount(); ++i) total += summary::Read(Kept(i));
-            total_ = total;
-        }
-        summary::AppendTotalRow(out, *total_);
-        return;
-    }
     if ((key & kKeptSums) != 0) {
         const std::uint64_t house = key & ~(kSubtotal | kKeptSums);
         if (house < subtotals_.size()) summary::AppendSubtotalRow(out, subtotals_[house]);
@@ -218,7 +202,13 @@ void fGameSummary::EndRows(RowList::Filler& rows) {
     }
     rows.Add(summary::kRule);
     rows.AddShared("");
-    rows.AddOnDemand(kTotal);
+    AddClosingRows(rows, 1);
+}
+
+std::vector<std::string> fGameSummary::MakeClosingRows() const {
+    summary::Figures total = unkeptSums_;
+    for (std::size_t i = 0; i < KeptCount(); ++i) total += summary::Read(Kept(i));
+    return {summary::TotalRow(total)};
 }
 
 void fGameSummary::ChartSummary() {

@@ -3,8 +3,6 @@
 // the exact amounts. House names come from the house list loaded once.
 #pragma once
 
-#include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +35,7 @@ class fGameSummary : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    std::vector<std::string> MakeClosingRows() const override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
     // A row's first upTo characters, at least: the game's name alone when that is enough.
@@ -52,8 +51,6 @@ class fGameSummary : public ReportWindow {
     reports::summary::Figures houseSums_;
     // Sums of records listed from outside the kept reply (none in a Display's listing).
     reports::summary::Figures unkeptSums_;
-    mutable std::mutex totalMutex_;  // rows are written from several threads in a search
-    mutable std::optional<reports::summary::Figures> total_;
     std::uint64_t houseFirst_ = 0;  // the place of the house's first record in the kept reply
     std::size_t houseRecords_ = 0;
     // The sums of the houses of many records, in listing order.

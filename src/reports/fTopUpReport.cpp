@@ -75,7 +75,7 @@ void fTopUpReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fTopUpReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    total_ += topup::kAmount.Amount(record);
+    if (!IsKept(record)) total_ += topup::kAmount.Amount(record);
     AddRecordRow(rows, record);
 }
 
@@ -89,5 +89,9 @@ void fTopUpReport::WriteRowStart(std::string_view record, std::size_t upTo,
 }
 
 void fTopUpReport::EndRows(RowList::Filler& rows) {
-    for (const std::string& row : topup::ClosingRows(total_)) rows.Add(row);
+    AddClosingRows(rows, topup::ClosingRows({}).size());
+}
+
+std::vector<std::string> fTopUpReport::MakeClosingRows() const {
+    return topup::ClosingRows(total_ + SumOfKept(topup::kAmount));
 }

@@ -15,8 +15,6 @@ using vbUDF::Money;
 namespace {
 
 const std::string kAll = "*ALL";
-// The total row: summed when first read (past every place in the reply).
-constexpr std::uint64_t kTotalRow = std::uint64_t{1} << 39;
 
 ReportSetup CashBackSetup() {
     ReportSetup setup;
@@ -60,8 +58,6 @@ void fCashBack::BeginRows(RowList::Filler&) {
     codes_.Clear();
     codes_.Insert(kAll);
     writers_.clear();
-    const std::lock_guard<std::mutex> lock(totalMutex_);
-    total_.reset();
     amount_ = Money();
     back_ = Money();
 }
@@ -73,7 +69,7 @@ void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
         const std::string_view code = cashBack::kWriter.Of(record);
         if (codes_.Insert(code)) writers_.emplace_back(code);
     }
-    if (!Listed(record)) return;
+    if (!Shows(record)) return;
     AddRecordRow(rows, record);
     // Records outside the kept reply are summed as they come; the kept ones when the total
     // is first read.
@@ -84,29 +80,21 @@ void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
     }
 }
 
-bool fCashBack::Listed(std::string_view record) const {
+bool fCashBack::Shows(std::string_view record) const {
     return cashBack::kStatus.Of(record) != "V" &&
            (chosen_ == kAll || cashBack::kWriter.Of(record) == chosen_);
 }
 
-void fCashBack::WriteKeyedRow(std::uint64_t key, std::string& out) const {
-    if (key != kTotalRow) {
-        ReportWindow::WriteKeyedRow(key, out);
-        return;
+std::vector<std::string> fCashBack::MakeClosingRows() const {
+    Money amount = amount_;
+    Money back = back_;
+    for (std::size_t i = 0; i < KeptCount(); ++i) {
+        const std::string_view record = Kept(i);
+        if (!Shows(record)) continue;
+        amount += cashBack::kAmount.Amount(record);
+        back += cashBack::kCashBack.Amount(record);
     }
-    const std::lock_guard<std::mutex> lock(totalMutex_);
-    if (!total_) {
-        Money amount = amount_;
-        Money back = back_;
-        for (std::size_t i = 0; i < KeptCount(); ++i) {
-            const std::string_view record = Kept(i);
-            if (!Listed(record)) continue;
-            amount += cashBack::kAmount.Amount(record);
-            back += cashBack::kCashBack.Amount(record);
-        }
-        total_ = cashBack::TotalLine(amount, back);
-    }
-    out += *total_;
+    return {cashBack::TotalLine(amount, back)};
 }
 
 void fCashBack::WriteRow(std::string_view record, std::string& out) const {
@@ -115,7 +103,7 @@ void fCashBack::WriteRow(std::string_view record, std::string& out) const {
 
 void fCashBack::EndRows(RowList::Filler& rows) {
     rows.Add("");
-    rows.AddOnDemand(kTotalRow);
+    AddClosingRows(rows, 1);
 }
 
 // The writers of the day's tickets, in the order they first appear, are the choices.

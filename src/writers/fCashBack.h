@@ -2,8 +2,6 @@
 // writer filter narrows the rows without asking the server again.
 #pragma once
 
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +31,11 @@ class fCashBack : public ReportWindow {
     void EndRows(RowList::Filler& rows) override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void RowsShown() override;
-    void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
+    std::vector<std::string> MakeClosingRows() const override;
 
   private:
     // A record of the day that the choice lists.
-    bool Listed(std::string_view record) const;
+    bool Shows(std::string_view record) const;
 
     // The choice and sums of the listing under way.
     std::string chosen_;
@@ -47,6 +45,4 @@ class fCashBack : public ReportWindow {
     std::vector<std::string> writers_;
     vbUDF::Money amount_;
     vbUDF::Money back_;
-    mutable std::mutex totalMutex_;  // rows are written from several threads in a search
-    mutable std::optional<std::string> total_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <cstdio>
 
 #include "Clock.h"
 #include "ReportTesting.h"
@@ -112,6 +113,38 @@ TEST_F(CashierReports, SalesListedByDayThenTypeWithTotals) {
         (std::vector<std::string>{std::string(57, '-'),
                                   "      *** Total                0.00       0.00       0.00 ",
                                   std::string(57, '=')}));
+    delete window.data();
+}
+
+// The closing rows are summed when first read: a long reply listed as it arrives has its own
+// total, which a Find through every row reaches, and the next reply's total is the next's.
+TEST_F(CashierReports, ALongReplysTotalIsItsRecordsSumWhoeverReadsItFirst) {
+    QPointer<fCashierSalesReport> window = Open<fCashierSalesReport>();
+    ASSERT_TRUE(window);
+    window->fCode->setCurrentIndex(0);
+    for (const int records : {60000, 45000}) {
+        SCOPED_TRACE(records);
+        std::string reply = "ACK";
+        Money sales;
+        Money commission;
+        for (int i = 0; i < records; ++i) {
+            char day[16];
+            std::snprintf(day, sizeof day, "2%03d0101", i / 6);
+            reply += Sale(day, std::to_string(1 + i % 6), i % 1000, -(i % 13));
+            sales += Money::FromWhole(i % 1000);
+            commission += Money::FromWhole(-(i % 13));
+        }
+        ASSERT_GT(reply.size(), std::size_t{1} << 20);
+        peer.QueueChunked(reply + "\r\n", 65536);
+        Click(window->bDisplay);
+        const std::vector<std::string> closing = c::ClosingRows(sales, commission);
+        ASSERT_TRUE(window->List1->FindNext("*** Total"));
+        EXPECT_EQ(window->List1->ListIndex(), window->List1->ListCount() - 2);
+        const std::vector<std::string> rows = Rows(window->List1);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(rows.end() - 3, rows.end()), closing);
+    }
+    EXPECT_TRUE(messages.entries.empty());
     delete window.data();
 }
 
