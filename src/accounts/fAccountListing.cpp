@@ -39,7 +39,7 @@ void fAccountListing::BeginRows(RowList::Filler& rows) {
 
 void fAccountListing::AddRecord(std::string_view record, RowList::Filler& rows) {
     AddRecordRow(rows, record);
-    total_ += balance::kBalance.Amount(record);
+    if (!IsKept(record)) total_ += balance::kBalance.Amount(record);
 }
 
 void fAccountListing::WriteRow(std::string_view record, std::string& out) const {
@@ -48,5 +48,9 @@ void fAccountListing::WriteRow(std::string_view record, std::string& out) const 
 
 void fAccountListing::EndRows(RowList::Filler& rows) {
     rows.Add("");
-    rows.Add(balance::TotalLine(total_));
+    AddClosingRows(rows, 1);
+}
+
+std::vector<std::string> fAccountListing::MakeClosingRows() const {
+    return {balance::TotalLine(total_ + SumOfKept(balance::kBalance))};
 }

@@ -79,12 +79,28 @@ void fListTrans::BeginRows(RowList::Filler& rows) {
     count_ = 0;
 }
 
+bool fListTrans::Shows(std::string_view record) const {
+    return (writer_ == "*ALL" || trans::kWriter.Of(record) == writer_) &&
+           (type_ == "A" || trans::kType.Of(record) == type_);
+}
+
 void fListTrans::AddRecord(std::string_view record, RowList::Filler& rows) {
-    if (writer_ != "*ALL" && trans::kWriter.Of(record) != writer_) return;
-    if (type_ != "A" && trans::kType.Of(record) != type_) return;
+    if (!Shows(record)) return;
     ++count_;
-    total_ += trans::SignedAmount(trans::kType.Of(record), trans::kAmount.Amount(record));
+    // A kept record's amount is read when the total is first shown.
+    if (!IsKept(record))
+        total_ += trans::SignedAmount(trans::kType.Of(record), trans::kAmount.Amount(record));
     AddRecordRow(rows, record);
+}
+
+std::vector<std::string> fListTrans::MakeClosingRows() const {
+    vbUDF::Money total = total_;
+    for (std::size_t i = 0; i < KeptCount(); ++i) {
+        const std::string_view record = Kept(i);
+        if (Shows(record))
+            total += trans::SignedAmount(trans::kType.Of(record), trans::kAmount.Amount(record));
+    }
+    return {trans::TotalLine(total, count_)};
 }
 
 void fListTrans::WriteRow(std::string_view record, std::string& out) const {
@@ -93,5 +109,5 @@ void fListTrans::WriteRow(std::string_view record, std::string& out) const {
 
 void fListTrans::EndRows(RowList::Filler& rows) {
     rows.Add("");
-    rows.Add(trans::TotalLine(total_, count_));
+    AddClosingRows(rows, 1);
 }

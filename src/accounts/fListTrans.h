@@ -32,9 +32,12 @@ class fListTrans : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    std::vector<std::string> MakeClosingRows() const override;
     void WriteRow(std::string_view record, std::string& out) const override;
 
   private:
+    // A record the writer and type chosen list.
+    bool Shows(std::string_view record) const;
     // The choices and sums of the listing under way.
     std::string writer_;
     std::string type_;

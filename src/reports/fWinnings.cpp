@@ -79,11 +79,30 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
     }
 }
 
+bool WinningsReport::Shows(std::string_view record) const {
+    return !kind_.filters || winnings::Passes(record, writerChoice_, paidChoice_);
+}
+
 void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    if (kind_.filters && !winnings::Passes(record, writerChoice_, paidChoice_)) return;
-    won_ += winnings::kWon.Amount(record);
-    paid_ += winnings::kPaid.Amount(record);
+    if (!Shows(record)) return;
+    // A kept record's amounts are read when the totals are first shown.
+    if (!IsKept(record)) {
+        won_ += winnings::kWon.Amount(record);
+        paid_ += winnings::kPaid.Amount(record);
+    }
     AddRecordRow(rows, record);
+}
+
+std::vector<std::string> WinningsReport::MakeClosingRows() const {
+    reports::Money won = won_;
+    reports::Money paid = paid_;
+    for (std::size_t i = 0; i < KeptCount(); ++i) {
+        const std::string_view record = Kept(i);
+        if (!Shows(record)) continue;
+        won += winnings::kWon.Amount(record);
+        paid += winnings::kPaid.Amount(record);
+    }
+    return {winnings::TotalsRow(won, paid, kind_.amounts)};
 }
 
 void WinningsReport::WriteRow(std::string_view record, std::string& out) const {
@@ -95,9 +114,7 @@ void WinningsReport::WriteRowStart(std::string_view record, std::size_t upTo,
     winnings::AppendRow(out, record, kind_.amounts, upTo);
 }
 
-void WinningsReport::EndRows(RowList::Filler& rows) {
-    rows.Add(winnings::TotalsRow(won_, paid_, kind_.amounts));
-}
+void WinningsReport::EndRows(RowList::Filler& rows) { AddClosingRows(rows, 1); }
 
 void WinningsReport::RecallTicket(int index) {
     if (index < 0 || index >= List1->ListCount()) return;

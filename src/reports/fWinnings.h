@@ -38,6 +38,7 @@ class WinningsReport : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    std::vector<std::string> MakeClosingRows() const override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const override;
     // The filter boxes' texts while the rows are listed; "*ALL" passes everything.
@@ -45,6 +46,8 @@ class WinningsReport : public ReportWindow {
     virtual std::string PaidChoice() const { return "*ALL"; }
 
   private:
+    // A record the boxes read at the listing's start let through.
+    bool Shows(std::string_view record) const;
     const WinningsKind kind_;
     std::string writerChoice_;
     std::string paidChoice_;
