@@ -32,14 +32,12 @@ fAccountListing::fAccountListing(QWidget* parent) : ReportWindow(AccountListingS
 }
 
 void fAccountListing::BeginRows(RowList::Filler& rows) {
-    total_ = vbUDF::Money();
     rows.Add(balance::kHeading1);
     rows.Add(balance::kHeading2);
 }
 
 void fAccountListing::AddRecord(std::string_view record, RowList::Filler& rows) {
     AddRecordRow(rows, record);
-    if (!IsKept(record)) total_ += balance::kBalance.Amount(record);
 }
 
 void fAccountListing::WriteRow(std::string_view record, std::string& out) const {
@@ -52,5 +50,5 @@ void fAccountListing::EndRows(RowList::Filler& rows) {
 }
 
 std::vector<std::string> fAccountListing::MakeClosingRows() const {
-    return {balance::TotalLine(total_ + SumOfKept(balance::kBalance))};
+    return {balance::TotalLine(SumOfKept(balance::kBalance))};
 }

@@ -15,7 +15,4 @@ class fAccountListing : public ReportWindow {
     void EndRows(RowList::Filler& rows) override;
     std::vector<std::string> MakeClosingRows() const override;
     void WriteRow(std::string_view record, std::string& out) const override;
-
-  private:
-    vbUDF::Money total_;
 };

@@ -75,7 +75,6 @@ void fListTrans::BeginRows(RowList::Filler& rows) {
         rows.Add(line);
     writer_ = ToStd(fCode->currentText()).substr(0, 4);
     type_ = ToStd(fType->currentText()).substr(0, 1);
-    total_ = vbUDF::Money();
     count_ = 0;
 }
 
@@ -87,14 +86,11 @@ bool fListTrans::Shows(std::string_view record) const {
 void fListTrans::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (!Shows(record)) return;
     ++count_;
-    // A kept record's amount is read when the total is first shown.
-    if (!IsKept(record))
-        total_ += trans::SignedAmount(trans::kType.Of(record), trans::kAmount.Amount(record));
     AddRecordRow(rows, record);
 }
 
 std::vector<std::string> fListTrans::MakeClosingRows() const {
-    vbUDF::Money total = total_;
+    vbUDF::Money total;
     for (std::size_t i = 0; i < KeptCount(); ++i) {
         const std::string_view record = Kept(i);
         if (Shows(record))

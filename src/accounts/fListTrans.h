@@ -38,9 +38,8 @@ class fListTrans : public ReportWindow {
   private:
     // A record the writer and type chosen list.
     bool Shows(std::string_view record) const;
-    // The choices and sums of the listing under way.
+    // The choices and count of the listing under way.
     std::string writer_;
     std::string type_;
-    vbUDF::Money total_;
     std::int64_t count_ = 0;
 };

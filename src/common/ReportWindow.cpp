@@ -41,11 +41,7 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     if (bClose) connect(bClose, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     if (bExit) connect(bExit, &CommandLabel::Click, this, &ReportWindow::CloseWindow);
     List1->Model().SetRowWriter([this](std::uint64_t key, std::string& out) {
-        if (key >= kClosingKeys) {
-            WriteClosingRow(key - kClosingKeys, out);
-        } else {
-            WriteKeyedRow(key, out);
-        }
+        if (!WriteClosingRow(key, out)) WriteKeyedRow(key, out);
     });
     List1->Model().SetWrittenWidth(setup_.rowLength ? setup_.rowLength : recordLength_);
     if (setup_.record) {
@@ -100,10 +96,13 @@ void ReportWindow::AddClosingRows(RowList::Filler& rows, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) rows.AddOnDemand(kClosingKeys + i);
 }
 
-void ReportWindow::WriteClosingRow(std::size_t index, std::string& out) const {
+bool ReportWindow::WriteClosingRow(std::uint64_t key, std::string& out) const {
+    if (key < kClosingKeys) return false;
     const std::lock_guard<std::mutex> lock(closingMutex_);
     if (!closing_) closing_ = MakeClosingRows();
+    const std::uint64_t index = key - kClosingKeys;
     if (index < closing_->size()) out += (*closing_)[index];
+    return true;
 }
 void ReportWindow::RowsShown() {}
 void ReportWindow::WriteRow(std::string_view record, std::string& out) const { out.append(record); }
@@ -117,11 +116,7 @@ void ReportWindow::UseRowStarts(std::size_t amountsFrom) {
     List1->Model().SetRowPartWriter(
         [this](std::uint64_t key, std::size_t upTo, std::string& out) {
             // A closing row is written whole: its words may lie where records hold amounts.
-            if (key >= kClosingKeys) {
-                WriteClosingRow(key - kClosingKeys, out);
-            } else {
-                WriteKeyedRowStart(key, upTo, out);
-            }
+            if (!WriteClosingRow(key, out)) WriteKeyedRowStart(key, upTo, out);
         },
         std::min(amountsFrom, width),
         amountsFrom < width ? vbUDF::kAmountCharacters : std::string_view());

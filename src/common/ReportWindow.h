@@ -117,16 +117,11 @@ class ReportWindow : public ChildWindow {
     virtual void EndRows(RowList::Filler& rows);
     // Closing rows whose figures need every listed record (totals): EndRows adds how many
     // there are, and MakeClosingRows makes them all, once, when the first is read (painted,
-    // found, printed), so the walk reads no amounts for them. MakeClosingRows may run on a
-    // searching thread: it only reads the kept records and what the walk left.
+    // found, printed), so the walk reads no amounts for them: every record the walk is given
+    // is the kept reply's, read again then. MakeClosingRows may run on a searching thread: it
+    // only reads the kept records and what the walk left.
     void AddClosingRows(RowList::Filler& rows, std::size_t count);
     virtual std::vector<std::string> MakeClosingRows() const;
-    // Whether a record lies in the kept reply, to be read again when the closing rows are made
-    // (a record from elsewhere is summed as it is walked).
-    bool IsKept(std::string_view record) const {
-        std::uint64_t offset = 0;
-        return KeptOffset(record, offset);
-    }
     // One amount summed over every kept record.
     vbUDF::Money SumOfKept(const layout::Field& amount) const;
     // A record's row, for reports whose rows are written when read: AddRecord adds it with
@@ -241,7 +236,8 @@ class ReportWindow : public ChildWindow {
     bool IsFirstRowOfStep(std::size_t full, std::size_t step) const;
     // Closing rows' keys lie past any a report stages (below 2^40, far above any record's).
     static constexpr std::uint64_t kClosingKeys = std::uint64_t{0xFF} << 32;
-    void WriteClosingRow(std::size_t index, std::string& out) const;
+    // False for a key that is no closing row's.
+    bool WriteClosingRow(std::uint64_t key, std::string& out) const;
     void FillStepPerRow(std::size_t endRow, std::size_t step);
     bool StepsValid() const;
     void MarkStep(std::size_t step);

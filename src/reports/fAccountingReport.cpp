@@ -59,7 +59,6 @@ void fAccountingReport::AddCriteria(ServerRequest& request) {
 }
 
 void fAccountingReport::BeginRows(RowList::Filler& rows) {
-    sales_ = reports::Money();
     const std::vector<std::string> heading =
         accountant::Heading(reports::WriterCode(fCode), FetchedDate(fStart), FetchedDate(fEnd));
     for (const std::string& row : heading) rows.Add(row);
@@ -69,7 +68,6 @@ void fAccountingReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fAccountingReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    if (!IsKept(record)) sales_ += accountant::kSales.Amount(record);
     AddRecordRow(rows, record);
 }
 
@@ -87,5 +85,5 @@ void fAccountingReport::EndRows(RowList::Filler& rows) {
 }
 
 std::vector<std::string> fAccountingReport::MakeClosingRows() const {
-    return accountant::ClosingRows(sales_ + SumOfKept(accountant::kSales));
+    return accountant::ClosingRows(SumOfKept(accountant::kSales));
 }

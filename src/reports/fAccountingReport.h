@@ -27,7 +27,4 @@ class fAccountingReport : public ReportWindow {
     std::vector<std::string> MakeClosingRows() const override;
     void WriteRow(std::string_view record, std::string& out) const override;
     void WriteRowStart(std::string_view record, std::size_t upTo, std::string& out) const override;
-
-  private:
-    reports::Money sales_;
 };

@@ -61,7 +61,6 @@ void fCashierSalesReport::AddCriteria(ServerRequest& request) {
 }
 
 void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
-    sales_ = commission_ = reports::Money();
     for (const std::string& row :
          cashier::Heading(reports::WriterCode(fCode), FetchedDate(fStart), FetchedDate(fEnd))) {
         rows.Add(row);
@@ -69,10 +68,6 @@ void fCashierSalesReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fCashierSalesReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    if (!IsKept(record)) {
-        sales_ += cashier::kSales.Amount(record);
-        commission_ += cashier::kCommission.Amount(record);
-    }
     AddRecordRow(rows, record);
 }
 
@@ -90,6 +85,5 @@ void fCashierSalesReport::EndRows(RowList::Filler& rows) {
 }
 
 std::vector<std::string> fCashierSalesReport::MakeClosingRows() const {
-    return cashier::ClosingRows(sales_ + SumOfKept(cashier::kSales),
-                                commission_ + SumOfKept(cashier::kCommission));
+    return cashier::ClosingRows(SumOfKept(cashier::kSales), SumOfKept(cashier::kCommission));
 }

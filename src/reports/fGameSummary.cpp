@@ -119,7 +119,7 @@ void fGameSummary::BeginRows(RowList::Filler& rows) {
     houseFirst_ = kKeptSums;
     houseRecords_ = 0;
     anyRows_ = false;
-    houseSums_ = unkeptSums_ = summary::Figures();
+    houseSums_ = summary::Figures();
 }
 
 void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
@@ -144,13 +144,9 @@ void fGameSummary::AddRecord(std::string_view record, RowList::Filler& rows) {
     // Amounts are read only where sums are kept: a house of few records is summed when its
     // row is read, the total when it is first read. A big house is summed from its first
     // record once it proves big.
-    if (houseFirst_ >= kKeptSums) {
-        const summary::Figures figures = summary::Read(record);
-        houseSums_ += figures;
-        unkeptSums_ += figures;
-    } else if (houseRecords_ == kSumsKeptFrom) {
+    if (houseFirst_ < kKeptSums && houseRecords_ == kSumsKeptFrom) {
         houseSums_ = SumOf(KeptFrom(houseFirst_).substr(0, kSumsKeptFrom * kRecordLength));
-    } else if (houseRecords_ > kSumsKeptFrom) {
+    } else if (houseFirst_ >= kKeptSums || houseRecords_ > kSumsKeptFrom) {
         houseSums_ += summary::Read(record);
     }
     AddRecordRow(rows, record);
@@ -206,7 +202,7 @@ void fGameSummary::EndRows(RowList::Filler& rows) {
 }
 
 std::vector<std::string> fGameSummary::MakeClosingRows() const {
-    summary::Figures total = unkeptSums_;
+    summary::Figures total;
     for (std::size_t i = 0; i < KeptCount(); ++i) total += summary::Read(Kept(i));
     return {summary::TotalRow(total)};
 }

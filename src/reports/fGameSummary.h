@@ -49,8 +49,6 @@ class fGameSummary : public ReportWindow {
     std::string house_;
     bool anyRows_ = false;
     reports::summary::Figures houseSums_;
-    // Sums of records listed from outside the kept reply (none in a Display's listing).
-    reports::summary::Figures unkeptSums_;
     std::uint64_t houseFirst_ = 0;  // the place of the house's first record in the kept reply
     std::size_t houseRecords_ = 0;
     // The sums of the houses of many records, in listing order.

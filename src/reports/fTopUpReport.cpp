@@ -67,7 +67,6 @@ void fTopUpReport::AddCriteria(ServerRequest& request) {
 }
 
 void fTopUpReport::BeginRows(RowList::Filler& rows) {
-    total_ = reports::Money();
     for (const std::string& row :
          topup::Heading(reports::WriterCode(fCode), FetchedDate(fStart), FetchedDate(fEnd))) {
         rows.Add(row);
@@ -75,7 +74,6 @@ void fTopUpReport::BeginRows(RowList::Filler& rows) {
 }
 
 void fTopUpReport::AddRecord(std::string_view record, RowList::Filler& rows) {
-    if (!IsKept(record)) total_ += topup::kAmount.Amount(record);
     AddRecordRow(rows, record);
 }
 
@@ -93,5 +91,5 @@ void fTopUpReport::EndRows(RowList::Filler& rows) {
 }
 
 std::vector<std::string> fTopUpReport::MakeClosingRows() const {
-    return topup::ClosingRows(total_ + SumOfKept(topup::kAmount));
+    return topup::ClosingRows(SumOfKept(topup::kAmount));
 }

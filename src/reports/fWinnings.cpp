@@ -72,7 +72,6 @@ void WinningsReport::BeginRows(RowList::Filler& rows) {
     // The boxes are read once: a choice made while a long list fills applies to the next one.
     writerChoice_ = WriterChoice();
     paidChoice_ = PaidChoice();
-    won_ = paid_ = reports::Money();
     for (const std::string& row :
          winnings::Heading(kind_.title, FetchedDate(fFrom), FetchedDate(fTo))) {
         rows.Add(row);
@@ -85,17 +84,12 @@ bool WinningsReport::Shows(std::string_view record) const {
 
 void WinningsReport::AddRecord(std::string_view record, RowList::Filler& rows) {
     if (!Shows(record)) return;
-    // A kept record's amounts are read when the totals are first shown.
-    if (!IsKept(record)) {
-        won_ += winnings::kWon.Amount(record);
-        paid_ += winnings::kPaid.Amount(record);
-    }
     AddRecordRow(rows, record);
 }
 
 std::vector<std::string> WinningsReport::MakeClosingRows() const {
-    reports::Money won = won_;
-    reports::Money paid = paid_;
+    reports::Money won;
+    reports::Money paid;
     for (std::size_t i = 0; i < KeptCount(); ++i) {
         const std::string_view record = Kept(i);
         if (!Shows(record)) continue;

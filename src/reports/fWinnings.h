@@ -51,8 +51,6 @@ class WinningsReport : public ReportWindow {
     const WinningsKind kind_;
     std::string writerChoice_;
     std::string paidChoice_;
-    reports::Money won_;
-    reports::Money paid_;
 };
 
 class fDetailedWinnings : public WinningsReport {

@@ -58,8 +58,6 @@ void fCashBack::BeginRows(RowList::Filler&) {
     codes_.Clear();
     codes_.Insert(kAll);
     writers_.clear();
-    amount_ = Money();
-    back_ = Money();
 }
 
 // Voided tickets earn nothing and are left out.
@@ -71,13 +69,6 @@ void fCashBack::AddRecord(std::string_view record, RowList::Filler& rows) {
     }
     if (!Shows(record)) return;
     AddRecordRow(rows, record);
-    // Records outside the kept reply are summed as they come; the kept ones when the total
-    // is first read.
-    std::uint64_t offset = 0;
-    if (!KeptOffset(record, offset)) {
-        amount_ += cashBack::kAmount.Amount(record);
-        back_ += cashBack::kCashBack.Amount(record);
-    }
 }
 
 bool fCashBack::Shows(std::string_view record) const {
@@ -86,8 +77,8 @@ bool fCashBack::Shows(std::string_view record) const {
 }
 
 std::vector<std::string> fCashBack::MakeClosingRows() const {
-    Money amount = amount_;
-    Money back = back_;
+    Money amount;
+    Money back;
     for (std::size_t i = 0; i < KeptCount(); ++i) {
         const std::string_view record = Kept(i);
         if (!Shows(record)) continue;

@@ -43,6 +43,4 @@ class fCashBack : public ReportWindow {
     bool gathering_ = false;
     CodeSet codes_;
     std::vector<std::string> writers_;
-    vbUDF::Money amount_;
-    vbUDF::Money back_;
 };
