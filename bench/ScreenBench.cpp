@@ -6,12 +6,15 @@
 // asserted.
 //
 //   build/bench/screen_bench [--program PATH] [--runs N] [--records N] [--shots DIR] [--keep]
-//                            [NAME...]
+//                            [--later] [NAME...]
 //
 // NAME is a report of the list printed by --list, or "keys" (type-ahead, Find and CSV export in
 // a million-row list), "pdf" (Save as PDF of 5,000 rows) or "startup" (launch to the login
 // beside a bare window); default: all of them. --shots
 // saves screenshots (PPM) of each step; --keep keeps the work folder (program logs, files).
+// --later times a report's third Display in the same window instead of its first: the reply
+// displayed once before, then a short one, so that the list changes when the timed one is
+// painted (a day's later Displays, with the memory of the earlier ones to draw on).
 #include <fcntl.h>
 #include <httplib.h>
 #include <poll.h>
@@ -618,7 +621,8 @@ struct Options {
     std::string shots;
     int runs = 3;
     std::size_t records = 1'000'000;
-    bool keep = false;  // the work folder (logs, exports) stays
+    bool keep = false;   // the work folder (logs, exports) stays
+    bool later = false;  // a report's third Display is timed, not its first
 };
 
 // The menu path of a window: the menu's place on the bar (File is 0, as an administrator
@@ -962,6 +966,7 @@ void MeasureReport(VirtualDisplay& display, Peer& peer, const Options& options, 
     auto reply = std::make_shared<const std::string>(r.reply(options.records));
     std::fprintf(stderr, "%s: reply of %.1f MB built in %.1f s\n", r.name,
                  static_cast<double>(reply->size()) / 1e6, Ms(Clock::now() - built) / 1000);
+    const auto shortReply = std::make_shared<const std::string>(r.reply(options.later ? 3 : 0));
     peer.Forget();
     peer.Answer(r.action, reply);
     peer.Answer("ListWriters", std::make_shared<const std::string>(screenReplies::WriterList()));
@@ -973,21 +978,27 @@ void MeasureReport(VirtualDisplay& display, Peer& peer, const Options& options, 
             s.Open(r.caption, r.menu);
             if (r.before) r.before(s);
             s.Idle();
-            const bool reset = ResetPeak(s.Pid());
-            const long before =
-                reset ? StatusBytes(s.Pid(), "VmRSS") : StatusBytes(s.Pid(), "VmHWM");
             const Rect button = s.DisplayButton();
             const auto click = [&] { s.Display().Click(button.CentreX(), button.CentreY()); };
             // A report listed by a later choice: Display's exchange and walk until the program
             // is idle, then the choice until the rows are painted.
-            double ms = 0;
-            if (r.after) {
-                ms = s.UntilIdle(click);
+            const auto displayed = [&] {
+                if (!r.after) return s.UntilRowsPainted(click);
+                const double ms = s.UntilIdle(click);
                 r.after(s);
-                ms += s.UntilRowsPainted([&] { s.Display().Key("Return"); });
-            } else {
-                ms = s.UntilRowsPainted(click);
+                return ms + s.UntilRowsPainted([&] { s.Display().Key("Return"); });
+            };
+            if (options.later) {
+                displayed();
+                peer.Answer(r.action, shortReply);
+                displayed();
+                peer.Answer(r.action, reply);
+                s.Idle();
             }
+            const bool reset = ResetPeak(s.Pid());
+            const long before =
+                reset ? StatusBytes(s.Pid(), "VmRSS") : StatusBytes(s.Pid(), "VmHWM");
+            const double ms = displayed();
             const long peak = StatusBytes(s.Pid(), "VmHWM");
             s.Shot("rows");
             clicks.push_back(ms);
@@ -1005,8 +1016,9 @@ void MeasureReport(VirtualDisplay& display, Peer& peer, const Options& options, 
     const double replyBytes = static_cast<double>(reply->size());
     std::printf(
         "%-20s %8.1f MB  click to rows %8.0f ms  curl %6.0f ms  ratio %5.1fx (goal <= 5x)"
-        "  peak growth %7.1f MB = %4.2fx the reply (goal <= 1.5x)\n",
-        r.name, replyBytes / 1e6, click, curl, click / curl, growth / 1e6, growth / replyBytes);
+        "  peak growth %7.1f MB = %4.2fx the reply (goal <= 1.5x)%s\n",
+        r.name, replyBytes / 1e6, click, curl, click / curl, growth / 1e6, growth / replyBytes,
+        options.later ? "  (third Display)" : "");
     std::fflush(stdout);
 }
 
@@ -1208,6 +1220,8 @@ int main(int argc, char** argv) {
             options.shots = argv[++i];
         } else if (a == "--keep") {
             options.keep = true;
+        } else if (a == "--later") {
+            options.later = true;
         } else if (a == "--list") {
             for (const Report& r : Reports()) std::printf("%s\n", r.name);
             std::printf("keys\npdf\nstartup\n");
