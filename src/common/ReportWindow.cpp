@@ -411,6 +411,34 @@ std::string_view ReportWindow::Kept(std::size_t index) const {
     return index < keptCount_ ? KeptRecord(Listed(index)) : std::string_view();
 }
 
+std::pair<std::size_t, std::size_t> ReportWindow::KeptBeginningWith(std::string_view prefix) const {
+    if (!setup_.sortRecords) return {0, keptCount_};
+    const auto start = [&](std::size_t i) { return Kept(i).substr(0, prefix.size()); };
+    std::size_t first = 0;
+    std::size_t count = keptCount_;
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (LessIgnoringCase(start(first + half), prefix)) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    std::size_t last = first;
+    count = keptCount_ - first;
+    while (count > 0) {
+        const std::size_t half = count / 2;
+        if (!LessIgnoringCase(prefix, start(last + half))) {
+            last += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return {first, last};
+}
+
 void ReportWindow::ListKept() {
     if (busy_) return;
     const BusyWhile busy(this, busy_);
@@ -462,8 +490,23 @@ void ReportWindow::MarkStep(std::size_t step) {
 void ReportWindow::ListRecords() {
     RowList::Filler rows(*List1);
     BeginListing(rows);
-    ListSteps(0, keptCount_, rows);
+    const auto stretch = ListedStretch();
+    const std::size_t last = std::min(stretch.second, keptCount_);
+    const std::size_t first = std::min(stretch.first, last);
+    SkipSteps(0, first);
+    ListSteps(first, last, rows);
+    SkipSteps(last, keptCount_);
     EndListing(rows);
+}
+
+// Steps that add no row: marked only as far as the marks need them.
+void ReportWindow::SkipSteps(std::size_t from, std::size_t to) {
+    if (setup_.record == nullptr) return;
+    for (std::size_t i = from; i < to; ++i) {
+        MarkStep(i);
+        // Marked row by row: the step before has its rows, and a step without rows adds none.
+        if (stepMarks_ == StepMarks::StepPerRow) return;
+    }
 }
 
 void ReportWindow::BeginListing(RowList::Filler& rows) {

@@ -115,6 +115,9 @@ class ReportWindow : public ChildWindow {
     virtual void AddRecord(std::string_view record, RowList::Filler& rows) = 0;
     // After the last record: totals.
     virtual void EndRows(RowList::Filler& rows);
+    // Asked after BeginRows: the places in the listing (as Kept reads them) of the records
+    // AddRecord is given, first and past the last; the others add no rows. All by default.
+    virtual std::pair<std::size_t, std::size_t> ListedStretch() const { return {0, keptCount_}; }
     // Closing rows whose figures need every listed record (totals): EndRows adds how many
     // there are, and MakeClosingRows makes them all, once, when the first is read (painted,
     // found, printed), so the walk reads no amounts for them: every record the walk is given
@@ -167,6 +170,9 @@ class ReportWindow : public ChildWindow {
     // BeginRows, AddRecord and EndRows.
     void ListKept();
     std::string_view Kept(std::size_t index) const;
+    // The stretch of a sorted listing whose records begin with prefix, case ignored (the order
+    // keeps them together), as ListedStretch gives it; all of an unsorted one.
+    std::pair<std::size_t, std::size_t> KeptBeginningWith(std::string_view prefix) const;
 
   private:
     // Display's request and walk; false when nothing was listed.
@@ -179,6 +185,7 @@ class ReportWindow : public ChildWindow {
     // The listing in three parts: a walk over the records as they arrive runs them apart.
     void BeginListing(RowList::Filler& rows);
     void ListSteps(std::size_t from, std::size_t to, RowList::Filler& rows);
+    void SkipSteps(std::size_t from, std::size_t to);
     void EndListing(RowList::Filler& rows);
 
     // A reply listed while it arrives: the records walked so far, into rows staged but not

@@ -70,10 +70,14 @@ void fCashierTimeReport::AddCriteria(ServerRequest& request) {
 void fCashierTimeReport::BeginRows(RowList::Filler& rows) {
     cashier_ = reports::WriterCode(fCode);
     days_ = times::DayRows();
+    // The kept records are sorted: the cashier's stand among those whose code differs only in
+    // case, and no others need be read.
+    stretch_ = KeptBeginningWith(cashier_);
     // An In and an Out make a row: room for that many rows of this cashier's records, never for
     // all cashiers' (open days grow it).
     std::size_t records = 0;
-    for (std::size_t i = 0; i < KeptCount(); ++i) records += Kept(i).substr(0, 4) == cashier_;
+    for (std::size_t i = stretch_.first; i < stretch_.second; ++i)
+        records += Kept(i).substr(0, 4) == cashier_;
     const std::size_t expected = records / 2 + 10;
     rows.Reserve(expected, 4096);
     for (const std::string& row :

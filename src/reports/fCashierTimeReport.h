@@ -28,6 +28,7 @@ class fCashierTimeReport : public ReportWindow {
     void BeginRows(RowList::Filler& rows) override;
     void AddRecord(std::string_view record, RowList::Filler& rows) override;
     void EndRows(RowList::Filler& rows) override;
+    std::pair<std::size_t, std::size_t> ListedStretch() const override { return stretch_; }
     void WriteKeyedRow(std::uint64_t key, std::string& out) const override;
 
   private:
@@ -35,5 +36,6 @@ class fCashierTimeReport : public ReportWindow {
     void WriteDayRow(const reports::times::DayRow& row, std::string& out) const;
 
     std::string cashier_;
+    std::pair<std::size_t, std::size_t> stretch_;  // the kept records that may be the cashier's
     reports::times::DayRows days_;
 };

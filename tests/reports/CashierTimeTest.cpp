@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "Clock.h"
 #include "ReportTesting.h"
@@ -121,6 +124,59 @@ TEST_F(CashierTime, OutFarPastItsInAmongAnotherCashiersRecords) {
                                         "Sat 02-Mar-2024 08:00:00 ", std::string(40, '-'),
                                         std::string(24, ' ') + "*** Total   9.00",
                                         std::string(40, '=')}));
+}
+
+// Only the stretch of codes equal but for case is read for a cashier; rows, totals and the
+// records an export writes behind the rows are as if every record had been read.
+TEST_F(CashierTime, ACashierAmongManyListsOnlyItsOwnDaysWithTheirRecords) {
+    std::string reply = "ACK";
+    const std::vector<std::string> others = {"aa99", "ab00", "AB01", "Ab01",
+                                             "ab02", "AB02", "zz01"};
+    for (const std::string& code : others) {
+        for (int day = 1; day <= 3; ++day) {
+            const std::string ymd = "2024030" + std::to_string(day);
+            reply += Clocking(code, ymd, "070000") + Clocking(code, ymd, "190000");
+        }
+    }
+    reply += Clocking("ab01", "20240302", "090000") + Clocking("ab01", "20240301", "170000") +
+             Clocking("ab01", "20240302", "120000") + Clocking("ab01", "20240301", "080000") +
+             Clocking("ab01", "20240303", "100000");
+    reply += "ab0";  // a shorter rest, sorted before the cashier's records
+    peer.Queue(reply);
+    Click(window->bDisplay);
+    window->fCode->addItem(QStringLiteral("ab01 Lower Case"));
+    window->fCode->addItem(QStringLiteral("ab"));
+    window->fCode->addItem(QStringLiteral("aa99 First"));
+    window->fCode->addItem(QStringLiteral("zz01 Last"));
+    Choose(window->fCode, 2);
+    EXPECT_EQ(
+        Tail(Rows(window->List1), 6),
+        (std::vector<std::string>{
+            "Fri 01-Mar-2024 08:00:00 17:00:00   9.00", "Sat 02-Mar-2024 09:00:00 12:00:00   3.00",
+            "Sun 03-Mar-2024 10:00:00 ", std::string(40, '-'),
+            std::string(24, ' ') + "*** Total  12.00", std::string(40, '=')}));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("times.csv");
+    ASSERT_TRUE(window->ExportCsv(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // A day's row stands for its Out record; the open day, added after the last, for none.
+    EXPECT_EQ(file.readAll().toStdString(),
+              "writer,day,time\r\nab01,2024-03-01,170000\r\nab01,2024-03-02,120000\r\n");
+
+    // A code shorter than any record's; the first and the last codes of the listing.
+    Choose(window->fCode, 3);
+    EXPECT_EQ(
+        Tail(Rows(window->List1), 6),
+        (std::vector<std::string>{std::string(40, '-'), std::string(24, ' ') + "*** Total   0.00",
+                                  std::string(40, '=')}));
+    for (const int edge : {4, 5}) {
+        Choose(window->fCode, edge);
+        EXPECT_EQ(window->List1->List(6), "Fri 01-Mar-2024 07:00:00 19:00:00  12.00");
+        EXPECT_EQ(window->List1->List(10), std::string(24, ' ') + "*** Total  36.00");
+    }
 }
 
 TEST_F(CashierTime, RefusedDisplayWarnsAndKeepsBothLists) {
