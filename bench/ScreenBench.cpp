@@ -6,15 +6,19 @@
 // asserted.
 //
 //   build/bench/screen_bench [--program PATH] [--runs N] [--records N] [--shots DIR] [--keep]
-//                            [--later] [NAME...]
+//                            [--later | --first-ever] [NAME...]
 //
 // NAME is a report of the list printed by --list, or "keys" (type-ahead, Find and CSV export in
 // a million-row list), "pdf" (Save as PDF of 5,000 rows) or "startup" (launch to the login
 // beside a bare window); default: all of them. --shots
 // saves screenshots (PPM) of each step; --keep keeps the work folder (program logs, files).
-// --later times a report's third Display in the same window instead of its first: the reply
-// displayed once before, then a short one, so that the list changes when the timed one is
-// painted (a day's later Displays, with the memory of the earlier ones to draw on).
+// A report's first Display in a program is timed, the report having been displayed once in an
+// earlier run of the program (which remembers the size of its last reply), as on an earlier
+// day; --first-ever times a first Display with nothing remembered. --later times a report's
+// third Display in the same window instead: the reply displayed once before, then a short one,
+// so that the list changes when the timed one is painted (a day's later Displays, with the
+// memory of the earlier ones to draw on). Peak growth is counted from before the window opens,
+// for --later from before the timed Display.
 #include <fcntl.h>
 #include <httplib.h>
 #include <poll.h>
@@ -39,6 +43,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -120,8 +125,20 @@ extern "C" void EndChildrenAndLeave(int signal) {
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv,
             const std::string& output) {
+    // The extra variables replace inherited ones of the same name (the first of a name counts,
+    // so a HOME appended after the inherited one would leave the program in the user's home).
+    const auto named = [&extraEnv](const char* entry) {
+        const std::string_view text(entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        return std::any_of(extraEnv.begin(), extraEnv.end(), [name](const std::string& extra) {
+            return extra.size() > name.size() && extra.compare(0, name.size(), name) == 0 &&
+                   extra[name.size()] == '=';
+        });
+    };
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+        if (!named(*entry)) environment.emplace_back(*entry);
+    }
     environment.insert(environment.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -621,8 +638,9 @@ struct Options {
     std::string shots;
     int runs = 3;
     std::size_t records = 1'000'000;
-    bool keep = false;   // the work folder (logs, exports) stays
-    bool later = false;  // a report's third Display is timed, not its first
+    bool keep = false;       // the work folder (logs, exports) stays
+    bool later = false;      // a report's third Display is timed, not its first
+    bool firstEver = false;  // no earlier run of the program has displayed the report
 };
 
 // The menu path of a window: the menu's place on the bar (File is 0, as an administrator
@@ -970,35 +988,50 @@ void MeasureReport(VirtualDisplay& display, Peer& peer, const Options& options, 
     peer.Forget();
     peer.Answer(r.action, reply);
     peer.Answer("ListWriters", std::make_shared<const std::string>(screenReplies::WriterList()));
+    // A report listed by a later choice: Display's exchange and walk until the program is idle,
+    // then the choice until the rows are painted.
+    const auto displayed = [&r](Session& s) {
+        const Rect button = s.DisplayButton();
+        const auto click = [&] { s.Display().Click(button.CentreX(), button.CentreY()); };
+        if (!r.after) return s.UntilRowsPainted(click);
+        const double ms = s.UntilIdle(click);
+        r.after(s);
+        return ms + s.UntilRowsPainted([&] { s.Display().Key("Return"); });
+    };
+    // What the program remembers between its runs: the size of each report's last reply.
+    const std::string state = options.work + "/home/.config/kaz/kaz-state.ini";
+    if (!options.firstEver) {
+        // The report displayed once in an earlier run of the program, as on an earlier day.
+        Session s(display, peer, options, std::string(r.name) + "-earlier");
+        s.LogIn();
+        s.Open(r.caption, r.menu);
+        if (r.before) r.before(s);
+        s.Idle();
+        displayed(s);
+    }
     std::vector<double> clicks, curls, growths;
     for (int run = 0; run < options.runs; ++run) {
+        if (options.firstEver) std::remove(state.c_str());
         {
             Session s(display, peer, options, std::string(r.name) + "-" + std::to_string(run));
             s.LogIn();
+            s.Idle();
+            // From before the window opens: what it makes ready for the reply counts too.
+            bool reset = ResetPeak(s.Pid());
+            long before = reset ? StatusBytes(s.Pid(), "VmRSS") : StatusBytes(s.Pid(), "VmHWM");
             s.Open(r.caption, r.menu);
             if (r.before) r.before(s);
             s.Idle();
-            const Rect button = s.DisplayButton();
-            const auto click = [&] { s.Display().Click(button.CentreX(), button.CentreY()); };
-            // A report listed by a later choice: Display's exchange and walk until the program
-            // is idle, then the choice until the rows are painted.
-            const auto displayed = [&] {
-                if (!r.after) return s.UntilRowsPainted(click);
-                const double ms = s.UntilIdle(click);
-                r.after(s);
-                return ms + s.UntilRowsPainted([&] { s.Display().Key("Return"); });
-            };
             if (options.later) {
-                displayed();
+                displayed(s);
                 peer.Answer(r.action, shortReply);
-                displayed();
+                displayed(s);
                 peer.Answer(r.action, reply);
                 s.Idle();
+                reset = ResetPeak(s.Pid());
+                before = reset ? StatusBytes(s.Pid(), "VmRSS") : StatusBytes(s.Pid(), "VmHWM");
             }
-            const bool reset = ResetPeak(s.Pid());
-            const long before =
-                reset ? StatusBytes(s.Pid(), "VmRSS") : StatusBytes(s.Pid(), "VmHWM");
-            const double ms = displayed();
+            const double ms = displayed(s);
             const long peak = StatusBytes(s.Pid(), "VmHWM");
             s.Shot("rows");
             clicks.push_back(ms);
@@ -1222,6 +1255,8 @@ int main(int argc, char** argv) {
             options.keep = true;
         } else if (a == "--later") {
             options.later = true;
+        } else if (a == "--first-ever") {
+            options.firstEver = true;
         } else if (a == "--list") {
             for (const Report& r : Reports()) std::printf("%s\n", r.name);
             std::printf("keys\npdf\nstartup\n");

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -23,7 +24,14 @@
 #include "Messages.h"
 #include "QtText.h"
 #include "ServerRequest.h"
+#include "Settings.h"
 #include "vbUDF.h"
+
+namespace {
+// After the window's first paint: the memory is made ready beside the user, not before the
+// window shows.
+constexpr int kPrepareAfterMs = 250;
+}  // namespace
 
 ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
     : ChildWindow(setup.objectName, setup.caption, parent),
@@ -48,6 +56,12 @@ ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
         listExport::AddMenuCommand(List1, this, ToStd(setup_.caption),
                                    [this](const QString& path) { return ExportCsv(path); });
     }
+    // Fresh memory costs a fault a page on first touch, tens of milliseconds for a large reply
+    // on a virtual machine: while the user sets the criteria, room for a reply as large as this
+    // report's last is made ready, once the window is painted.
+    QTimer::singleShot(kPrepareAfterMs, this, [this] {
+        HttpResponseParser::PrepareSpare(settings::LastReplyBytes(setup_.action));
+    });
 }
 
 // The list outlives this part of the window (it goes with the widget's children): from here
@@ -268,6 +282,14 @@ std::uint64_t SortKey(std::string_view text) {
 
 }  // namespace
 
+// The reply replaced keeps its pages for the next large reply to be read into, and this one's
+// size is remembered for the window's next run.
+void ReportWindow::TakeReply(std::string reply) {
+    settings::RememberReplyBytes(setup_.action, reply.size());
+    HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
+    keptData_ = record::ReplyData(kept_);
+}
+
 void ReportWindow::KeepRecords(std::string reply) {
     // Rows written from the reply being replaced would read the new one: a report listing
     // the new reply at once clears them, one that keeps its rows until a choice stores them.
@@ -278,9 +300,7 @@ void ReportWindow::KeepRecords(std::string reply) {
             List1->Model().StoreOnDemandRows();
         }
     }
-    // The reply replaced keeps its pages for the next large reply to be read into.
-    HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
-    keptData_ = record::ReplyData(kept_);
+    TakeReply(std::move(reply));
     IndexKept();
 }
 
@@ -635,8 +655,7 @@ bool ReportWindow::FinishArriving(std::string& reply) {
         AbandonArriving(*arriving);
         return false;
     }
-    HttpResponseParser::KeepForNextReply(std::exchange(kept_, std::move(reply)));
-    keptData_ = record::ReplyData(kept_);
+    TakeReply(std::move(reply));
     ListSteps(arriving->walked, keptCount_, *arriving->rows);
     EndListing(*arriving->rows);
     return true;

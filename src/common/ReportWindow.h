@@ -178,6 +178,7 @@ class ReportWindow : public ChildWindow {
     // Display's request and walk; false when nothing was listed.
     bool RequestAndList();
     void KeepRecords(std::string reply);
+    void TakeReply(std::string reply);
     // The count of the kept records, and with it their listing order.
     void CountKept();
     void IndexKept();

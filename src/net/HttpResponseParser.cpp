@@ -11,6 +11,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "LargePages.h"
@@ -45,6 +46,66 @@ std::string& Spare() {
     static std::string spare;
     return spare;
 }
+
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14 on; older kernels refuse it
+#endif
+
+// Prepared ahead at most, and only while free memory is several times that.
+constexpr std::size_t kMostPrepared = std::size_t{256} << 20;
+constexpr std::size_t kFreeTimesPrepared = 4;
+
+// One buffer prepared at a time, on a thread of its own; joined before the next or at exit.
+class SparePreparer {
+  public:
+    ~SparePreparer() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Start(std::size_t bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (thread_.joinable()) {
+            if (!done_) return;
+            thread_.join();
+        }
+        done_ = false;
+        try {
+            thread_ = std::thread([this, bytes] {
+                Prepare(bytes);
+                done_ = true;
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+
+  private:
+    static void Prepare(std::size_t bytes) {
+#if defined(__linux__)
+        std::string room;
+        try {
+            // As much room as a body of unknown length takes, so that any reply can use it.
+            room.reserve(HttpResponseParser::kMaxBody);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        largePages::Advise(room.data(), room.capacity());
+        const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(room.data()) & ~(page - 1);
+        const std::size_t length = std::min(bytes, room.capacity());
+        madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
+        const std::lock_guard<std::mutex> lock(SpareMutex());
+        // A reply's own buffer kept meanwhile has its pages already.
+        if (Spare().capacity() < kSpareFrom) Spare().swap(room);
+#else
+        (void)bytes;
+#endif
+    }
+
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+};
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -144,9 +205,6 @@ class HttpResponseParser::PagesAhead {
 
     void Run() {
 #if defined(__linux__)
-#ifndef MADV_POPULATE_WRITE
-        constexpr int MADV_POPULATE_WRITE = 23;
-#endif
         std::unique_lock<std::mutex> lock(mutex_);
         const auto sleepUntilWritten = [&](std::size_t bytes) {
             wakeAt_.store(bytes, std::memory_order_relaxed);
@@ -247,6 +305,24 @@ void HttpResponseParser::KeepForNextReply(std::string buffer) {
     std::string& spare = Spare();
     // One buffer is kept, the largest offered: it serves the next reply of any size below it.
     if (buffer.capacity() > spare.capacity()) spare.swap(buffer);
+}
+
+void HttpResponseParser::PrepareSpare(std::size_t bytes) {
+#if defined(__linux__)
+    if (bytes < kSpareFrom || SpareCapacity() >= kSpareFrom) return;
+    bytes = std::min(bytes, kMostPrepared);
+    const long freePages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (freePages <= 0 || pageSize <= 0) return;
+    if (static_cast<std::size_t>(freePages) / kFreeTimesPrepared <
+        bytes / static_cast<std::size_t>(pageSize))
+        return;
+    // Made after the spare and its lock, so that it is joined before they go at exit.
+    static SparePreparer preparer;
+    preparer.Start(bytes);
+#else
+    (void)bytes;
+#endif
 }
 
 std::size_t HttpResponseParser::SpareCapacity() {

@@ -60,6 +60,10 @@ class HttpResponseParser {
     // all, for the next large reply to be read into. Smaller buffers are let go.
     static void KeepForNextReply(std::string buffer);
     static std::size_t SpareCapacity();
+    // Where no buffer is kept yet, makes one with pages present for a reply of about that many
+    // bytes, on a second thread, so that the first large reply too is read into memory already
+    // there. Nothing where that much memory is not plainly free.
+    static void PrepareSpare(std::size_t bytes);
 
     // Largest body accepted; a longer one fails rather than exhausting memory.
     static constexpr std::size_t kMaxBody = std::size_t{1} << 30;

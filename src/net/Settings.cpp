@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
+#include <cctype>
 #include <optional>
 
 namespace settings {
@@ -131,6 +132,47 @@ double IdleLockMinutes() {
     // typing error never turns the lock off.
     if (!valid || minutes < 0 || minutes > 7 * 24 * 60) return kDefaultMinutes;
     return minutes;
+}
+
+namespace {
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+// More than any reply is taken to be a damaged file.
+constexpr qulonglong kMostMegabytes = 1024;
+
+QSettings OpenState() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kaz"),
+                     QStringLiteral("kaz-state"));
+}
+
+// Action names are letters and digits; anything else is not remembered.
+std::optional<QString> ReplyKey(const std::string& action) {
+    if (action.empty() || action.size() > 64) return std::nullopt;
+    for (const char c : action) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+    return QStringLiteral("replyMegabytes/") + QString::fromLatin1(action.c_str());
+}
+
+}  // namespace
+
+std::size_t LastReplyBytes(const std::string& action) {
+    const auto key = ReplyKey(action);
+    if (!key) return 0;
+    bool valid = false;
+    const qulonglong megabytes = OpenState().value(*key).toULongLong(&valid);
+    if (!valid || megabytes > kMostMegabytes) return 0;
+    return static_cast<std::size_t>(megabytes) * kMegabyte;
+}
+
+void RememberReplyBytes(const std::string& action, std::size_t bytes) {
+    const auto key = ReplyKey(action);
+    if (!key) return;
+    const qulonglong megabytes = (bytes + kMegabyte - 1) / kMegabyte;
+    // Written only when it changes: most Displays of a report bring about the same.
+    if (LastReplyBytes(action) == megabytes * kMegabyte) return;
+    QSettings state = OpenState();
+    state.setValue(*key, megabytes);
 }
 
 }  // namespace settings

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,11 @@ QString WorkingFolder();
 // Minutes without keyboard or mouse input before the screen locks: "security/idleLockMinutes"
 // in the settings file, default 15; 0 turns the lock off. Fractions are allowed.
 double IdleLockMinutes();
+
+// What the program remembers between runs, in a file of its own beside the settings file (so
+// that the operator's file is never rewritten): the size of the last reply to an action, to
+// megabytes; 0 when none is known.
+std::size_t LastReplyBytes(const std::string& action);
+void RememberReplyBytes(const std::string& action, std::size_t bytes);
 
 }  // namespace settings

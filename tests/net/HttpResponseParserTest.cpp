@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 #include "HttpResponseParser.h"
@@ -193,6 +195,66 @@ TEST(HttpResponseParser, LargeRepliesAreReadInPlaceAndTheirBufferServesTheNext) 
     EXPECT_TRUE(large.Body() == body);
     EXPECT_EQ(large.Body().data(), place) << "read into the buffer kept";
     EXPECT_LT(HttpResponseParser::SpareCapacity(), std::size_t{1} << 20) << "taken";
+}
+
+long ResidentBytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    return kb * 1024;
+}
+
+// Before any large reply has been read, room for one is made ready on a second thread, its
+// pages present, and the first large reply is read into it; a buffer a reply left is kept.
+TEST(HttpResponseParser, RoomMadeReadyServesTheFirstLargeReply) {
+    constexpr std::size_t kMb = std::size_t{1} << 20;
+    // Whatever an earlier reply left is taken first.
+    {
+        HttpResponseParser taking;
+        taking.Feed("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(6 * kMb) + "\r\n\r\n" +
+                    std::string(6 * kMb, 't'));
+        ASSERT_TRUE(taking.Done());
+    }
+    ASSERT_LT(HttpResponseParser::SpareCapacity(), kMb);
+
+    HttpResponseParser::PrepareSpare(2 * kMb);
+    EXPECT_LT(HttpResponseParser::SpareCapacity(), kMb) << "a small reply's room is not made";
+
+    const long resident = ResidentBytes();
+    HttpResponseParser::PrepareSpare(24 * kMb);
+    for (int i = 0; i < 500 && HttpResponseParser::SpareCapacity() < kMb; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(HttpResponseParser::SpareCapacity(), HttpResponseParser::kMaxBody);
+    EXPECT_GE(ResidentBytes() - resident, static_cast<long>(20 * kMb)) << "its pages present";
+
+    // Any framing can take it, a body of unknown length too.
+    std::string body(9 * kMb, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+    HttpResponseParser large;
+    large.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    for (std::size_t at = 0; at < body.size(); at += 500000) {
+        const std::string piece = body.substr(at, 500000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        large.Feed(size + piece + "\r\n");
+    }
+    large.Feed("0\r\n\r\n");
+    ASSERT_TRUE(large.Done());
+    EXPECT_TRUE(large.Body() == body);
+    EXPECT_LT(HttpResponseParser::SpareCapacity(), kMb) << "taken";
+
+    // A reply's own buffer, once kept, is never replaced by a room made ready.
+    std::string kept(12 * kMb, 'k');
+    HttpResponseParser::KeepForNextReply(std::move(kept));
+    const std::size_t keptCapacity = HttpResponseParser::SpareCapacity();
+    HttpResponseParser::PrepareSpare(200 * kMb);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(HttpResponseParser::SpareCapacity(), keptCapacity);
 }
 
 // A long chunked reply is never moved as it grows: the bytes already read are not copied, and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -79,6 +80,48 @@ TEST_F(SettingsFile, WorkingFolderIsCreatedWhenAskedFor) {
     Write("files/workingFolder", folder);
     EXPECT_EQ(settings::WorkingFolder(), folder);
     EXPECT_TRUE(QDir(folder).exists());
+}
+
+// The size of an action's last reply is remembered, to megabytes, in a file of its own: the
+// operator's settings file is never rewritten, and a name or value out of the ordinary counts
+// as nothing remembered.
+TEST_F(SettingsFile, ReplySizesAreRememberedApartFromTheSettings) {
+    QSettings state(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz-state");
+    state.clear();
+    state.sync();
+    Write("net/timeoutSeconds", 5);
+    QFile settingsFile(
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz").fileName());
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray before = settingsFile.readAll();
+    settingsFile.close();
+
+    constexpr std::size_t kMb = std::size_t{1} << 20;
+    struct Case {
+        const char* action;
+        std::size_t bytes;
+        std::size_t remembered;
+    };
+    for (const Case& c :
+         {Case{"TransactionReview", 35'000'000, 34 * kMb},
+          Case{"TransactionReview", 34 * kMb, 34 * kMb}, Case{"TransactionReview", 3, kMb},
+          Case{"ListTimes", 0, 0}, Case{"", 50 * kMb, 0}, Case{"a/b", 50 * kMb, 0},
+          Case{"../kaz", 50 * kMb, 0}, Case{"List Times", 50 * kMb, 0}}) {
+        settings::RememberReplyBytes(c.action, c.bytes);
+        EXPECT_EQ(settings::LastReplyBytes(c.action), c.remembered) << c.action << " " << c.bytes;
+    }
+    EXPECT_EQ(settings::LastReplyBytes("GameSummary"), 0u) << "never displayed";
+
+    for (const QVariant& damaged : {QVariant("lots"), QVariant(-5), QVariant(1'000'000)}) {
+        state.setValue("replyMegabytes/GameSummary", damaged);
+        state.sync();
+        EXPECT_EQ(settings::LastReplyBytes("GameSummary"), 0u) << damaged.toString().toStdString();
+    }
+
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settingsFile.readAll(), before);
+    EXPECT_NE(state.fileName(), settingsFile.fileName());
+    state.clear();
 }
 
 }  // namespace
