@@ -19,6 +19,7 @@
 // so that the list changes when the timed one is painted (a day's later Displays, with the
 // memory of the earlier ones to draw on). Peak growth is counted from before the window opens,
 // for --later from before the timed Display.
+#include <dirent.h>
 #include <fcntl.h>
 #include <httplib.h>
 #include <poll.h>
@@ -230,6 +231,21 @@ long CpuTicks(pid_t pid) {
         if (i == 15) stime = std::atol(field.c_str());
     }
     return utime + stime;
+}
+
+// The CPU time of all the process's threads so far, in nanoseconds (their schedstat); -1 when
+// the process is gone.
+long long CpuNanoseconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = ::opendir(tasks.c_str());
+    if (!folder) return -1;
+    long long total = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;
+        total += std::atoll(ReadFile(tasks + "/" + entry->d_name + "/schedstat").c_str());
+    }
+    ::closedir(folder);
+    return total;
 }
 
 // Sets the peak resident size back to the present one (Linux 4.0 on); false when refused.
@@ -790,17 +806,21 @@ class Session {
 
     // Acts, then waits until the program has used no CPU time for 500 ms; the time to its last
     // busy moment (sampled every 20 ms), in ms.
+    // Busy: a fifth of a core or more over a 5 ms sample, so that a timer's tick (the main
+    // window's clock) does not count as work going on.
     double UntilIdle(const std::function<void()>& act) {
+        constexpr int kSampleMs = 5;
+        constexpr long long kBusyNs = kSampleMs * 1'000'000LL / 5;
         const auto start = Clock::now();
         act();
-        long ticks = CpuTicks(pid_);
+        long long used = CpuNanoseconds(pid_);
         auto lastBusy = start;
         for (;;) {
-            Sleep(20);
+            Sleep(kSampleMs);
             const auto now = Clock::now();
-            const long t = CpuTicks(pid_);
-            if (t != ticks) lastBusy = now;
-            ticks = t;
+            const long long u = CpuNanoseconds(pid_);
+            if (u - used >= kBusyNs) lastBusy = now;
+            used = u;
             if (!Running(pid_)) throw Failure("the program ended (see " + log_ + ")");
             if (Ms(now - start) > 180000) throw Failure("the program stayed busy");
             if (Ms(now - lastBusy) > 500) return Ms(lastBusy - start);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -54,6 +55,22 @@ constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14 on; older kernels refuse 
 // Prepared ahead at most, and only while free memory is several times that.
 constexpr std::size_t kMostPrepared = std::size_t{256} << 20;
 constexpr std::size_t kFreeTimesPrepared = 4;
+
+#if defined(__linux__)
+// What the system could give without swapping (its free memory and the caches it can drop);
+// 0 when unknown.
+std::size_t AvailableMemory() {
+    std::FILE* info = std::fopen("/proc/meminfo", "r");
+    if (!info) return 0;
+    char line[128];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, info)) {
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
+    }
+    std::fclose(info);
+    return static_cast<std::size_t>(kb) * 1024;
+}
+#endif
 
 // One buffer prepared at a time, on a thread of its own; joined before the next or at exit.
 class SparePreparer {
@@ -311,12 +328,7 @@ void HttpResponseParser::PrepareSpare(std::size_t bytes) {
 #if defined(__linux__)
     if (bytes < kSpareFrom || SpareCapacity() >= kSpareFrom) return;
     bytes = std::min(bytes, kMostPrepared);
-    const long freePages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (freePages <= 0 || pageSize <= 0) return;
-    if (static_cast<std::size_t>(freePages) / kFreeTimesPrepared <
-        bytes / static_cast<std::size_t>(pageSize))
-        return;
+    if (AvailableMemory() / kFreeTimesPrepared < bytes) return;
     // Made after the spare and its lock, so that it is joined before they go at exit.
     static SparePreparer preparer;
     preparer.Start(bytes);
