@@ -886,7 +886,7 @@ struct Report {
 // its list opened with a click, the first entry taken with the keyboard.
 void OfferFirstWriter(Session& s) {
     s.ClickCriterion(3);
-    s.Display().Key("Down");
+    s.Display().Key("Home");
     Sleep(200);
 }
 

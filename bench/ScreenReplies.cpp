@@ -149,12 +149,17 @@ std::string TopUp(std::size_t records) {
 // One cashier's days, an In and an Out each, by writer, day and time.
 std::string Times(std::size_t records) {
     namespace t = reports::times;
+    // Each of the lookup's cashiers in and out once a day, one cashier's records after another,
+    // by day and time, as the server orders them.
+    constexpr std::size_t kCashiers = 13;
+    const std::size_t each = ((records + kCashiers - 1) / kCashiers + 1) / 2 * 2;
     std::string reply = Begin(t::Record(), records);
     for (std::size_t i = 0; i < records; ++i) {
+        const std::size_t mine = i % each;
         RecordWriter(t::Record())
-            .Set(t::kWriter, "1001")
-            .Set(t::kDay, CivilDate{1000, 1, 1}.AddDays(static_cast<int>(i / 2)))
-            .Set(t::kTime, i % 2 == 0 ? "073000" : "163000")
+            .Set(t::kWriter, std::to_string(1001 + i / each))
+            .Set(t::kDay, CivilDate{1000, 1, 1}.AddDays(static_cast<int>(mine / 2)))
+            .Set(t::kTime, mine % 2 == 0 ? "073000" : "163000")
             .AppendTo(reply);
     }
     return reply;
