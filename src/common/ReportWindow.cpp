@@ -11,6 +11,8 @@
 #include <functional>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "BusyWhile.h"
@@ -575,6 +577,27 @@ void ReportWindow::EndListing(RowList::Filler& rows) {
 }
 
 bool ReportWindow::InListingOrder(std::size_t from, std::size_t to) const {
+    // A long reply's check is halved between two cores: it stands between the last byte and
+    // the rows.
+    constexpr std::size_t kHalvedFrom = std::size_t{1} << 18;
+    if (to > from && to - from >= kHalvedFrom) {
+        const std::size_t middle = from + (to - from) / 2;
+        bool laterInOrder = true;
+        std::thread later;
+        try {
+            later = std::thread([&] { laterInOrder = InOrderBetween(middle, to); });
+        } catch (const std::system_error&) {
+            return InOrderBetween(from, to);
+        }
+        const bool earlierInOrder = InOrderBetween(from, middle);
+        later.join();
+        return earlierInOrder && laterInOrder;
+    }
+    return InOrderBetween(from, to);
+}
+
+// Each record from `from` on against the one before it.
+bool ReportWindow::InOrderBetween(std::size_t from, std::size_t to) const {
     for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
         if (LessIgnoringCase(KeptRecord(static_cast<std::uint32_t>(i)),
                              KeptRecord(static_cast<std::uint32_t>(i - 1))))

@@ -210,6 +210,7 @@ class ReportWindow : public ChildWindow {
     bool FinishArriving(std::string& reply);
     // Records in the order of a sorted list, at least from `from` on (one before it compared).
     bool InListingOrder(std::size_t from, std::size_t to) const;
+    bool InOrderBetween(std::size_t from, std::size_t to) const;
     // A kept record by its number in the order received.
     std::string_view KeptRecord(std::uint32_t number) const {
         return keptData_.substr(static_cast<std::size_t>(number) * recordLength_, recordLength_);

@@ -179,6 +179,27 @@ TEST_F(CashierTime, ACashierAmongManyListsOnlyItsOwnDaysWithTheirRecords) {
     }
 }
 
+// A long reply's order is checked in two halves at once: a record out of order anywhere, the
+// seam between the halves too, has the records sorted before a cashier is looked up in them.
+TEST_F(CashierTime, ALongReplyOutOfOrderAnywhereIsSorted) {
+    constexpr std::size_t kRecords = 300'000;
+    const std::string other = Clocking("1002", "20240301", "080000");
+    const std::string last = Clocking("1003", "20240302", "090000");
+    window->fCode->addItem(QStringLiteral("1003 Last"));
+    // Each is found out of order by the record after it.
+    for (const std::size_t place :
+         {std::size_t{0}, kRecords / 2 - 2, kRecords / 2 - 1, kRecords / 2, kRecords - 2}) {
+        std::string reply = "ACK";
+        reply.reserve(3 + kRecords * other.size());
+        for (std::size_t i = 0; i < kRecords; ++i) reply += i == place ? last : other;
+        peer.Queue(reply);
+        Click(window->bDisplay);
+        Choose(window->fCode, 2);
+        EXPECT_EQ(window->List1->List(6), "Sat 02-Mar-2024 09:00:00 ")
+            << "out of order at " << place;
+    }
+}
+
 TEST_F(CashierTime, RefusedDisplayWarnsAndKeepsBothLists) {
     peer.Queue("ACK" + Clocking("1001", "20240302", "080000"));
     Click(window->bDisplay);
