@@ -33,6 +33,22 @@ namespace {
 // After the window's first paint: the memory is made ready beside the user, not before the
 // window shows.
 constexpr int kPrepareAfterMs = 250;
+
+// The first place from `from` to `to` where `reached` holds, for a test that holds from some place
+// on (to when none).
+template <class Test>
+std::size_t FirstWhere(std::size_t from, std::size_t to, const Test& reached) {
+    while (from < to) {
+        const std::size_t middle = from + (to - from) / 2;
+        if (reached(middle)) {
+            to = middle;
+        } else {
+            from = middle + 1;
+        }
+    }
+    return from;
+}
+
 }  // namespace
 
 ReportWindow::ReportWindow(ReportSetup setup, QWidget* parent)
@@ -389,15 +405,8 @@ std::optional<std::size_t> ReportWindow::StepOfRow(std::size_t full) const {
     }
     // The last step starting at or before the row: a step that added no rows shares its start
     // with the next, and the later one holds the row.
-    std::size_t after = 0;
-    for (std::size_t end = marks_.size(); after < end;) {
-        const std::size_t middle = after + (end - after) / 2;
-        if (marks_[middle] <= full) {
-            after = middle + 1;
-        } else {
-            end = middle;
-        }
-    }
+    const std::size_t after =
+        FirstWhere(0, marks_.size(), [&](std::size_t i) { return marks_[i] > full; });
     if (after == 0) return std::nullopt;
     return after - 1;
 }
@@ -436,28 +445,10 @@ std::string_view ReportWindow::Kept(std::size_t index) const {
 std::pair<std::size_t, std::size_t> ReportWindow::KeptBeginningWith(std::string_view prefix) const {
     if (!setup_.sortRecords) return {0, keptCount_};
     const auto start = [&](std::size_t i) { return Kept(i).substr(0, prefix.size()); };
-    std::size_t first = 0;
-    std::size_t count = keptCount_;
-    while (count > 0) {
-        const std::size_t half = count / 2;
-        if (LessIgnoringCase(start(first + half), prefix)) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    std::size_t last = first;
-    count = keptCount_ - first;
-    while (count > 0) {
-        const std::size_t half = count / 2;
-        if (!LessIgnoringCase(prefix, start(last + half))) {
-            last += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
+    const std::size_t first = FirstWhere(
+        0, keptCount_, [&](std::size_t i) { return !LessIgnoringCase(start(i), prefix); });
+    const std::size_t last = FirstWhere(
+        first, keptCount_, [&](std::size_t i) { return LessIgnoringCase(prefix, start(i)); });
     return {first, last};
 }
 

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "Clock.h"
+#include "ExportChecks.h"
 #include "ReportTesting.h"
 #include "ReportsRecords.h"
 #include "ScriptedPeer.h"
@@ -160,10 +158,8 @@ TEST_F(CashierTime, ACashierAmongManyListsOnlyItsOwnDaysWithTheirRecords) {
     ASSERT_TRUE(folder.isValid());
     const QString path = QDir(folder.path()).filePath("times.csv");
     ASSERT_TRUE(window->ExportCsv(path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // A day's row stands for its Out record; the open day, added after the last, for none.
-    EXPECT_EQ(file.readAll().toStdString(),
+    EXPECT_EQ(ReadFile(path),
               "writer,day,time\r\nab01,2024-03-01,170000\r\nab01,2024-03-02,120000\r\n");
 
     // A code shorter than any record's; the first and the last codes of the listing.
