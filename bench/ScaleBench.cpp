@@ -8,7 +8,7 @@
 //     HAProxy, two behind HAProxy.
 //
 //   scale_bench [--seconds S] [--clients N] [--runs N] [--demo-scale N]
-//               [--sqlite FILE] [--postgres ADDRESS]
+//               [--sqlite FILE] [--postgres ADDRESS] [--only lists|reports|scale-out]
 //
 // The SQLite file (default /tmp/kaz-scale-bench.db) is kept between runs; PostgreSQL is a
 // private cluster started with scripts/postgres-cluster.sh in a temporary folder and removed at
@@ -304,6 +304,9 @@ struct Options {
     int scale = 1320;
     std::string sqlite = "/tmp/kaz-scale-bench.db";
     std::string postgres;
+    std::string only;  // one of the three measurements, or empty for all
+
+    bool Measures(const char* part) const { return only.empty() || only == part; }
 };
 
 std::string Text(const std::string& database, const std::string& sql) {
@@ -378,15 +381,20 @@ int main(int argc, char** argv) {
             options.sqlite = argv[++i];
         } else if (arg == "--postgres" && value) {
             options.postgres = argv[++i];
+        } else if (arg == "--only" && value) {
+            options.only = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: scale_bench [--seconds S] [--clients N] [--runs N] "
-                         "[--demo-scale N] [--sqlite FILE] [--postgres ADDRESS]\n");
+                         "[--demo-scale N] [--sqlite FILE] [--postgres ADDRESS] "
+                         "[--only lists|reports|scale-out]\n");
             return 2;
         }
     }
     if (options.seconds <= 0 || options.seconds > 60 || options.clients < 1 ||
-        options.clients > 256 || options.runs < 1 || options.scale < 1) {
+        options.clients > 256 || options.runs < 1 || options.scale < 1 ||
+        !(options.Measures("lists") || options.Measures("reports") ||
+          options.Measures("scale-out"))) {
         std::fprintf(stderr, "scale_bench: a setting is out of range\n");
         return 2;
     }
@@ -457,34 +465,39 @@ int main(int argc, char** argv) {
              {{"House", house}, {"Date", today}},
              {{"House", house}, {"Date", pgToday}}},
         };
-        std::printf("\nList actions, kept-alive requests/s (%d clients, one instance each):\n",
-                    options.clients);
-        std::printf("%-16s %10s %14s %14s %14s\n", "action", "reply", "SQLite", "PostgreSQL",
-                    "SQLite / PG");
-        for (const Action& action : lists) {
-            const std::string onSqlite =
-                PostOf(action.name, action.user, action.password, action.sqliteFields);
-            const std::string onPg =
-                PostOf(action.name, action.user, action.password, action.pgFields);
-            std::string head;
-            std::size_t bytes = 0;
-            Connection probe(sqlite.Port());
-            probe.Exchange(onSqlite, 3, head, bytes);
-            Connection probePg(pg.Port());
-            std::size_t pgBytes = 0;
-            std::string pgHead;
-            probePg.Exchange(onPg, 3, pgHead, pgBytes);
-            if (head != "ACK" || pgHead != "ACK") {
-                std::printf("%-16s refused (%s / %s)\n", action.name, head.c_str(), pgHead.c_str());
-                continue;
+        if (options.Measures("lists")) {
+            std::printf("\nList actions, kept-alive requests/s (%d clients, one instance each):\n",
+                        options.clients);
+            std::printf("%-16s %10s %14s %14s %14s\n", "action", "reply", "SQLite", "PostgreSQL",
+                        "SQLite / PG");
+            for (const Action& action : lists) {
+                const std::string onSqlite =
+                    PostOf(action.name, action.user, action.password, action.sqliteFields);
+                const std::string onPg =
+                    PostOf(action.name, action.user, action.password, action.pgFields);
+                std::string head;
+                std::size_t bytes = 0;
+                Connection probe(sqlite.Port());
+                probe.Exchange(onSqlite, 3, head, bytes);
+                Connection probePg(pg.Port());
+                std::size_t pgBytes = 0;
+                std::string pgHead;
+                probePg.Exchange(onPg, 3, pgHead, pgBytes);
+                if (head != "ACK" || pgHead != "ACK") {
+                    std::printf("%-16s refused (%s / %s)\n", action.name, head.c_str(),
+                                pgHead.c_str());
+                    continue;
+                }
+                const Rate a = Load(sqlite.Port(), onSqlite, options.clients, options.seconds);
+                const Rate b = Load(pg.Port(), onPg, options.clients, options.seconds);
+                std::printf("%-16s %9zuB %12.0f/s %12.0f/s %13.2fx", action.name, bytes,
+                            a.perSecond, b.perSecond,
+                            b.perSecond > 0 ? a.perSecond / b.perSecond : 0.0);
+                if (a.errors + b.errors > 0)
+                    std::printf("  (failed: %ld, %ld)", a.errors, b.errors);
+                std::printf("\n");
+                std::fflush(stdout);
             }
-            const Rate a = Load(sqlite.Port(), onSqlite, options.clients, options.seconds);
-            const Rate b = Load(pg.Port(), onPg, options.clients, options.seconds);
-            std::printf("%-16s %9zuB %12.0f/s %12.0f/s %13.2fx", action.name, bytes, a.perSecond,
-                        b.perSecond, b.perSecond > 0 ? a.perSecond / b.perSecond : 0.0);
-            if (a.errors + b.errors > 0) std::printf("  (failed: %ld, %ld)", a.errors, b.errors);
-            std::printf("\n");
-            std::fflush(stdout);
         }
 
         const form::Fields all = {{"From", "20000101"}, {"To", "29991231"}};
@@ -492,45 +505,55 @@ int main(int argc, char** argv) {
             {"TransactionReview", "MANAGER", "MGR123", all, all},
             {"GameSummary", "MANAGER", "MGR123", all, all},
         };
-        std::printf(
-            "\nReports over every demo day, one reply drained, median of %d "
-            "(server's peak memory growth):\n",
-            options.runs);
-        std::printf("%-18s %10s %16s %16s %12s\n", "report", "reply", "SQLite", "PostgreSQL",
-                    "PG / SQLite");
-        for (const Action& report : reports) {
-            const std::string request =
-                PostOf(report.name, report.user, report.password, report.sqliteFields);
-            std::vector<ReportRun> runs[2];
-            for (int r = 0; r < options.runs; ++r) {
-                runs[0].push_back(DrainReport(sqlite, request));
-                runs[1].push_back(DrainReport(pg, request));
+        if (options.Measures("reports")) {
+            // The reports' user is verified before they are timed (a password's hash takes
+            // 64 MiB for a moment), as the lists did when they ran first.
+            for (const Instance* instance : {&sqlite, &pg}) {
+                Load(instance->Port(), PostOf("ListWritersV4", "MANAGER", "MGR123", {}), 1, 0.2);
             }
-            ReportRun median[2];
-            for (int b = 0; b < 2; ++b) {
-                std::sort(
-                    runs[b].begin(), runs[b].end(),
-                    [](const ReportRun& x, const ReportRun& y) { return x.seconds < y.seconds; });
-                median[b] = runs[b][runs[b].size() / 2];
-                double growth = 0;
-                for (const ReportRun& run : runs[b]) growth = std::max(growth, run.growthMb);
-                median[b].growthMb = growth;
+            std::printf(
+                "\nReports over every demo day, one reply drained, median of %d "
+                "(server's peak memory growth):\n",
+                options.runs);
+            std::printf("%-18s %10s %16s %16s %12s\n", "report", "reply", "SQLite", "PostgreSQL",
+                        "PG / SQLite");
+            for (const Action& report : reports) {
+                const std::string request =
+                    PostOf(report.name, report.user, report.password, report.sqliteFields);
+                std::vector<ReportRun> runs[2];
+                for (int r = 0; r < options.runs; ++r) {
+                    runs[0].push_back(DrainReport(sqlite, request));
+                    runs[1].push_back(DrainReport(pg, request));
+                }
+                ReportRun median[2];
+                for (int b = 0; b < 2; ++b) {
+                    std::sort(runs[b].begin(), runs[b].end(),
+                              [](const ReportRun& x, const ReportRun& y) {
+                                  return x.seconds < y.seconds;
+                              });
+                    median[b] = runs[b][runs[b].size() / 2];
+                    double growth = 0;
+                    for (const ReportRun& run : runs[b]) growth = std::max(growth, run.growthMb);
+                    median[b].growthMb = growth;
+                }
+                std::printf("%-18s %8.1fMB %8.0f ms %4.1fMB %8.0f ms %4.1fMB %11.2fx%s\n",
+                            report.name, static_cast<double>(median[0].bytes) / 1e6,
+                            median[0].seconds * 1e3, median[0].growthMb, median[1].seconds * 1e3,
+                            median[1].growthMb, median[1].seconds / median[0].seconds,
+                            median[0].ok && median[1].ok ? "" : "  (a reply was not ACK)");
+                if (median[0].bytes != median[1].bytes) {
+                    std::printf("  (replies differ in size: %zu and %zu bytes)\n", median[0].bytes,
+                                median[1].bytes);
+                }
+                std::fflush(stdout);
             }
-            std::printf("%-18s %8.1fMB %8.0f ms %4.1fMB %8.0f ms %4.1fMB %11.2fx%s\n", report.name,
-                        static_cast<double>(median[0].bytes) / 1e6, median[0].seconds * 1e3,
-                        median[0].growthMb, median[1].seconds * 1e3, median[1].growthMb,
-                        median[1].seconds / median[0].seconds,
-                        median[0].ok && median[1].ok ? "" : "  (a reply was not ACK)");
-            if (median[0].bytes != median[1].bytes) {
-                std::printf("  (replies differ in size: %zu and %zu bytes)\n", median[0].bytes,
-                            median[1].bytes);
-            }
-            std::fflush(stdout);
         }
     }
 
     // One instance and two on the same PostgreSQL database, behind the balancer.
-    if (access(kHaproxy, X_OK) != 0) {
+    if (!options.Measures("scale-out")) {
+        // not asked for
+    } else if (access(kHaproxy, X_OK) != 0) {
         std::printf("\nhaproxy not found (scripts/deps.sh installs it): no scale-out figures\n");
     } else {
         const Instance first(postgres, false, 1, folder + "/first.log");

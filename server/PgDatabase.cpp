@@ -125,7 +125,19 @@ bool PgConnection::Broken() const {
     return PQstatus(conn_) == CONNECTION_BAD || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF;
 }
 
+pg_result* PgConnection::TakeAhead() {
+    if (!fetchAhead_) return nullptr;
+    fetchAhead_ = nullptr;
+    PGresult* result = PQgetResult(conn_);
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    return result;
+}
+
 void PgConnection::Settle(bool sendBegin) {
+    if (fetchAhead_) {
+        PgStatement* statement = fetchAhead_;
+        statement->CollectAhead(TakeAhead());
+    }
     if (commitAhead_) {
         commitAhead_ = false;
         // A read snapshot's end: whatever it answers changes nothing.
@@ -283,6 +295,12 @@ PgStatement::~PgStatement() {
     CloseCursor();
 }
 
+void PgStatement::DropAhead() {
+    if (connection_.IsFetchingAheadFor(this)) ahead_ = connection_.TakeAhead();
+    if (ahead_) PQclear(ahead_);
+    ahead_ = nullptr;
+}
+
 void PgStatement::Bind(int index, std::string_view text) {
     if (index < 1 || index > parameters_) {
         throw DatabaseError("bind: no parameter " + std::to_string(index));
@@ -347,24 +365,41 @@ void PgStatement::OpenCursor() {
     exhausted_ = false;
 }
 
+// While the server formats one batch, the database reads the next: each next FETCH is sent
+// as soon as the last one is read, and read when its rows are wanted.
 bool PgStatement::Fetch() {
     Clear();
-    if (exhausted_ || cursor_.empty()) return false;
+    if (cursor_.empty()) return false;
+    PGconn* conn = connection_.Handle();
     const std::string fetch = "FETCH FORWARD " + std::to_string(kBatchRows) + " FROM " + cursor_;
-    result_ = PQexec(connection_.Handle(), fetch.c_str());
+    if (connection_.IsFetchingAheadFor(this)) {
+        result_ = connection_.TakeAhead();
+    } else if (ahead_) {
+        result_ = ahead_;
+        ahead_ = nullptr;
+    } else if (exhausted_) {
+        return false;
+    } else {
+        connection_.Quiet();
+        result_ = PQexec(conn, fetch.c_str());
+    }
     if (!Succeeded(result_)) {
         PGresult* failed = result_;
         result_ = nullptr;
-        Fail(connection_.Handle(), "step", failed);
+        exhausted_ = true;
+        Fail(conn, "step", failed);
     }
     rows_ = PQntuples(result_);
     exhausted_ = rows_ < kBatchRows;
+    if (!exhausted_ && PQsendQuery(conn, fetch.c_str()) == 1) connection_.FetchingAhead(this);
     return rows_ > 0;
 }
 
 void PgStatement::CloseCursor() {
+    DropAhead();
     if (cursor_.empty()) return;
     try {
+        connection_.Quiet();
         if (PQtransactionStatus(connection_.Handle()) == PQTRANS_INTRANS) {
             connection_.Command(("CLOSE " + cursor_).c_str());
         }

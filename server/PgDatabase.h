@@ -47,6 +47,14 @@ class PgConnection {
 
     // Reads the answer to a COMMIT sent ahead, and sends a BEGIN put off.
     void SendPending() { Settle(true); }
+    // Reads whatever answer is still owed, so that the connection takes a new command.
+    void Quiet() { Settle(false); }
+    // The next batch of statement's cursor is asked for and not read yet; anything else
+    // sent on the connection first reads it into the statement.
+    void FetchingAhead(PgStatement* statement) { fetchAhead_ = statement; }
+    bool IsFetchingAheadFor(const PgStatement* statement) const { return fetchAhead_ == statement; }
+    // The answer owed to the statement fetching ahead, null when none is.
+    pg_result* TakeAhead();
 
   private:
     void Settle(bool sendBegin);
@@ -64,6 +72,7 @@ class PgConnection {
     const char* pendingBegin_ = nullptr;
     bool readOnly_ = false;     // the open transaction is a read snapshot
     bool commitAhead_ = false;  // a COMMIT went out whose answer is not read yet
+    PgStatement* fetchAhead_ = nullptr;
 };
 
 class PgStatement {
@@ -84,6 +93,8 @@ class PgStatement {
     int ColumnCount() const;
     std::string ColumnName(int column) const;
     void ReadInBatches() { batches_ = true; }
+    // The batch fetched ahead is read now: the connection is wanted for something else.
+    void CollectAhead(pg_result* result) { ahead_ = result; }
 
   private:
     void Execute();
@@ -91,6 +102,7 @@ class PgStatement {
     bool Fetch();
     void Clear();
     void CloseCursor();
+    void DropAhead();
 
     PgConnection& connection_;
     std::string name_;
@@ -99,6 +111,9 @@ class PgStatement {
     std::vector<std::string> values_;
     std::vector<char> bound_;  // 1 where values_ holds a value, else NULL
     pg_result* result_ = nullptr;
+    // The next batch, read early when the connection was wanted before this statement's next
+    // step.
+    pg_result* ahead_ = nullptr;
     int row_ = -1;
     int rows_ = 0;
     bool executed_ = false;

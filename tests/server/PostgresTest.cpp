@@ -200,6 +200,24 @@ TEST_F(OnPostgres, RowsReadInBatchesSurviveWhatElseTheConnectionDoes) {
             EXPECT_EQ(expected, 5001);
         }
         {
+            // Two such statements stepped in turn, each batch of one asked for while the
+            // other's is read: neither loses or repeats a row.
+            auto odd = db.Prepare("SELECT n FROM numbers WHERE n % 2 = ?1 ORDER BY n");
+            auto even = db.Prepare("SELECT n FROM numbers WHERE n % 2 = ?1 ORDER BY n DESC");
+            odd.Bind(1, 1);
+            even.Bind(1, 0);
+            odd.ReadInBatches();
+            even.ReadInBatches();
+            for (std::int64_t i = 0; i < 2500; ++i) {
+                ASSERT_TRUE(odd.Step());
+                ASSERT_TRUE(even.Step());
+                ASSERT_EQ(odd.Int(0), 2 * i + 1);
+                ASSERT_EQ(even.Int(0), 5000 - 2 * i);
+            }
+            EXPECT_FALSE(odd.Step());
+            EXPECT_FALSE(even.Step());
+        }
+        {
             // Left after a few rows: the connection serves the next statement at once.
             auto rows = db.Prepare(kAll);
             rows.Bind(1, 10);
