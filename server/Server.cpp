@@ -1,8 +1,9 @@
 // The HTTP layer runs on GNU libmicrohttpd: a couple of event loops serve every connection, so
 // slow, idle or kept-alive clients cost a socket and a little memory but never a thread. A
-// complete request is answered at once when it is a short read by a verified caller, or else
-// handed to a small pool of action threads (the connection is suspended meanwhile); replies go
-// out in request order, and anything that did not arrive whole is never acted on.
+// complete request is answered at once when it is a short read by a verified caller from an
+// SQLite file, or else handed to a small pool of action threads (the connection is suspended
+// meanwhile); replies go out in request order, and anything that did not arrive whole is never
+// acted on.
 //
 // A long reply is read on the action threads too, one piece ahead of the socket: while a piece
 // goes out, a job reads the next and ends, so short requests queued meanwhile are served
@@ -782,15 +783,19 @@ struct Server::Http {
 
         std::string address = ClientAddress(connection, server.trustedProxies_,
                                             !server.options_.trustedProxies.empty());
-        // Short reads by callers already verified are answered here: a hand-over to an
-        // action thread and back would cost more than the answer.
-        try {
-            if (auto reply = server.dispatcher_.HandleQuick(exchange->body, server.options_.clock(),
-                                                            address)) {
-                return AnswerNow(connection, MHD_HTTP_OK, std::move(*reply));
+        // Short reads by callers already verified are answered here from an SQLite file: a
+        // hand-over to an action thread and back would cost more than the answer. A
+        // PostgreSQL server is another process that may be slow or far away, and a loop
+        // waiting for it would keep every connection it serves waiting too.
+        if (server.quickOnLoops_) {
+            try {
+                if (auto reply = server.dispatcher_.HandleQuick(exchange->body,
+                                                                server.options_.clock(), address)) {
+                    return AnswerNow(connection, MHD_HTTP_OK, std::move(*reply));
+                }
+            } catch (const std::exception&) {
+                return AnswerNow(connection, MHD_HTTP_OK, refusal::kServerError);
             }
-        } catch (const std::exception&) {
-            return AnswerNow(connection, MHD_HTTP_OK, refusal::kServerError);
         }
         Job job;
         job.connection = connection;
@@ -1258,7 +1263,10 @@ Server::Server(ServerOptions options)
         throw std::invalid_argument("not a list of addresses: " + options_.trustedProxies);
     }
     // Several instances on one PostgreSQL database count failed logins together.
-    if (IsPostgresAddress(options_.dbPath)) dispatcher_.ShareLoginFailures();
+    if (IsPostgresAddress(options_.dbPath)) {
+        dispatcher_.ShareLoginFailures();
+        quickOnLoops_ = false;
+    }
     std::string backup;
     PrepareSchema(options_.dbPath, &backup);
     if (!backup.empty()) {

@@ -120,6 +120,8 @@ class Server {
     Dispatcher dispatcher_;
     std::unique_ptr<Http> http_;
     bool demoFilled_ = false;
+    // Short reads are answered on the loops that serve the connections (SQLite only).
+    bool quickOnLoops_ = true;
     Metrics metrics_;
     AddressList metricsAllow_;
     AddressList trustedProxies_;

@@ -849,6 +849,44 @@ std::size_t OpenConnections(const TestServer& server) {
     return others.Step() ? static_cast<std::size_t>(others.Int(0)) : 0;
 }
 
+// A read that waits on the database (a table locked by a migration, a slow or distant
+// PostgreSQL) holds an action thread, never a loop that serves other connections.
+TEST(HostileClients, ReadsWaitingOnTheDatabaseHoldUpNoOtherConnection) {
+    if (TestPostgresAddress().empty()) GTEST_SKIP() << "SQLite's readers never wait for a lock";
+    TestServer server;
+    ASSERT_EQ(server.Request("LogMeIn", "ADMIN", "ADM123"), "999A");
+    Database locker(server.DatabasePath());
+    locker.ExecuteScript("BEGIN; LOCK TABLE houses IN ACCESS EXCLUSIVE MODE");
+    const std::string listHouses = form::Encode({{"akShun", "ListHouses"},
+                                                 {"deVice", kTestDevice},
+                                                 {"userId", WireCredential("ADMIN")},
+                                                 {"passWord", WireCredential("ADM123")}});
+    std::vector<Socket> waiting;
+    for (int i = 0; i < 4; ++i) {
+        waiting.emplace_back(server.Port());
+        waiting.back().Send(Post(listHouses));
+    }
+    Database watcher(server.DatabasePath());
+    const auto waitingOnTheLock = [&watcher] {
+        auto query = watcher.Prepare(
+            "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = 'houses'::regclass");
+        return query.Step() ? query.Int(0) : 0;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (waitingOnTheLock() < 4 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(waitingOnTheLock(), 4);
+    EXPECT_EQ(Exchange(server.Port(), LoginBody("SYSTEM", "SYS123"), nullptr, milliseconds(5000)),
+              "999S");
+    locker.ExecuteScript("COMMIT");
+    for (Socket& socket : waiting) {
+        const auto replies = socket.ReadReplies(1, milliseconds(10000));
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].substr(0, 3), "ACK");
+    }
+}
+
 TEST(HostileClients, TheConnectionPoolShrinksOnceABurstHasGone) {
     TestServerOptions options = StreamLimits(100, 100);
     options.demoScale = 4;
