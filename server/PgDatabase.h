@@ -49,7 +49,7 @@ class PgConnection {
     void SendPending() { Settle(true); }
     // Reads whatever answer is still owed, so that the connection takes a new command.
     void Quiet() { Settle(false); }
-    // The next batch of statement's cursor is asked for and not read yet; anything else
+    // The next batch of a statement's cursor is asked for and not read yet; anything else
     // sent on the connection first reads it into the statement.
     void FetchingAhead(PgStatement* statement) { fetchAhead_ = statement; }
     bool IsFetchingAheadFor(const PgStatement* statement) const { return fetchAhead_ == statement; }
