@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -1448,6 +1449,13 @@ TEST_F(LongReplies, LongReportsLeaveShortRequestsAnsweredAndAreBoundedPerUser) {
         ReportBody("GameSummary", "SYSTEM", "SYS123", "20000101", "20991231"),
         ReportBody("GameSummary", "MANAGER", "MGR123", "20000101", "20991231")};
     const std::string whole = server_->Instance().Handle(summary[0]);
+    // On PostgreSQL the reports wait on a lock of the bets they read until the short requests
+    // have been answered, so that none can end early (SQLite's readers never wait).
+    std::unique_ptr<Database> locker;
+    if (!TestPostgresAddress().empty()) {
+        locker = std::make_unique<Database>(server_->DatabasePath());
+        locker->ExecuteScript("BEGIN; LOCK TABLE bets IN ACCESS EXCLUSIVE MODE");
+    }
     ASSERT_EQ(whole.substr(0, 3), "ACK");
     std::vector<Socket> reports;
     for (int n = 0; n < 10; ++n) {
@@ -1485,6 +1493,7 @@ TEST_F(LongReplies, LongReportsLeaveShortRequestsAnsweredAndAreBoundedPerUser) {
     // Still more than the four that run at once: every long job's thread was busy, and one
     // more report waiting, while the short requests were answered.
     EXPECT_GE(underWay, 5);
+    if (locker) locker->ExecuteScript("COMMIT");
     for (std::size_t n = 0; n < reports.size(); ++n) {
         ASSERT_TRUE(answer(n, milliseconds(20000))) << n;
         if (replies[n] != kTooManyReports) {
