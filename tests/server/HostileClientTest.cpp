@@ -154,11 +154,17 @@ class Socket {
 
 constexpr const char* kTooManyReports = "Too many reports under way, try again shortly";
 
-std::string LoginBody(const std::string& user, const std::string& password) {
-    return form::Encode({{"akShun", "LogMeIn"},
+// The four standard fields alone.
+std::string ActionBody(const std::string& action, const std::string& user,
+                       const std::string& password) {
+    return form::Encode({{"akShun", action},
                          {"deVice", kTestDevice},
                          {"userId", WireCredential(user)},
                          {"passWord", WireCredential(password)}});
+}
+
+std::string LoginBody(const std::string& user, const std::string& password) {
+    return ActionBody("LogMeIn", user, password);
 }
 
 std::string PostHead(std::size_t length, const std::string& extra = {}) {
@@ -858,10 +864,7 @@ TEST(HostileClients, ReadsWaitingOnTheDatabaseHoldUpNoOtherConnection) {
     ASSERT_EQ(server.Request("LogMeIn", "ADMIN", "ADM123"), "999A");
     Database locker(server.DatabasePath());
     locker.ExecuteScript("BEGIN; LOCK TABLE houses IN ACCESS EXCLUSIVE MODE");
-    const std::string listHouses = form::Encode({{"akShun", "ListHouses"},
-                                                 {"deVice", kTestDevice},
-                                                 {"userId", WireCredential("ADMIN")},
-                                                 {"passWord", WireCredential("ADM123")}});
+    const std::string listHouses = ActionBody("ListHouses", "ADMIN", "ADM123");
     std::vector<Socket> waiting;
     for (int i = 0; i < 4; ++i) {
         waiting.emplace_back(server.Port());
