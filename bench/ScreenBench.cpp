@@ -458,11 +458,21 @@ class Grab {
             image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line);
         return row[x] & 0xFFFFFF;
     }
-    std::string Bytes() const {
-        return std::string(image_->data, static_cast<std::size_t>(image_->bytes_per_line) *
-                                             static_cast<std::size_t>(image_->height));
+    std::string Bytes() const { return std::string(Pixels()); }
+    // Whether the picture differs from the one kept, which then becomes it. Compared and copied
+    // in place: a fresh copy per frame would fault in megabytes of new pages while the program
+    // being measured shares the cores.
+    bool ChangedFrom(std::string& kept) const {
+        const std::string_view now = Pixels();
+        if (now == kept) return false;
+        kept.assign(now.data(), now.size());
+        return true;
     }
     const Rect& Area() const { return area_; }
+    std::string_view Pixels() const {
+        return std::string_view(image_->data, static_cast<std::size_t>(image_->bytes_per_line) *
+                                                  static_cast<std::size_t>(image_->height));
+    }
     // Writes the rectangle as a PPM picture (for --shots).
     void Save(const std::string& path) const {
         std::ofstream out(path, std::ios::binary);
@@ -778,9 +788,7 @@ class Session {
                 std::chrono::ceil<milliseconds>(ticksAt + milliseconds(200) - Clock::now());
             if (display_.Drawn(list_, static_cast<int>(sampleIn.count()), 4)) {
                 list.Take();
-                std::string frame = list.Bytes();
-                if (frame != before) {
-                    before = std::move(frame);
+                if (list.ChangedFrom(before)) {
                     lastChange = Clock::now();
                     changed = true;
                 }

@@ -204,6 +204,8 @@ bool ReportWindow::RequestAndList() {
     if (!ReadyToSend()) return false;
     ServerRequest request(setup_.action);
     AddCriteria(request);
+    if (settings::LastReplyBytes(setup_.action) >= HttpResponseParser::kLongBody)
+        request.ExpectLongReply();
     AskedDates asked;
     for (const QDateEdit* picker : findChildren<QDateEdit*>()) {
         asked.emplace_back(picker, PickerDate(picker));

@@ -217,6 +217,7 @@ int HttpClient::Submit(std::string& body, const std::function<void(std::string_v
     }
 
     HttpResponseParser parser;
+    if (expectLong_) parser.ExpectLongBody();
     // The head and the chunk size lines are read through this; body bytes go straight into the
     // body, read once.
     std::vector<char> buffer(16 * 1024);
@@ -274,7 +275,7 @@ int HttpClient::Submit(std::string& body, const std::function<void(std::string_v
     const WaitResult result = WaitFor(step);
 
     if (parser.Done()) {
-        body = std::move(parser.Body());
+        body = parser.TakeBody();
         return 0;
     }
     if (parser.Failed()) return Fail(parser.Error());

@@ -28,6 +28,8 @@ class HttpClient {
 
     // Inactivity limit for connecting and receiving, in milliseconds.
     void SetTimeoutMs(int milliseconds) { timeoutMs_ = milliseconds; }
+    // The next answer is expected to be long (a report's): see HttpResponseParser.
+    void ExpectLongReply(bool expected) { expectLong_ = expected; }
 
     // "http://host[:port]/path" or "https://..." split into its parts; false for anything else.
     struct Url {
@@ -54,4 +56,5 @@ class HttpClient {
     std::string lastError_;
     QList<QSslError> sslErrors_;
     int timeoutMs_ = 60000;
+    bool expectLong_ = false;
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -36,7 +37,7 @@ constexpr std::size_t kLargePage = largePages::kSize;
 
 // A body larger than this is a report's: it grows in large steps and may take the spare.
 constexpr std::size_t kSmallBody = std::size_t{1} << 20;
-constexpr std::size_t kSpareFrom = std::size_t{4} << 20;
+constexpr std::size_t kSpareFrom = HttpResponseParser::kLongBody;
 
 std::mutex& SpareMutex() {
     static std::mutex mutex;
@@ -111,6 +112,8 @@ class SparePreparer {
         const auto start = reinterpret_cast<std::uintptr_t>(room.data()) & ~(page - 1);
         const std::size_t length = std::min(bytes, room.capacity());
         madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);
+        // Written once here, so that a reply read into it need not clear each read's room.
+        room.resize(length);
         const std::lock_guard<std::mutex> lock(SpareMutex());
         // A reply's own buffer kept meanwhile has its pages already.
         if (Spare().capacity() < kSpareFrom) Spare().swap(room);
@@ -280,7 +283,7 @@ class HttpResponseParser::PagesAhead {
     std::thread thread_;
 };
 
-HttpResponseParser::HttpResponseParser(std::string into) : body_(std::move(into)) { body_.clear(); }
+HttpResponseParser::HttpResponseParser(std::string into) : body_(std::move(into)) {}
 
 HttpResponseParser::~HttpResponseParser() { StopPagesAhead(); }
 
@@ -304,7 +307,9 @@ void HttpResponseParser::Reserve(std::size_t bytes) {
         const std::lock_guard<std::mutex> lock(SpareMutex());
         std::string& spare = Spare();
         if (spare.capacity() >= bytes) {
-            spare.assign(body_);
+            // The spare keeps its size: its room was written before and needs no clearing.
+            if (spare.size() < length_) spare.resize(length_);
+            std::copy_n(body_.data(), length_, spare.begin());
             body_.swap(spare);
             spare = std::string();
             return;
@@ -315,13 +320,25 @@ void HttpResponseParser::Reserve(std::size_t bytes) {
     if (bytes >= kSpareFrom) StartPagesAhead(bytes);
 }
 
+std::string HttpResponseParser::TakeBody() {
+    StopPagesAhead();
+    if (length_ >= kSpareFrom || body_.capacity() < kSpareFrom) return std::move(Body());
+    std::string copy(body_.data(), length_);
+    // Kept whole: past the short body lie pages an earlier reply wrote.
+    KeepForNextReply(std::move(body_));
+    return copy;
+}
+
 void HttpResponseParser::KeepForNextReply(std::string buffer) {
     if (buffer.capacity() < kSpareFrom) return;
-    buffer.clear();
+    // Its size is kept: the next reply overwrites the old bytes without clearing them first.
     const std::lock_guard<std::mutex> lock(SpareMutex());
     std::string& spare = Spare();
-    // One buffer is kept, the largest offered: it serves the next reply of any size below it.
-    if (buffer.capacity() > spare.capacity()) spare.swap(buffer);
+    // One buffer is kept, the one with the most written (its pages present), the larger room
+    // between equals: it serves the next reply of any size below it.
+    if (std::make_pair(buffer.size(), buffer.capacity()) >
+        std::make_pair(spare.size(), spare.capacity()))
+        spare.swap(buffer);
 }
 
 void HttpResponseParser::PrepareSpare(std::size_t bytes) {
@@ -350,16 +367,17 @@ std::size_t HttpResponseParser::DirectRoom() const {
         case Framing::Chunked:
             return chunkStep_ == ChunkStep::Data ? remaining_ : 0;
         case Framing::UntilClose:
-            return kMaxBody - std::min(kMaxBody, body_.size());
+            return kMaxBody - std::min(kMaxBody, length_);
     }
     return 0;
 }
 
 char* HttpResponseParser::BodySpace(std::size_t count) {
-    const std::size_t size = body_.size();
+    const std::size_t size = length_;
     if (size + count > body_.capacity()) {
         // Small bodies grow as strings do; a large one of unknown length takes its whole room.
-        const bool large = size + count > kSmallBody && framing_ != Framing::Length;
+        const bool large =
+            (expectLong_ || size + count > kSmallBody) && framing_ != Framing::Length;
         bool roomTaken = false;
         if (large && size + count <= kMaxBody) {
             try {
@@ -371,14 +389,19 @@ char* HttpResponseParser::BodySpace(std::size_t count) {
         if (!roomTaken)
             Reserve(size + std::max({count, size, large ? kFirstStep : std::size_t{0}}));
     }
-    body_.resize(size + count);
-    if (ahead_) ahead_->Written(body_.size());
+    if (body_.size() < size + count) body_.resize(size + count);
+    if (ahead_) ahead_->Written(size + count);
     return body_.data() + size;
+}
+
+void HttpResponseParser::CopyToBody(const char* data, std::size_t count) {
+    std::copy_n(data, count, BodySpace(count));
+    length_ += count;
 }
 
 void HttpResponseParser::BodyWritten(std::size_t count, std::size_t used) {
     used = std::min(used, count);
-    body_.resize(body_.size() - (count - used));
+    length_ += used;
     if (used == 0) return;
     if (framing_ == Framing::UntilClose) return;
     remaining_ -= used;
@@ -521,11 +544,11 @@ void HttpResponseParser::StartBodyOrFinish() {
 }
 
 bool HttpResponseParser::AppendBody(std::string_view data) {
-    if (body_.size() + data.size() > kMaxBody) {
+    if (length_ + data.size() > kMaxBody) {
         Fail("The server's answer is too large");
         return false;
     }
-    std::copy(data.begin(), data.end(), BodySpace(data.size()));
+    CopyToBody(data.data(), data.size());
     return true;
 }
 
@@ -534,7 +557,7 @@ void HttpResponseParser::FeedBody(std::string_view data) {
         case Framing::Length: {
             // Bytes beyond the declared length are not part of this answer.
             const std::size_t take = std::min(remaining_, data.size());
-            std::copy_n(data.data(), take, BodySpace(take));
+            CopyToBody(data.data(), take);
             remaining_ -= take;
             if (remaining_ == 0) state_ = State::Done;
             break;
@@ -568,7 +591,7 @@ std::size_t HttpResponseParser::FeedChunked(std::string_view data) {
             line_.clear();
             if (chunk == 0) {
                 chunkStep_ = ChunkStep::Trailer;
-            } else if (body_.size() + chunk > kMaxBody) {
+            } else if (length_ + chunk > kMaxBody) {
                 Fail("The server's answer is too large");
             } else {
                 remaining_ = chunk;
@@ -578,7 +601,7 @@ std::size_t HttpResponseParser::FeedChunked(std::string_view data) {
         }
         case ChunkStep::Data: {
             const std::size_t take = std::min(remaining_, data.size());
-            std::copy_n(data.data(), take, BodySpace(take));
+            CopyToBody(data.data(), take);
             remaining_ -= take;
             if (remaining_ == 0) chunkStep_ = ChunkStep::DataEnd;
             return take;
@@ -622,11 +645,11 @@ void HttpResponseParser::FinishAtClose() {
             if (framing_ == Framing::UntilClose) {
                 state_ = State::Done;
             } else if (framing_ == Framing::Length) {
-                Fail("The server closed the connection after " + std::to_string(body_.size()) +
-                     " of " + std::to_string(body_.size() + remaining_) + " bytes");
+                Fail("The server closed the connection after " + std::to_string(length_) + " of " +
+                     std::to_string(length_ + remaining_) + " bytes");
             } else {
                 Fail("The server closed the connection in the middle of a chunked answer (" +
-                     std::to_string(body_.size()) + " bytes received)");
+                     std::to_string(length_) + " bytes received)");
             }
             break;
         case State::Done:

@@ -48,11 +48,18 @@ class HttpResponseParser {
     // The body, to be read or taken: no page of it is touched behind the caller's back after.
     std::string& Body() {
         StopPagesAhead();
+        body_.resize(length_);
         return body_;
     }
+    // The body, taken; a short one that came into a long reply's room is copied out of it and
+    // the room kept for the next long reply.
+    std::string TakeBody();
+    // The caller expects a long body (a report's): it goes into the room kept for one from its
+    // first byte, rather than growing as a short one's would first.
+    void ExpectLongBody() { expectLong_ = true; }
     // The body received so far; it is not moved while the answer is read, a large one's pages
     // are faulted in ahead of the bytes on a second thread.
-    std::string_view BodySoFar() const { return body_; }
+    std::string_view BodySoFar() const { return std::string_view(body_.data(), length_); }
     // True once the body has all the room it will take: it is not moved again while read.
     bool BodyStays() const { return stays_; }
 
@@ -65,6 +72,8 @@ class HttpResponseParser {
     // there. Nothing where that much memory is not plainly free.
     static void PrepareSpare(std::size_t bytes);
 
+    // A body this long or longer is a long one (a report's): its room is kept for the next.
+    static constexpr std::size_t kLongBody = std::size_t{4} << 20;
     // Largest body accepted; a longer one fails rather than exhausting memory.
     static constexpr std::size_t kMaxBody = std::size_t{1} << 30;
 
@@ -83,6 +92,8 @@ class HttpResponseParser {
     // of them that were written and takes them from the framing.
     char* BodySpace(std::size_t count);
     void BodyWritten(std::size_t count, std::size_t used);
+    // Appends bytes already received (a head's or a chunk line's read took them).
+    void CopyToBody(const char* data, std::size_t count);
     // Makes the body's capacity at least `bytes`, advised for large pages when large.
     void Reserve(std::size_t bytes);
     // Faults in the large body's fresh pages ahead of the bytes being written, on a second
@@ -96,7 +107,11 @@ class HttpResponseParser {
     ChunkStep chunkStep_ = ChunkStep::Size;
     std::string head_;  // status line and headers until the blank line
     std::string line_;  // chunk size line or trailer line being collected
+    // The body's bytes are its first length_; what lies past them up to its size is room
+    // written before (a kept buffer's), which a read overwrites without clearing it first.
     std::string body_;
+    std::size_t length_ = 0;
+    bool expectLong_ = false;
     std::string error_;
     std::size_t remaining_ = 0;  // bytes left in the body (Length) or in the chunk (Chunked)
     int status_ = 0;

@@ -63,6 +63,7 @@ std::string SendRequest(const std::string& serverAddress, const std::string& scr
         status->FieldData.push_back(value);
     }
     status->BodyWatcher = request.Watcher();
+    status->LongReply = request.LongReplyExpected();
     status->exec();
     return status->TakeReply();
 }

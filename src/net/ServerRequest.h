@@ -28,11 +28,19 @@ class ServerRequest {
         return *this;
     }
     const BodyWatcher& Watcher() const { return watcher_; }
+    // A long reply is expected (a report's last was): it is read into room kept for one from
+    // its first byte.
+    ServerRequest& ExpectLongReply() {
+        longReply_ = true;
+        return *this;
+    }
+    bool LongReplyExpected() const { return longReply_; }
 
   private:
     ServerRequest() = default;
     form::Fields fields_;
     BodyWatcher watcher_;
+    bool longReply_ = false;
 };
 
 // Shows the modal status window over the active window while the exchange runs and returns

@@ -123,6 +123,7 @@ void fStatus::RunExchange() {
             ShowCaption("Processing...Submitting");
             setCursor(Qt::WaitCursor);
             std::string body;
+            host.ExpectLongReply(LongReply);
             const int submitted = host.Submit(body, BodyWatcher);
             unsetCursor();
             if (submitted != 0) {

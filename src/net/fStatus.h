@@ -28,6 +28,8 @@ class fStatus : public QDialog {
     std::string ServerScript;
     // Sees the body as it arrives (may be empty).
     std::function<void(std::string_view)> BodyWatcher;
+    // The answer is expected to be long (a report's).
+    bool LongReply = false;
 
     // After the window has hidden itself: the joined body, or the failure text.
     std::string Reply() const;

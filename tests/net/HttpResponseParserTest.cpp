@@ -197,6 +197,102 @@ TEST(HttpResponseParser, LargeRepliesAreReadInPlaceAndTheirBufferServesTheNext) 
     EXPECT_LT(HttpResponseParser::SpareCapacity(), std::size_t{1} << 20) << "taken";
 }
 
+// The kept buffer still holds an earlier, longer reply's bytes (they are overwritten, not
+// cleared first): whatever the framing, and whether read or fed, the body is the new bytes
+// alone, and a broken answer counts only those.
+TEST(HttpResponseParser, ABufferKeptFromALongerReplyHoldsOnlyTheNewBody) {
+    constexpr std::size_t kMb = std::size_t{1} << 20;
+    std::string body(5 * kMb, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 23);
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += 65536) {
+        const std::string piece = body.substr(at, 65536);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        chunked += size + piece + "\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string answer;
+        bool close;
+    } cases[] = {
+        {"length",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+         false},
+        {"chunked", chunked + "0\r\n\r\n", false},
+        {"until close", "HTTP/1.1 200 OK\r\n\r\n" + body, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool direct : {false, true}) {
+            for (const bool expectLong : {false, true}) {
+                HttpResponseParser::KeepForNextReply(std::string(8 * kMb, 'x'));
+                ASSERT_GE(HttpResponseParser::SpareCapacity(), 8 * kMb);
+                const std::string seen = std::string(c.name) + (direct ? " read" : " fed") +
+                                         (expectLong ? ", long expected" : "");
+                HttpResponseParser parser;
+                if (expectLong) parser.ExpectLongBody();
+                for (std::size_t at = 0; at < c.answer.size();) {
+                    const std::string_view rest = std::string_view(c.answer).substr(at);
+                    if (direct && parser.DirectRoom() > 0) {
+                        at += static_cast<std::size_t>(
+                            parser.ReadDirect(100000, [&](char* where, std::size_t count) {
+                                const std::size_t taken = std::min(count, rest.size());
+                                std::copy_n(rest.data(), taken, where);
+                                return static_cast<long long>(taken);
+                            }));
+                    } else {
+                        const std::size_t step = std::min<std::size_t>(rest.size(), 70001);
+                        parser.Feed(rest.substr(0, step));
+                        at += step;
+                    }
+                    ASSERT_LE(parser.BodySoFar().size(), body.size()) << seen;
+                }
+                if (c.close) parser.FinishAtClose();
+                ASSERT_TRUE(parser.Done()) << seen << ": " << parser.Error();
+                const std::string got = parser.TakeBody();
+                EXPECT_EQ(got.size(), body.size()) << seen;
+                EXPECT_TRUE(got == body) << seen;
+            }
+        }
+    }
+
+    // Cut short: the count is of the bytes that came.
+    HttpResponseParser::KeepForNextReply(std::string(8 * kMb, 'x'));
+    HttpResponseParser cut;
+    cut.ExpectLongBody();
+    cut.Feed(chunked.substr(0, chunked.find("\r\n", 200000)));
+    cut.FinishAtClose();
+    ASSERT_TRUE(cut.Failed());
+    EXPECT_NE(cut.Error().find("(" + std::to_string(cut.BodySoFar().size()) + " bytes received)"),
+              std::string::npos)
+        << cut.Error();
+    EXPECT_LT(cut.BodySoFar().size(), std::size_t{300000});
+}
+
+// A short answer where a long one was expected comes out of the long reply's room, which is
+// kept for the next: an error or an empty report does not cost the room made ready.
+TEST(HttpResponseParser, AShortAnswerToALongRequestLeavesTheRoomKept) {
+    constexpr std::size_t kMb = std::size_t{1} << 20;
+    HttpResponseParser::KeepForNextReply(std::string(8 * kMb, 'x'));
+    const std::size_t room = HttpResponseParser::SpareCapacity();
+    ASSERT_GE(room, 8 * kMb);
+    for (const std::string& answer :
+         {std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "20\r\nNAK Not authorised for this list\r\n0\r\n\r\n"),
+          std::string("HTTP/1.1 200 OK\r\n\r\nNAK Not authorised for this list")}) {
+        HttpResponseParser parser;
+        parser.ExpectLongBody();
+        parser.Feed(answer);
+        parser.FinishAtClose();
+        ASSERT_TRUE(parser.Done()) << parser.Error();
+        EXPECT_TRUE(parser.BodyStays()) << "in the long reply's room from the first byte";
+        const std::string body = parser.TakeBody();
+        EXPECT_EQ(body, "NAK Not authorised for this list");
+        EXPECT_LT(body.capacity(), kMb);
+        EXPECT_EQ(HttpResponseParser::SpareCapacity(), room) << "the room is kept";
+    }
+}
+
 long ResidentBytes() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return -1;
