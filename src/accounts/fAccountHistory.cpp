@@ -53,8 +53,9 @@ bool fAccountHistory::ExportCsv(const QString& path) {
         listExport::SayNothingToExport(this);
         return false;
     }
-    return listExport::WriteCsv(this, path, history::Record(), List1->Model(),
-                                [this](std::size_t row) { return kept_.RecordOfRow(row); });
+    return listExport::WriteCsv(
+        this, path, history::Record(), List1->Model(),
+        [this](std::size_t row) { return kept_.RecordOfRow(row); }, listExport::Reading::AnyThread);
 }
 
 void fAccountHistory::PrintHistory() {

@@ -6,9 +6,15 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
-#include <cstring>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "CsvExport.h"
 #include "EventPump.h"
@@ -26,10 +32,139 @@ void SayNotExported(QWidget* window, const std::string& where, const QString& wh
     Messages::Warning(window, "The report could not be exported to " + where + ":\n" + ToStd(why));
 }
 
+// The lines of a batch of rows, made in slices that this thread and, where the records may be
+// read from any thread, a second one take in turn: a slice is taken by whichever thread is
+// free, so a second thread that gets no time slows nothing. Each slice has its own room for
+// the longest lines, and the slices go to the file in order.
+class BatchLines {
+  public:
+    static constexpr std::size_t kSlices = 8;
+    static constexpr std::size_t kSliceRows = 4096;
+    static constexpr std::size_t kRows = kSlices * kSliceRows;
+
+    BatchLines(const layout::Layout& layout, const RowModel& rows, const RecordOfRow& recordOf,
+               Reading reading)
+        : layout_(layout), rows_(rows), recordOf_(recordOf), lineRoom_(csv::MaxLineBytes(layout)) {
+        for (Slice& slice : slices_) slice.room.reset(new char[kSliceRows * lineRoom_]);
+        if (reading == Reading::AnyThread && std::thread::hardware_concurrency() > 1) {
+            try {
+                helper_ = std::thread([this] { Help(); });
+            } catch (const std::system_error&) {
+                // No second thread: this one makes every line.
+            }
+        }
+    }
+    ~BatchLines() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (helper_.joinable()) helper_.join();
+    }
+    BatchLines(const BatchLines&) = delete;
+    BatchLines& operator=(const BatchLines&) = delete;
+
+    // Makes the lines of the shown rows [from, to), at most kRows of them.
+    void Make(std::size_t from, std::size_t to) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            from_ = from;
+            to_ = to;
+            // Released with the batch's bounds: a thread that takes a slice sees them.
+            next_.store(0, std::memory_order_release);
+            finished_ = 0;
+            ++batch_;
+        }
+        wake_.notify_one();
+        const std::size_t made = TakeSlices();
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_ += made;
+        done_.wait(lock, [this] { return finished_ == kSlices; });
+    }
+    // The slices' lines in order, and how many records they hold.
+    template <class Write>
+    bool WriteEach(Write&& write) const {
+        for (const Slice& slice : slices_) {
+            if (slice.end != slice.room.get() &&
+                !write(slice.room.get(), static_cast<std::size_t>(slice.end - slice.room.get())))
+                return false;
+        }
+        return true;
+    }
+    std::size_t Records() const {
+        std::size_t records = 0;
+        for (const Slice& slice : slices_) records += slice.records;
+        return records;
+    }
+
+  private:
+    struct Slice {
+        std::unique_ptr<char[]> room;
+        char* end = nullptr;
+        std::size_t records = 0;
+    };
+
+    // Takes slices until none is left; returns how many this thread made.
+    std::size_t TakeSlices() {
+        std::size_t made = 0;
+        for (;;) {
+            const std::size_t index = next_.fetch_add(1, std::memory_order_acq_rel);
+            if (index >= kSlices) return made;
+            MakeSlice(slices_[index], index);
+            ++made;
+        }
+    }
+    void MakeSlice(Slice& slice, std::size_t index) {
+        char* at = slice.room.get();
+        std::size_t records = 0;
+        const std::size_t begin = std::min(to_, from_ + index * kSliceRows);
+        const std::size_t end = std::min(to_, begin + kSliceRows);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string_view record = recordOf_(rows_.FullIndex(i));
+            if (record.empty()) continue;
+            at = csv::WriteRecord(layout_, record, at);
+            ++records;
+        }
+        slice.end = at;
+        slice.records = records;
+    }
+    void Help() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::uint64_t seen = 0;
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || batch_ != seen; });
+            if (stop_) return;
+            seen = batch_;
+            lock.unlock();
+            const std::size_t made = TakeSlices();
+            lock.lock();
+            finished_ += made;
+            if (finished_ == kSlices) done_.notify_one();
+        }
+    }
+
+    const layout::Layout& layout_;
+    const RowModel& rows_;
+    const RecordOfRow& recordOf_;
+    const std::size_t lineRoom_;
+    std::array<Slice, kSlices> slices_;
+    std::size_t from_ = 0;  // the batch, set under mutex_ before the slices are taken
+    std::size_t to_ = 0;
+    std::atomic<std::size_t> next_{kSlices};
+    std::size_t finished_ = 0;  // slices made, under mutex_
+    std::uint64_t batch_ = 0;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::thread helper_;
+};
+
 }  // namespace
 
 bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout,
-              const RowModel& rows, const RecordOfRow& recordOf) {
+              const RowModel& rows, const RecordOfRow& recordOf, Reading reading) {
     const std::string where = ToStd(QDir::toNativeSeparators(path));
     QSaveFile file(path);
     // Unbuffered: the blocks are large enough not to need another copy.
@@ -59,34 +194,24 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     const auto dropProgress = [&progress] { delete progress.data(); };
 
     EventPump pump;
-    // Lines are written straight into one block, and the block goes to the file whole. A
-    // megabyte, as dd's: a larger block costs more fresh pages than it saves in writes. (Making
-    // half of the lines on a second thread, and starting the disk on each block as it was
-    // written, were both slower on a machine whose two cores were busy with other work.)
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    // The lines go to the file a batch at a time, each slice's straight from where it was made:
+    // memory stays the same whatever the number of rows. Events run between batches only, when
+    // no line is being made, so nothing they change is read meanwhile.
+    const auto put = [&file](const char* data, std::size_t size) {
+        return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    };
     std::string header;
     csv::AppendHeader(layout, header);
-    const std::unique_ptr<char[]> block(
-        new char[kBlock + std::max(csv::MaxLineBytes(layout), header.size())]);
-    std::memcpy(block.get(), header.data(), header.size());
-    char* at = block.get() + header.size();
+    bool ok = put(header.data(), header.size());
+    BatchLines lines(layout, rows, recordOf, reading);
     std::size_t written = 0;
-    // The file is written in blocks: memory stays the same whatever the number of rows.
-    const auto flush = [&] {
-        const auto size = static_cast<qint64>(at - block.get());
-        at = block.get();
-        return file.write(block.get(), size) == size;
-    };
-    bool ok = true;
-    for (std::size_t i = 0; i < shown && ok; ++i) {
-        const std::string_view record = recordOf(rows.FullIndex(i));
-        if (!record.empty()) {
-            at = csv::WriteRecord(layout, record, at);
-            ++written;
-            if (at >= block.get() + kBlock) ok = flush();
-        }
-        // The clock is read every 256 rows (from the first), not per row.
-        if ((i & 255) != 0 || !pump.Due()) continue;
+    for (std::size_t i = 0; i < shown && ok;) {
+        const std::size_t end = std::min(shown, i + BatchLines::kRows);
+        lines.Make(i, end);
+        ok = lines.WriteEach(put);
+        written += lines.Records();
+        i = end;
+        if (!pump.Due()) continue;
         if (progress) progress->setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
         pump.Run();
         if (!alive || changed) {
@@ -110,7 +235,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     dropProgress();
     // A short write may still sit in the file's buffer: it must fail here, since a commit does
     // not notice and would put the cut file in place of the earlier one.
-    if (ok) ok = flush() && file.flush();
+    if (ok) ok = file.flush();
     if (!ok) {
         const QString why = file.errorString();
         file.cancelWriting();

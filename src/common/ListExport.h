@@ -23,10 +23,15 @@ namespace listExport {
 // totals.
 using RecordOfRow = std::function<std::string_view(std::size_t fullIndex)>;
 
+// Whether recordOf may be called from two threads at once: it only reads what the window keeps
+// (a record's view into the kept reply), and the lines are then made on two threads.
+enum class Reading { OneThread, AnyThread };
+
 // Writes the shown rows' records to path; false when nothing was written (the user is told
 // why). The rows must not change meanwhile: a change ends the export without a file.
 bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout,
-              const RowModel& rows, const RecordOfRow& recordOf);
+              const RowModel& rows, const RecordOfRow& recordOf,
+              Reading reading = Reading::OneThread);
 
 // Asks for a file in the working folder, offering the name (made safe) with ".csv", and hands
 // the chosen path to exportTo.

@@ -695,12 +695,14 @@ bool ReportWindow::ExportCsv(const QString& path) {
     if (busy_) return false;
     const BusyWhile busy(this, busy_);
     return listExport::WriteCsv(
-        this, path, *setup_.record, List1->Model(), [this](std::size_t fullIndex) {
+        this, path, *setup_.record, List1->Model(),
+        [this](std::size_t fullIndex) {
             // A record's first row stands for it.
             const std::optional<std::size_t> step = StepOfRow(fullIndex);
             return step && IsFirstRowOfStep(fullIndex, *step) ? KeptRecord(Listed(*step))
                                                               : std::string_view();
-        });
+        },
+        listExport::Reading::AnyThread);
 }
 
 QDateEdit* ReportDatePicker(QWidget* parent, const char* objectName) {

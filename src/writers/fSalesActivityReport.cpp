@@ -220,6 +220,7 @@ bool fSalesActivityReport::ExportCsv(RowList* list, const QString& path) {
     // A Display while the file is written would replace the records being read.
     if (displaying_) return false;
     const BusyWhile busy(this, displaying_);
-    return listExport::WriteCsv(this, path, *record, list->Model(),
-                                [kept](std::size_t row) { return kept->RecordOfRow(row); });
+    return listExport::WriteCsv(
+        this, path, *record, list->Model(),
+        [kept](std::size_t row) { return kept->RecordOfRow(row); }, listExport::Reading::AnyThread);
 }

@@ -8,8 +8,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "CsvExport.h"
 #include "ExportChecks.h"
@@ -89,40 +91,74 @@ TEST(ListExport, AnInterruptedExportWritesNothing) {
     }
 }
 
-// Rows enough for more than one block of the file: the lines come whole and in the order shown,
-// headings left out, even when each record read is good only until the next read (the list's
-// own rows are read so).
+// Rows enough for several blocks of the file, some hidden by a filter: the lines of the rows
+// shown come whole and in the order shown, headings left out. Read on one thread even when
+// each record read is good only until the next read (the list's own rows are read so), or on
+// two where the records stay where they are (a kept reply's).
 TEST(ListExport, ManyRowsComeWholeAndInOrder) {
-    MessageRecorder messages;
-    QWidget window;
-    auto* list = new RowList(&window);
-    std::string expected = "code,amount\r\n";
-    for (int i = 0; i < 70000; ++i) {
-        if (i % 1000 == 0) {
-            list->AddItem("heading");
-            continue;
+    for (const auto reading : {listExport::Reading::OneThread, listExport::Reading::AnyThread}) {
+        const bool twoThreads = reading == listExport::Reading::AnyThread;
+        MessageRecorder messages;
+        QWidget window;
+        auto* list = new RowList(&window);
+        std::vector<std::string> records;
+        for (int i = 0; i < 150000; ++i) {
+            if (i % 1000 == 0) {
+                records.emplace_back();
+                list->AddItem("heading");
+                continue;
+            }
+            char record[15];
+            std::snprintf(record, sizeof record, "%04d%10s", i % 10000,
+                          vbUDF::FormatMoney(vbUDF::Money::FromWhole(i % 3000 - 1500), 10).c_str());
+            records.emplace_back(record);
+            list->AddItem(record);
         }
-        char record[15];
-        std::snprintf(record, sizeof record, "%04d%10s", i % 10000,
-                      vbUDF::FormatMoney(vbUDF::Money::FromWhole(i % 3000 - 1500), 10).c_str());
-        list->AddItem(record);
-        csv::AppendRecord(Record(), record, expected);
+        // Every seventh row hidden: a shown row's full index runs ahead of its place.
+        list->Model().Filter([](std::string_view, std::size_t full) { return full % 7 != 3; });
+        std::string expected = "code,amount\r\n";
+        std::size_t lines = 0;
+        for (std::size_t full = 0; full < records.size(); ++full) {
+            if (full % 7 == 3 || records[full].empty()) continue;
+            csv::AppendRecord(Record(), records[full], expected);
+            ++lines;
+        }
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath("list.csv");
+        std::string reused;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::atomic<bool> readElsewhere{false};
+        const bool written = listExport::WriteCsv(
+            &window, path, Record(), list->Model(),
+            [&](std::size_t row) -> std::string_view {
+                if (twoThreads) {
+                    // The other thread is held up at the start of each run of rows it takes,
+                    // so that its lines are made last and this one must wait for them.
+                    thread_local std::size_t last = records.size();
+                    if (std::this_thread::get_id() != mainThread) {
+                        readElsewhere = true;
+                        if (last == records.size() || row > last + 2) QThread::msleep(5);
+                        last = row;
+                    }
+                    return records[row];
+                }
+                const std::string_view shown = list->FullRow(static_cast<int>(row));
+                if (shown == "heading") return {};
+                reused.assign(shown.data(), shown.size());
+                return reused;
+            },
+            reading);
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(ReadFile(path) == expected)
+            << "the file differs from the rows' lines" << (twoThreads ? ", two threads" : "");
+        if (twoThreads && std::thread::hardware_concurrency() > 1) {
+            EXPECT_TRUE(readElsewhere) << "the lines were all made on one thread";
+        }
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{std::to_string(lines) + " rows were exported to " +
+                                           ToStd(QDir::toNativeSeparators(path))});
     }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath("list.csv");
-    std::string reused;
-    const bool written = listExport::WriteCsv(
-        &window, path, Record(), list->Model(), [&](std::size_t row) -> std::string_view {
-            const std::string_view shown = list->FullRow(static_cast<int>(row));
-            if (shown == "heading") return {};
-            reused.assign(shown.data(), shown.size());
-            return reused;
-        });
-    EXPECT_TRUE(written);
-    EXPECT_TRUE(ReadFile(path) == expected) << "the file differs from the rows' lines";
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"69930 rows were exported to " +
-                                                         ToStd(QDir::toNativeSeparators(path))});
 }
 
 }  // namespace
