@@ -11,6 +11,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -32,25 +33,30 @@ void SayNotExported(QWidget* window, const std::string& where, const QString& wh
     Messages::Warning(window, "The report could not be exported to " + where + ":\n" + ToStd(why));
 }
 
-// The lines of a batch of rows, made in slices that this thread and, where the records may be
-// read from any thread, a second one take in turn: a slice is taken by whichever thread is
-// free, so a second thread that gets no time slows nothing. Each slice has its own room for
-// the longest lines, and the slices go to the file in order.
+// The lines of the rows, a batch at a time, made in slices that this thread and, where the
+// records may be read from any thread, a second one take in turn: a slice is taken by whichever
+// thread is free, so a second thread that gets no time slows nothing. Each slice has its own
+// room for the longest lines. A batch's lines go to the file while the next batch is made: the
+// second thread writes them before it takes slices of its own, so there are two sets of slices.
 class BatchLines {
   public:
     static constexpr std::size_t kSlices = 8;
     static constexpr std::size_t kSliceRows = 4096;
     static constexpr std::size_t kRows = kSlices * kSliceRows;
+    using Write = std::function<bool(const char* data, std::size_t size)>;
 
     BatchLines(const layout::Layout& layout, const RowModel& rows, const RecordOfRow& recordOf,
-               Reading reading)
-        : layout_(layout), rows_(rows), recordOf_(recordOf), lineRoom_(csv::MaxLineBytes(layout)) {
-        for (Slice& slice : slices_) slice.room.reset(new char[kSliceRows * lineRoom_]);
+               Reading reading, Write write)
+        : layout_(layout), rows_(rows), recordOf_(recordOf), write_(std::move(write)) {
+        const std::size_t lineRoom = csv::MaxLineBytes(layout);
+        for (auto& set : sets_) {
+            for (Slice& slice : set) slice.room.reset(new char[kSliceRows * lineRoom]);
+        }
         if (reading == Reading::AnyThread && std::thread::hardware_concurrency() > 1) {
             try {
                 helper_ = std::thread([this] { Help(); });
             } catch (const std::system_error&) {
-                // No second thread: this one makes every line.
+                // No second thread: this one makes every line and writes them.
             }
         }
     }
@@ -65,38 +71,39 @@ class BatchLines {
     BatchLines(const BatchLines&) = delete;
     BatchLines& operator=(const BatchLines&) = delete;
 
-    // Makes the lines of the shown rows [from, to), at most kRows of them.
-    void Make(std::size_t from, std::size_t to) {
+    // Makes the lines of the shown rows [from, to), at most kRows of them, while the last
+    // batch's go to the file; false once a write has failed.
+    bool Make(std::size_t from, std::size_t to) {
+        const bool writeHere = !helper_.joinable() && pending_;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             from_ = from;
             to_ = to;
+            making_ = &sets_[batch_ % 2];
+            writing_ = helper_.joinable() && pending_ ? &sets_[(batch_ + 1) % 2] : nullptr;
+            finished_ = 0;
             // Released with the batch's bounds: a thread that takes a slice sees them.
             next_.store(0, std::memory_order_release);
-            finished_ = 0;
             ++batch_;
         }
         wake_.notify_one();
+        if (writeHere) WriteSet(sets_[batch_ % 2]);
         const std::size_t made = TakeSlices();
         std::unique_lock<std::mutex> lock(mutex_);
         finished_ += made;
-        done_.wait(lock, [this] { return finished_ == kSlices; });
+        done_.wait(lock, [this] { return finished_ == kSlices && !writing_; });
+        for (const Slice& slice : *making_) records_ += slice.records;
+        pending_ = true;
+        return !failed_;
     }
-    // The slices' lines in order, and how many records they hold.
-    template <class Write>
-    bool WriteEach(Write&& write) const {
-        for (const Slice& slice : slices_) {
-            if (slice.end != slice.room.get() &&
-                !write(slice.room.get(), static_cast<std::size_t>(slice.end - slice.room.get())))
-                return false;
-        }
-        return true;
+    // Writes the last batch's lines; false when any write failed.
+    bool Finish() {
+        if (pending_) WriteSet(sets_[(batch_ + 1) % 2]);
+        pending_ = false;
+        return !failed_;
     }
-    std::size_t Records() const {
-        std::size_t records = 0;
-        for (const Slice& slice : slices_) records += slice.records;
-        return records;
-    }
+    // Records whose lines were made.
+    std::size_t Records() const { return records_; }
 
   private:
     struct Slice {
@@ -104,14 +111,22 @@ class BatchLines {
         char* end = nullptr;
         std::size_t records = 0;
     };
+    using Set = std::array<Slice, kSlices>;
 
+    void WriteSet(const Set& set) {
+        for (const Slice& slice : set) {
+            if (failed_) return;
+            const auto size = static_cast<std::size_t>(slice.end - slice.room.get());
+            if (size > 0 && !write_(slice.room.get(), size)) failed_ = true;
+        }
+    }
     // Takes slices until none is left; returns how many this thread made.
     std::size_t TakeSlices() {
         std::size_t made = 0;
         for (;;) {
             const std::size_t index = next_.fetch_add(1, std::memory_order_acq_rel);
             if (index >= kSlices) return made;
-            MakeSlice(slices_[index], index);
+            MakeSlice((*making_)[index], index);
             ++made;
         }
     }
@@ -136,6 +151,13 @@ class BatchLines {
             wake_.wait(lock, [&] { return stop_ || batch_ != seen; });
             if (stop_) return;
             seen = batch_;
+            if (const Set* set = writing_) {
+                lock.unlock();
+                WriteSet(*set);
+                lock.lock();
+                writing_ = nullptr;
+                done_.notify_one();
+            }
             lock.unlock();
             const std::size_t made = TakeSlices();
             lock.lock();
@@ -147,14 +169,21 @@ class BatchLines {
     const layout::Layout& layout_;
     const RowModel& rows_;
     const RecordOfRow& recordOf_;
-    const std::size_t lineRoom_;
-    std::array<Slice, kSlices> slices_;
-    std::size_t from_ = 0;  // the batch, set under mutex_ before the slices are taken
+    const Write write_;
+    std::array<Set, 2> sets_;
+    // The batch's bounds and its slices, set under mutex_ before its slices are taken.
+    std::size_t from_ = 0;
     std::size_t to_ = 0;
+    Set* making_ = nullptr;
     std::atomic<std::size_t> next_{kSlices};
-    std::size_t finished_ = 0;  // slices made, under mutex_
+    // Under mutex_ while a batch is made.
+    std::size_t finished_ = 0;      // slices made
+    const Set* writing_ = nullptr;  // the last batch's, until written
     std::uint64_t batch_ = 0;
     bool stop_ = false;
+    bool failed_ = false;   // a write failed (written by one thread at a time)
+    bool pending_ = false;  // the last batch's lines are not yet written
+    std::size_t records_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
@@ -203,13 +232,10 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     std::string header;
     csv::AppendHeader(layout, header);
     bool ok = put(header.data(), header.size());
-    BatchLines lines(layout, rows, recordOf, reading);
-    std::size_t written = 0;
+    BatchLines lines(layout, rows, recordOf, reading, put);
     for (std::size_t i = 0; i < shown && ok;) {
         const std::size_t end = std::min(shown, i + BatchLines::kRows);
-        lines.Make(i, end);
-        ok = lines.WriteEach(put);
-        written += lines.Records();
+        ok = lines.Make(i, end);
         i = end;
         if (!pump.Due()) continue;
         if (progress) progress->setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
@@ -235,7 +261,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     dropProgress();
     // A short write may still sit in the file's buffer: it must fail here, since a commit does
     // not notice and would put the cut file in place of the earlier one.
-    if (ok) ok = file.flush();
+    if (ok) ok = lines.Finish() && file.flush();
     if (!ok) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -247,7 +273,8 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
         SayNotExported(window, where, file.errorString());
         return false;
     }
-    Messages::Information(window, std::to_string(written) + " rows were exported to " + where);
+    Messages::Information(window,
+                          std::to_string(lines.Records()) + " rows were exported to " + where);
     return true;
 }
 
