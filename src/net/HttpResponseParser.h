@@ -13,8 +13,9 @@ class HttpResponseParser {
   public:
     enum class State { Headers, Body, Done, Failed };
 
-    // The body is written into `into` (emptied, its room kept): a buffer kept from the last
-    // large reply is filled again without fresh memory.
+    // The body is written into `into`, over what it held (its room kept, its old bytes never
+    // part of the body): a buffer kept from the last large reply is filled again without fresh
+    // memory.
     explicit HttpResponseParser(std::string into = {});
     ~HttpResponseParser();
     HttpResponseParser(const HttpResponseParser&) = delete;
