@@ -10,10 +10,21 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Text fields come padded with blanks to their width: the trailing ones are passed over eight
+// at a time.
 std::string_view TrimView(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    while (end - begin >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, end - 8, 8);
+        if (word != kBlanks) break;
+        end -= 8;
+    }
+    while (end > begin && end[-1] == ' ') --end;
+    while (begin < end && *begin == ' ') ++begin;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 // The values are a few bytes each: copied inline rather than through a call to memcpy, in two
