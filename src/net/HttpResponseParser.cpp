@@ -37,7 +37,6 @@ constexpr std::size_t kLargePage = largePages::kSize;
 
 // A body larger than this is a report's: it grows in large steps and may take the spare.
 constexpr std::size_t kSmallBody = std::size_t{1} << 20;
-constexpr std::size_t kSpareFrom = HttpResponseParser::kLongBody;
 
 std::mutex& SpareMutex() {
     static std::mutex mutex;
@@ -116,7 +115,7 @@ class SparePreparer {
         room.resize(length);
         const std::lock_guard<std::mutex> lock(SpareMutex());
         // A reply's own buffer kept meanwhile has its pages already.
-        if (Spare().capacity() < kSpareFrom) Spare().swap(room);
+        if (Spare().capacity() < HttpResponseParser::kLongBody) Spare().swap(room);
 #else
         (void)bytes;
 #endif
@@ -302,7 +301,7 @@ void HttpResponseParser::Reserve(std::size_t bytes) {
     if (bytes <= body_.capacity()) return;
     // The body is about to move: nothing may touch the old room any more.
     StopPagesAhead();
-    if (bytes >= kSpareFrom) {
+    if (bytes >= kLongBody) {
         // The buffer of an earlier large reply has its pages already: filling it costs no fault.
         const std::lock_guard<std::mutex> lock(SpareMutex());
         std::string& spare = Spare();
@@ -317,12 +316,12 @@ void HttpResponseParser::Reserve(std::size_t bytes) {
     }
     body_.reserve(bytes);
     if (body_.capacity() >= 2 * kLargePage) largePages::Advise(body_.data(), body_.capacity());
-    if (bytes >= kSpareFrom) StartPagesAhead(bytes);
+    if (bytes >= kLongBody) StartPagesAhead(bytes);
 }
 
 std::string HttpResponseParser::TakeBody() {
     StopPagesAhead();
-    if (length_ >= kSpareFrom || body_.capacity() < kSpareFrom) return std::move(Body());
+    if (length_ >= kLongBody || body_.capacity() < kLongBody) return std::move(Body());
     std::string copy(body_.data(), length_);
     // Kept whole: past the short body lie pages an earlier reply wrote.
     KeepForNextReply(std::move(body_));
@@ -330,7 +329,7 @@ std::string HttpResponseParser::TakeBody() {
 }
 
 void HttpResponseParser::KeepForNextReply(std::string buffer) {
-    if (buffer.capacity() < kSpareFrom) return;
+    if (buffer.capacity() < kLongBody) return;
     // Its size is kept: the next reply overwrites the old bytes without clearing them first.
     const std::lock_guard<std::mutex> lock(SpareMutex());
     std::string& spare = Spare();
@@ -343,7 +342,7 @@ void HttpResponseParser::KeepForNextReply(std::string buffer) {
 
 void HttpResponseParser::PrepareSpare(std::size_t bytes) {
 #if defined(__linux__)
-    if (bytes < kSpareFrom || SpareCapacity() >= kSpareFrom) return;
+    if (bytes < kLongBody || SpareCapacity() >= kLongBody) return;
     bytes = std::min(bytes, kMostPrepared);
     if (AvailableMemory() / kFreeTimesPrepared < bytes) return;
     // Made after the spare and its lock, so that it is joined before they go at exit.

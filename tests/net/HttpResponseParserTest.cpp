@@ -151,22 +151,29 @@ TEST(HttpResponseParser, ReportsBrokenAnswersReadably) {
 
 namespace {
 
+constexpr const char* kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+// The body as chunks of at most `piece` bytes, without the last, empty one.
+std::string Chunks(std::string_view body, std::size_t piece) {
+    std::string chunks;
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+        const std::string_view part = body.substr(at, piece);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        chunks.append(size).append(part).append("\r\n");
+    }
+    return chunks;
+}
+
 // A large reply read straight into the body, whatever its framing; the buffer of an earlier
 // large reply, handed back, is filled again in place rather than fresh memory.
 TEST(HttpResponseParser, LargeRepliesAreReadInPlaceAndTheirBufferServesTheNext) {
     std::string body(9 << 20, ' ');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 26);
-    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (std::size_t at = 0; at < body.size(); at += 300000) {
-        const std::string piece = body.substr(at, 300000);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        chunked += size + piece + "\r\n";
-    }
-    chunked += "0\r\n\r\n";
+    const std::string chunked = kChunkedHead + Chunks(body, 300000) + "0\r\n\r\n";
     const std::string lengthed =
         "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    for (const std::string* answer : {&std::as_const(chunked), &lengthed}) {
+    for (const std::string* answer : {&chunked, &lengthed}) {
         for (const std::size_t step : {std::size_t{65536}, std::size_t{1000003}}) {
             const Outcome outcome = FeedAnswer(*answer, step, false, true);
             EXPECT_TRUE(outcome.done) << outcome.error;
@@ -204,13 +211,7 @@ TEST(HttpResponseParser, ABufferKeptFromALongerReplyHoldsOnlyTheNewBody) {
     constexpr std::size_t kMb = std::size_t{1} << 20;
     std::string body(5 * kMb, ' ');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 23);
-    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (std::size_t at = 0; at < body.size(); at += 65536) {
-        const std::string piece = body.substr(at, 65536);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        chunked += size + piece + "\r\n";
-    }
+    const std::string chunked = kChunkedHead + Chunks(body, 65536);
     const struct {
         const char* name;
         std::string answer;
@@ -277,8 +278,7 @@ TEST(HttpResponseParser, AShortAnswerToALongRequestLeavesTheRoomKept) {
     const std::size_t room = HttpResponseParser::SpareCapacity();
     ASSERT_GE(room, 8 * kMb);
     for (const std::string& answer :
-         {std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                      "20\r\nNAK Not authorised for this list\r\n0\r\n\r\n"),
+         {kChunkedHead + Chunks("NAK Not authorised for this list", 64) + "0\r\n\r\n",
           std::string("HTTP/1.1 200 OK\r\n\r\nNAK Not authorised for this list")}) {
         HttpResponseParser parser;
         parser.ExpectLongBody();
@@ -332,13 +332,9 @@ TEST(HttpResponseParser, RoomMadeReadyServesTheFirstLargeReply) {
     std::string body(9 * kMb, ' ');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
     HttpResponseParser large;
-    large.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-    for (std::size_t at = 0; at < body.size(); at += 500000) {
-        const std::string piece = body.substr(at, 500000);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        large.Feed(size + piece + "\r\n");
-    }
+    large.Feed(kChunkedHead);
+    for (std::size_t at = 0; at < body.size(); at += 500000)
+        large.Feed(Chunks(std::string_view(body).substr(at, 500000), 500000));
     large.Feed("0\r\n\r\n");
     ASSERT_TRUE(large.Done());
     EXPECT_TRUE(large.Body() == body);
@@ -357,11 +353,8 @@ TEST(HttpResponseParser, RoomMadeReadyServesTheFirstLargeReply) {
 // the process never holds two copies of them.
 TEST(HttpResponseParser, AChunkedReplyGrowsInPlace) {
     HttpResponseParser parser;
-    parser.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-    const std::string piece(1 << 16, 'r');
-    char size[16];
-    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-    const std::string chunk = size + piece + "\r\n";
+    parser.Feed(kChunkedHead);
+    const std::string chunk = Chunks(std::string(1 << 16, 'r'), 1 << 16);
     const char* place = nullptr;
     for (int i = 0; i < 800; ++i) {  // 50 MB
         parser.Feed(chunk);
