@@ -1,5 +1,8 @@
 #include "ListExport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -32,6 +36,71 @@ namespace {
 void SayNotExported(QWidget* window, const std::string& where, const QString& why) {
     Messages::Warning(window, "The report could not be exported to " + where + ":\n" + ToStd(why));
 }
+
+// The file goes to the disk while its lines are made: what is written so far is synced every
+// few megabytes on a thread of its own, so the sync before the commit waits for the tail rather
+// than the whole file. These syncs use their own open of the file: each open file is told of a
+// failed write once, and the sync before the commit must still hear of it.
+class SyncBehind {
+  public:
+    static constexpr std::size_t kEvery = std::size_t{4} << 20;
+
+    explicit SyncBehind(int fd) {
+        if (fd < 0) return;
+        fd_ = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread: the sync before the commit sends the whole file.
+        }
+    }
+    ~SyncBehind() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SyncBehind(const SyncBehind&) = delete;
+    SyncBehind& operator=(const SyncBehind&) = delete;
+
+    // Bytes just written to the file, from whichever thread wrote them.
+    void Written(std::size_t bytes) {
+        if (!thread_.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            unsynced_ += bytes;
+            if (unsynced_ < kEvery) return;
+            unsynced_ = 0;
+            asked_ = true;
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || asked_; });
+            if (stop_) return;
+            asked_ = false;
+            lock.unlock();
+            ::fdatasync(fd_);
+            lock.lock();
+        }
+    }
+
+    int fd_ = -1;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::size_t unsynced_ = 0;
+    bool asked_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 // The lines of the rows, a batch at a time, made in slices that this thread and, where the
 // records may be read from any thread, a second one take in turn: a slice is taken by whichever
@@ -226,8 +295,11 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     // The lines go to the file a batch at a time, each slice's straight from where it was made:
     // memory stays the same whatever the number of rows. Events run between batches only, when
     // no line is being made, so nothing they change is read meanwhile.
-    const auto put = [&file](const char* data, std::size_t size) {
-        return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    SyncBehind behind(file.handle());
+    const auto put = [&file, &behind](const char* data, std::size_t size) {
+        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) return false;
+        behind.Written(size);
+        return true;
     };
     std::string header;
     csv::AppendHeader(layout, header);
@@ -259,23 +331,18 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
         }
     }
     dropProgress();
-    // A short write may still sit in the file's buffer: it must fail here, since a commit does
-    // not notice and would put the cut file in place of the earlier one.
-    if (ok) ok = lines.Finish() && file.flush();
-    if (!ok) {
-        const QString why = file.errorString();
+    QString why;
+    if (!ok || !lines.Finish()) {
+        why = file.errorString();
         file.cancelWriting();
         file.commit();
-        SayNotExported(window, where, why);
-        return false;
+    } else if (workingFiles::CommitWhole(file, why)) {
+        Messages::Information(window,
+                              std::to_string(lines.Records()) + " rows were exported to " + where);
+        return true;
     }
-    if (!file.commit()) {
-        SayNotExported(window, where, file.errorString());
-        return false;
-    }
-    Messages::Information(window,
-                          std::to_string(lines.Records()) + " rows were exported to " + where);
-    return true;
+    SayNotExported(window, where, why);
+    return false;
 }
 
 void AskAndExport(QWidget* window, std::string_view name,

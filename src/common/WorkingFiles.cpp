@@ -1,8 +1,11 @@
 #include "WorkingFiles.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "Settings.h"
 
@@ -49,12 +52,32 @@ bool WriteAll(const QString& path, std::string_view contents, QString& error) {
         return false;
     }
     const auto size = static_cast<qint64>(contents.size());
-    // A short write may still sit in the file's buffer: flushed here it fails, where a commit
-    // would not notice and would put the cut file in place of the old one.
-    if (file.write(contents.data(), size) != size || !file.flush()) {
+    if (file.write(contents.data(), size) != size) {
         error = file.errorString();
         file.cancelWriting();
         return false;
+    }
+    return CommitWhole(file, error);
+}
+
+bool CommitWhole(QSaveFile& file, QString& error) {
+    const auto drop = [&file] {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    };
+    // A short write may still sit in the file's buffer: flushed here it fails, where a commit
+    // would not notice and would put the cut file in place of the old one.
+    if (!file.flush()) {
+        error = file.errorString();
+        return drop();
+    }
+    // A disk's write error shows only here, once the bytes were taken: the commit syncs too but
+    // passes over a failed sync, and the file would take the name with its data lost. A file
+    // that cannot be synced at all (EINVAL) is left to the commit.
+    if (file.handle() >= 0 && ::fdatasync(file.handle()) != 0 && errno != EINVAL) {
+        error = qt_error_string(errno);
+        return drop();
     }
     if (!file.commit()) {
         error = file.errorString();

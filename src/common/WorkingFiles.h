@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+
+class QSaveFile;
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,9 @@ bool ReadAll(const QString& path, std::string& contents, QString& error);
 // Writes to a temporary file beside the target and renames it over the target only when every
 // byte is written; on false nothing was replaced and error says why.
 bool WriteAll(const QString& path, std::string_view contents, QString& error);
+
+// Puts a file written in full in place of the target once its bytes are on the disk; on false
+// the temporary file is dropped, nothing was replaced and error says why.
+bool CommitWhole(QSaveFile& file, QString& error);
 
 }  // namespace workingFiles

@@ -1,6 +1,6 @@
 // The shared CSV export of a list, interrupted while it writes: events run meanwhile, so the
 // user may cancel, the list may be refilled or the window closed. None may leave a file behind
-// or read rows that are gone.
+// or read rows that are gone. Nor may a disk that fails once it has taken the bytes.
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -15,11 +15,13 @@
 
 #include "CsvExport.h"
 #include "ExportChecks.h"
+#include "FileFaults.h"
 #include "Layout.h"
 #include "ListExport.h"
 #include "QtText.h"
 #include "Recorders.h"
 #include "RowList.h"
+#include "WorkingFiles.h"
 
 namespace {
 
@@ -158,6 +160,58 @@ TEST(ListExport, ManyRowsComeWholeAndInOrder) {
         EXPECT_EQ(messages.Texts(),
                   std::vector<std::string>{std::to_string(lines) + " rows were exported to " +
                                            ToStd(QDir::toNativeSeparators(path))});
+    }
+}
+
+// The disk fails once it has taken the bytes: the writes succeed, and only the syncs that send
+// them to the disk meet the failure. The sync that counts is the one before the file takes its
+// name, which must hear of it although the export's syncs behind its writes met it first: the
+// user is told, and no file takes the name.
+TEST(WrittenFiles, ADiskFailingAfterTakingTheBytesIsReported) {
+    static constexpr layout::Field kNote{"note", 15, 100};
+    static const layout::Layout wide("Fixture", 114, {&kCode, &kAmount, &kNote});
+    const std::string record = "1001  1,234.50" + std::string(99, 'n') + "e";
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& path, std::string& said)> write;
+        bool toldAsAWarning;
+    };
+    const Case cases[] = {
+        {"a list's export",
+         [&](const QString& path, std::string& said) {
+             MessageRecorder messages;
+             QWidget window;
+             auto* list = new RowList(&window);
+             for (int i = 0; i < 100000; ++i) list->AddItem(record);  // 11 MB of lines
+             const bool written = listExport::WriteCsv(
+                 &window, path, wide, list->Model(),
+                 [&](std::size_t) -> std::string_view { return record; },
+                 listExport::Reading::AnyThread);
+             for (const auto& entry : messages.entries) said += entry.kind + ": " + entry.text;
+             return written;
+         },
+         true},
+        {"a file written whole",
+         [&](const QString& path, std::string& said) {
+             QString error;
+             const bool written = workingFiles::WriteAll(path, std::string(4 << 20, 'x'), error);
+             said = ToStd(error);
+             return written;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        FailingDisk disk;
+        if (!disk.Ready()) GTEST_SKIP() << "needs root, a loop device and mkfs.ext4";
+        const QString path = QDir(disk.Folder()).filePath("list.csv");
+        std::string said;
+        EXPECT_FALSE(c.write(path, said)) << c.what << ": " << said;
+        const std::string where = ToStd(QDir::toNativeSeparators(path));
+        const std::string told =
+            c.toldAsAWarning ? "warning: The report could not be exported to " + where + ":\n" : "";
+        EXPECT_EQ(said.rfind(told, 0), 0u) << c.what << ": " << said;
+        EXPECT_GT(said.size(), told.size()) << c.what << ": no reason given";
+        EXPECT_FALSE(QFile::exists(path)) << c.what;
     }
 }
 

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 class FileSizeLimit {
   public:
@@ -27,4 +32,70 @@ class FileSizeLimit {
   private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
+};
+
+// A folder on a disk that fails once a couple of megabytes of files have gone to it, as a disk
+// that breaks during a long write: writes are taken into memory as ever, and the failure shows
+// only when they go to the disk. The file system's own records and journal are in place before
+// it fails, so the file system stays sound and only the file's data is lost. Needs root, a loop
+// device and mkfs.ext4; Ready() says whether they were there.
+class FailingDisk {
+  public:
+    FailingDisk() {
+        if (geteuid() != 0 || !base_.isValid()) return;
+        const std::string room = Quoted("room");
+        const std::string image = Quoted("room/image");
+        // The disk's image lives in a memory file system; shrunk to what the file system has
+        // written plus a little, the disk fails once that little is used.
+        if (!Run("mkdir " + room + " " + Quoted("disk") + " && mount -t tmpfs -o size=128M none " +
+                 room))
+            return;
+        roomMounted_ = true;
+        if (!Run("truncate -s 64M " + image)) return;
+        loop_ = Output("losetup -f --show " + image);
+        if (loop_.empty()) return;
+        if (!Run("mkfs.ext4 -q -E lazy_itable_init=0,lazy_journal_init=0 " + loop_ + " && mount " +
+                 loop_ + " " + Quoted("disk") + " && sync")) {
+            return;
+        }
+        diskMounted_ = true;
+        const std::string used = Output("du -k " + image + " | cut -f1");
+        if (used.empty()) return;
+        ready_ =
+            Run("mount -o remount,size=" + std::to_string(std::stoul(used) + 2048) + "k " + room);
+    }
+    ~FailingDisk() {
+        if (diskMounted_) Run("umount -l " + Quoted("disk"));
+        if (!loop_.empty()) Run("losetup -d " + loop_);
+        if (roomMounted_) Run("umount -l " + Quoted("room"));
+    }
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+
+    bool Ready() const { return ready_; }
+    QString Folder() const { return base_.filePath(QStringLiteral("disk")); }
+
+  private:
+    std::string Quoted(const char* name) const {
+        return "'" + base_.filePath(QString::fromUtf8(name)).toStdString() + "'";
+    }
+    static bool Run(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    static std::string Output(const std::string& command) {
+        std::string out;
+        if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+            if (pclose(pipe) != 0) out.clear();
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        return out;
+    }
+
+    QTemporaryDir base_;
+    bool roomMounted_ = false;
+    bool diskMounted_ = false;
+    bool ready_ = false;
+    std::string loop_;
 };
