@@ -112,26 +112,26 @@ class PrinterJob : public PrintJob {
     void EndDoc() override {
         if (!painter_.isActive()) return;
         const bool ended = painter_.end();
-        if (target_) {
-            // rename(2) replaces an earlier file in one step: it stays whole if this fails. A
-            // full disk cuts the file short unnoticed: only a file that ends as a PDF ends
-            // takes the name.
-            target_->written = ended && EndsAsPdf(pdfPath_) &&
-                               std::rename(QFile::encodeName(pdfPath_).constData(),
-                                           QFile::encodeName(target_->path).constData()) == 0;
-            if (target_->written) {
-                Messages::Information(owner_,
-                                      "The report was saved as " +
-                                          QDir::toNativeSeparators(target_->path).toStdString());
-            } else {
-                QFile::remove(pdfPath_);
-                Messages::Warning(owner_,
-                                  "The report could not be saved as " +
-                                      QDir::toNativeSeparators(target_->path).toStdString());
-            }
-        } else if (!pdfPath_.isEmpty()) {
-            Messages::Information(owner_, "No printer is installed. The report was saved as " +
-                                              QDir::toNativeSeparators(pdfPath_).toStdString());
+        if (pdfPath_.isEmpty()) return;
+        // A full disk cuts the file short unnoticed, and a disk that fails once it has taken
+        // the bytes shows only at the sync: only a file that ends as a PDF ends and is on the
+        // disk counts as saved.
+        const bool whole = ended && EndsAsPdf(pdfPath_) && workingFiles::SyncToDisk(pdfPath_);
+        const QString saved = target_ ? target_->path : pdfPath_;
+        // rename(2) replaces an earlier file in one step: it stays whole if this fails.
+        const bool named =
+            whole && (!target_ || std::rename(QFile::encodeName(pdfPath_).constData(),
+                                              QFile::encodeName(saved).constData()) == 0);
+        if (target_) target_->written = named;
+        const std::string where = QDir::toNativeSeparators(saved).toStdString();
+        if (!named) {
+            QFile::remove(pdfPath_);
+            Messages::Warning(owner_, "The report could not be saved as " + where);
+        } else if (target_) {
+            Messages::Information(owner_, "The report was saved as " + where);
+        } else {
+            Messages::Information(owner_,
+                                  "No printer is installed. The report was saved as " + where);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "WorkingFiles.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -58,6 +59,14 @@ bool WriteAll(const QString& path, std::string_view contents, QString& error) {
         return false;
     }
     return CommitWhole(file, error);
+}
+
+bool SyncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fdatasync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
 }
 
 bool CommitWhole(QSaveFile& file, QString& error) {

@@ -24,6 +24,10 @@ bool ReadAll(const QString& path, std::string& contents, QString& error);
 // byte is written; on false nothing was replaced and error says why.
 bool WriteAll(const QString& path, std::string_view contents, QString& error);
 
+// Whether a closed file's bytes are on the disk: synced now, so that a write error the disk met
+// since it took them is heard of.
+bool SyncToDisk(const QString& path);
+
 // Puts a file written in full in place of the target once its bytes are on the disk; on false
 // the temporary file is dropped, nothing was replaced and error says why.
 bool CommitWhole(QSaveFile& file, QString& error);

@@ -18,6 +18,7 @@
 #include "FileFaults.h"
 #include "Layout.h"
 #include "ListExport.h"
+#include "PrintJob.h"
 #include "QtText.h"
 #include "Recorders.h"
 #include "RowList.h"
@@ -174,7 +175,8 @@ TEST(WrittenFiles, ADiskFailingAfterTakingTheBytesIsReported) {
     struct Case {
         const char* what;
         std::function<bool(const QString& path, std::string& said)> write;
-        bool toldAsAWarning;
+        std::string (*told)(const std::string& where);  // how what was said begins
+        bool withReason;                                // and a reason follows
     };
     const Case cases[] = {
         {"a list's export",
@@ -190,27 +192,54 @@ TEST(WrittenFiles, ADiskFailingAfterTakingTheBytesIsReported) {
              for (const auto& entry : messages.entries) said += entry.kind + ": " + entry.text;
              return written;
          },
+         [](const std::string& where) {
+             return "warning: The report could not be exported to " + where + ":\n";
+         },
          true},
         {"a file written whole",
          [&](const QString& path, std::string& said) {
              QString error;
-             const bool written = workingFiles::WriteAll(path, std::string(4 << 20, 'x'), error);
+             const bool written = workingFiles::WriteAll(path, std::string(3 << 20, 'x'), error);
              said = ToStd(error);
              return written;
+         },
+         [](const std::string&) { return std::string(); }, true},
+        {"a report saved as PDF",
+         [&](const QString& path, std::string& said) {
+             MessageRecorder messages;
+             const bool written = Printing::SaveAsPdf(nullptr, path, [] {
+                 // Lines that compress little: megabytes of PDF.
+                 PrintReport(
+                     nullptr, "Rows", 6000,
+                     [](std::size_t i) {
+                         std::string line;
+                         for (std::uint64_t n = i + 1; line.size() < 120;
+                              n = n * 6364136223846793005u + 1)
+                             line += std::to_string(n % 1000000007u) + ' ';
+                         return line;
+                     },
+                     PageHeader::FixedTitle("Heading"), 10, 60);
+             });
+             for (const auto& entry : messages.entries) said += entry.kind + ": " + entry.text;
+             return written;
+         },
+         [](const std::string& where) {
+             return "warning: The report could not be saved as " + where;
          },
          false},
     };
     for (const Case& c : cases) {
-        FailingDisk disk;
+        FailingDisk disk(256);
         if (!disk.Ready()) GTEST_SKIP() << "needs root, a loop device and mkfs.ext4";
-        const QString path = QDir(disk.Folder()).filePath("list.csv");
+        const QString path = QDir(disk.Folder()).filePath("saved");
         std::string said;
         EXPECT_FALSE(c.write(path, said)) << c.what << ": " << said;
         const std::string where = ToStd(QDir::toNativeSeparators(path));
-        const std::string told =
-            c.toldAsAWarning ? "warning: The report could not be exported to " + where + ":\n" : "";
+        const std::string told = c.told(where);
         EXPECT_EQ(said.rfind(told, 0), 0u) << c.what << ": " << said;
-        EXPECT_GT(said.size(), told.size()) << c.what << ": no reason given";
+        if (c.withReason) {
+            EXPECT_GT(said.size(), told.size()) << c.what << ": no reason given";
+        }
         EXPECT_FALSE(QFile::exists(path)) << c.what;
     }
 }

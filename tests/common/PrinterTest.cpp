@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "FileFaults.h"
 #include "PrintJob.h"
 #include "Recorders.h"
 
@@ -35,6 +36,30 @@ TEST(Printer, WithoutAPrinterTheJobBecomesAPdfInTheWorkingFolder) {
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find(pdfs.front().toStdString()), std::string::npos);
     store.remove("files/workingFolder");
+}
+
+// A disk that fills part way cuts the PDF short: the user is told it was not saved, and the cut
+// file is not left behind.
+TEST(Printer, WithoutAPrinterAPdfCutShortIsNotCalledSaved) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a real printer is installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz");
+    store.setValue("files/workingFolder", folder.path());
+    store.sync();
+    MessageRecorder messages;
+    {
+        const FileSizeLimit full(600);
+        PrintReport(
+            nullptr, "Rows", 200, [](std::size_t i) { return "ROW " + std::to_string(i); },
+            PageHeader::FixedTitle("Heading"), 10, 60);
+    }
+    store.remove("files/workingFolder");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_EQ(messages.entries[0].kind, "warning");
+    EXPECT_EQ(messages.entries[0].text.rfind("The report could not be saved as ", 0), 0u)
+        << messages.entries[0].text;
 }
 
 // A job that cannot start says so once, not once per line, and claims no saved file.

@@ -34,14 +34,15 @@ class FileSizeLimit {
     void (*previous_)(int) = SIG_DFL;
 };
 
-// A folder on a disk that fails once a couple of megabytes of files have gone to it, as a disk
-// that breaks during a long write: writes are taken into memory as ever, and the failure shows
-// only when they go to the disk. The file system's own records and journal are in place before
-// it fails, so the file system stays sound and only the file's data is lost. Needs root, a loop
-// device and mkfs.ext4; Ready() says whether they were there.
+// A folder on a disk that fails once some kilobytes of files have gone to it, as a disk that
+// breaks during a long write: writes are taken into memory as ever, and the failure shows only
+// when they go to the disk. The file system's own records and journal are in place before it
+// fails, so the file system stays sound and only the files' data is lost. The disk may take up
+// to a megabyte more than asked (the memory behind it counts its pages loosely): write more.
+// Needs root, a loop device and mkfs.ext4; Ready() says whether they were there.
 class FailingDisk {
   public:
-    FailingDisk() {
+    explicit FailingDisk(unsigned long kilobytes) {
         if (geteuid() != 0 || !base_.isValid()) return;
         const std::string room = Quoted("room");
         const std::string image = Quoted("room/image");
@@ -61,8 +62,8 @@ class FailingDisk {
         diskMounted_ = true;
         const std::string used = Output("du -k " + image + " | cut -f1");
         if (used.empty()) return;
-        ready_ =
-            Run("mount -o remount,size=" + std::to_string(std::stoul(used) + 2048) + "k " + room);
+        ready_ = Run("mount -o remount,size=" + std::to_string(std::stoul(used) + kilobytes) +
+                     "k " + room);
     }
     ~FailingDisk() {
         if (diskMounted_) Run("umount -l " + Quoted("disk"));
