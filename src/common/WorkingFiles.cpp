@@ -61,12 +61,26 @@ bool WriteAll(const QString& path, std::string_view contents, QString& error) {
     return CommitWhole(file, error);
 }
 
+namespace {
+
+// The error a sync met, or 0. A file that cannot be synced at all (a special file, a file
+// system without syncs) has nothing to report.
+int SyncError(int fd) {
+    if (::fdatasync(fd) == 0) return 0;
+    const int error = errno;
+    const bool unsyncable =
+        error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+    return unsyncable ? 0 : error;
+}
+
+}  // namespace
+
 bool SyncToDisk(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool synced = ::fdatasync(fd) == 0 || errno == EINVAL;
+    const int error = SyncError(fd);
     ::close(fd);
-    return synced;
+    return error == 0;
 }
 
 bool CommitWhole(QSaveFile& file, QString& error) {
@@ -82,10 +96,9 @@ bool CommitWhole(QSaveFile& file, QString& error) {
         return drop();
     }
     // A disk's write error shows only here, once the bytes were taken: the commit syncs too but
-    // passes over a failed sync, and the file would take the name with its data lost. A file
-    // that cannot be synced at all (EINVAL) is left to the commit.
-    if (file.handle() >= 0 && ::fdatasync(file.handle()) != 0 && errno != EINVAL) {
-        error = qt_error_string(errno);
+    // passes over a failed sync, and the file would take the name with its data lost.
+    if (const int failed = file.handle() >= 0 ? SyncError(file.handle()) : 0) {
+        error = qt_error_string(failed);
         return drop();
     }
     if (!file.commit()) {
