@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -333,6 +334,18 @@ void RowList::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
     verticalScrollBar()->setValue(static_cast<int>(
         std::clamp<qint64>(wanted, 0, std::max(0, verticalScrollBar()->maximum()))));
+}
+
+// Left to the event loop, the scroll bars of a fill come one turn after the other: the rows are
+// painted at full width, then again as the bars take their room.
+void RowList::SettleLayout() {
+    executeDelayedItemsLayout();
+    // The scroll area shows or hides its bars on a queued call after their ranges change; made
+    // now, the later one finds nothing to do.
+    static const int showOrHide =
+        QAbstractScrollArea::staticMetaObject.indexOfMethod("_q_showOrHideScrollBars()");
+    if (showOrHide >= 0 && isVisible())
+        QAbstractScrollArea::staticMetaObject.method(showOrHide).invoke(this, Qt::DirectConnection);
 }
 
 QModelIndex RowList::indexAt(const QPoint& point) const {

@@ -256,7 +256,10 @@ class RowList : public QAbstractItemView {
         // while it arrives): events must not run from there.
         enum class Pumping { Yes, No };
         explicit Filler(RowList& list, Pumping pumping = Pumping::Yes);
-        ~Filler() { Flush(); }
+        ~Filler() {
+            Flush();
+            list_.SettleLayout();
+        }
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
         void Add(std::string_view row) { list_.model_.Stage(row); }
@@ -337,6 +340,8 @@ class RowList : public QAbstractItemView {
   private:
     // The shown row at a height of the viewport (unclamped).
     qint64 RowAtY(int y) const;
+    // Lays out the scroll bars a fill calls for now, before the rows are painted.
+    void SettleLayout();
     mutable int rowHeight_ = 0;  // 0: measured again
     void AskAndFind();
     void FindAgain();

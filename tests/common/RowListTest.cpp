@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "RowList.h"
 
@@ -301,6 +302,45 @@ TEST(RowList, ALongListPlacesEveryRowByItsNumber) {
     QCoreApplication::processEvents();
     EXPECT_EQ(inked(), 0);
     EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
+}
+
+// A fill into a list on screen lays out its scroll bars before anything is painted: the rows are
+// painted once, in the room the bars leave, not at full width first and again as the bars come.
+TEST(RowList, AFillIsPaintedOnceWithItsScrollBars) {
+    RowList list;
+    list.resize(300, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    const QSize empty = list.viewport()->size();
+    int paints = 0;
+    QSize painted;
+    struct PaintCounter : QObject {
+        std::function<void(QObject*, QEvent*)> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            seen(watched, event);
+            return false;
+        }
+    } counter;
+    counter.seen = [&](QObject*, QEvent* event) {
+        if (event->type() != QEvent::Paint) return;
+        ++paints;
+        painted = static_cast<QPaintEvent*>(event)->rect().size();
+    };
+    list.viewport()->installEventFilter(&counter);
+    {
+        RowList::Filler rows(list, RowList::Filler::Pumping::No);
+        for (int i = 0; i < 1000; ++i) rows.Add(std::string(100, 'w') + std::to_string(i));
+    }
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
+    const QSize settled = list.viewport()->size();
+    EXPECT_LT(settled.width(), empty.width());
+    EXPECT_LT(settled.height(), empty.height());
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(painted, settled);
+    EXPECT_EQ(list.viewport()->size(), settled);
 }
 
 // Each row's data travels with its text through every edit, with and without a filter, so a
