@@ -313,8 +313,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
         if (progress) progress->setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
         pump.Run();
         if (!alive || changed) {
-            file.cancelWriting();
-            file.commit();
+            workingFiles::Discard(file);
             dropProgress();
             if (alive) {
                 Messages::Information(window,
@@ -323,8 +322,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
             return false;
         }
         if (!progress || progress->wasCanceled()) {
-            file.cancelWriting();
-            file.commit();
+            workingFiles::Discard(file);
             dropProgress();
             Messages::Information(window, "The export was cancelled; no file was written.");
             return false;
@@ -334,8 +332,7 @@ bool WriteCsv(QWidget* window, const QString& path, const layout::Layout& layout
     QString why;
     if (!ok || !lines.Finish()) {
         why = file.errorString();
-        file.cancelWriting();
-        file.commit();
+        workingFiles::Discard(file);
     } else if (workingFiles::CommitWhole(file, why)) {
         Messages::Information(window,
                               std::to_string(lines.Records()) + " rows were exported to " + where);

@@ -55,7 +55,7 @@ bool WriteAll(const QString& path, std::string_view contents, QString& error) {
     const auto size = static_cast<qint64>(contents.size());
     if (file.write(contents.data(), size) != size) {
         error = file.errorString();
-        file.cancelWriting();
+        Discard(file);
         return false;
     }
     return CommitWhole(file, error);
@@ -83,23 +83,25 @@ bool SyncToDisk(const QString& path) {
     return error == 0;
 }
 
+void Discard(QSaveFile& file) {
+    file.cancelWriting();
+    file.commit();
+}
+
 bool CommitWhole(QSaveFile& file, QString& error) {
-    const auto drop = [&file] {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    };
     // A short write may still sit in the file's buffer: flushed here it fails, where a commit
     // would not notice and would put the cut file in place of the old one.
     if (!file.flush()) {
         error = file.errorString();
-        return drop();
+        Discard(file);
+        return false;
     }
     // A disk's write error shows only here, once the bytes were taken: the commit syncs too but
     // passes over a failed sync, and the file would take the name with its data lost.
     if (const int failed = file.handle() >= 0 ? SyncError(file.handle()) : 0) {
         error = qt_error_string(failed);
-        return drop();
+        Discard(file);
+        return false;
     }
     if (!file.commit()) {
         error = file.errorString();

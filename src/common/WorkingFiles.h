@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QString>
-
-class QSaveFile;
 #include <string>
 #include <string_view>
+
+class QSaveFile;
 
 namespace workingFiles {
 
@@ -27,6 +27,9 @@ bool WriteAll(const QString& path, std::string_view contents, QString& error);
 // Whether a closed file's bytes are on the disk: synced now, so that a write error the disk met
 // since it took them is heard of.
 bool SyncToDisk(const QString& path);
+
+// Drops a file being written: its temporary file goes at once and the target stays as it was.
+void Discard(QSaveFile& file);
 
 // Puts a file written in full in place of the target once its bytes are on the disk; on false
 // the temporary file is dropped, nothing was replaced and error says why.

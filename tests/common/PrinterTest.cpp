@@ -13,14 +13,28 @@
 
 namespace {
 
+// The working folder set to a path of the test's for as long as this lives.
+class WorkingFolderSet {
+  public:
+    explicit WorkingFolderSet(const QString& path)
+        : store_(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz") {
+        store_.setValue("files/workingFolder", path);
+        store_.sync();
+    }
+    ~WorkingFolderSet() { store_.remove("files/workingFolder"); }
+    WorkingFolderSet(const WorkingFolderSet&) = delete;
+    WorkingFolderSet& operator=(const WorkingFolderSet&) = delete;
+
+  private:
+    QSettings store_;
+};
+
 // With no printer installed a report still comes out: as a PDF the user is told about.
 TEST(Printer, WithoutAPrinterTheJobBecomesAPdfInTheWorkingFolder) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a real printer is installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz");
-    store.setValue("files/workingFolder", folder.path());
-    store.sync();
+    const WorkingFolderSet working(folder.path());
     MessageRecorder messages;
 
     const std::vector<std::string> rows = {"first row", "second row"};
@@ -35,7 +49,6 @@ TEST(Printer, WithoutAPrinterTheJobBecomesAPdfInTheWorkingFolder) {
     EXPECT_GT(QFileInfo(QDir(folder.path()).filePath(pdfs.front())).size(), 500);
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_NE(messages.entries[0].text.find(pdfs.front().toStdString()), std::string::npos);
-    store.remove("files/workingFolder");
 }
 
 // A disk that fills part way cuts the PDF short: the user is told it was not saved, and the cut
@@ -44,17 +57,14 @@ TEST(Printer, WithoutAPrinterAPdfCutShortIsNotCalledSaved) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a real printer is installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz");
-    store.setValue("files/workingFolder", folder.path());
-    store.sync();
     MessageRecorder messages;
     {
+        const WorkingFolderSet working(folder.path());
         const FileSizeLimit full(600);
         PrintReport(
             nullptr, "Rows", 200, [](std::size_t i) { return "ROW " + std::to_string(i); },
             PageHeader::FixedTitle("Heading"), 10, 60);
     }
-    store.remove("files/workingFolder");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "warning");
@@ -72,17 +82,15 @@ TEST(Printer, AJobThatCannotStartWarnsOnce) {
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "kaz", "kaz");
-    store.setValue("files/workingFolder", blocker + "/reports");  // below a file: never writable
-    store.sync();
     MessageRecorder messages;
-
-    std::vector<std::string> rows;
-    for (int i = 0; i < 120; ++i) rows.push_back("row " + std::to_string(i));
-    PrintReport(
-        nullptr, "Blocked", rows.size(), [&](std::size_t i) { return rows[i]; },
-        PageHeader::FixedTitle("Title :Page "), 12, 50);
-    store.remove("files/workingFolder");
+    {
+        const WorkingFolderSet working(blocker + "/reports");  // below a file: never writable
+        std::vector<std::string> rows;
+        for (int i = 0; i < 120; ++i) rows.push_back("row " + std::to_string(i));
+        PrintReport(
+            nullptr, "Blocked", rows.size(), [&](std::size_t i) { return rows[i]; },
+            PageHeader::FixedTitle("Title :Page "), 12, 50);
+    }
 
     ASSERT_EQ(messages.entries.size(), 1u);
     EXPECT_EQ(messages.entries[0].kind, "warning");
